@@ -1,0 +1,44 @@
+# Thin wrapper over the CMake presets; see README.md.
+JOBS ?= $(shell nproc)
+FUZZ_RUNS ?= 2000
+
+.PHONY: all deps test run release bench fuzz fuzz-check format clean
+
+all: test
+
+deps:
+	@bash scripts/install-deps.sh
+
+test: deps
+	cmake --preset ci
+	cmake --build --preset ci -j $(JOBS)
+	ctest --preset ci -j $(JOBS)
+
+release: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+run: release
+	@if [ -x build/release/app/ondrel ]; then \
+	  build/release/app/ondrel $(ARGS); \
+	else \
+	  echo "The ondrel program is not built yet: only the engine libraries and their tests exist so far."; \
+	  exit 1; \
+	fi
+
+bench: release
+	@set -e; for b in build/release/bench/*_bench; do echo "== $$b"; $$b; done
+
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+
+# Replays each target's committed corpus and then fuzzes for a fixed number of runs.
+fuzz-check: fuzz
+	@bash scripts/fuzz-check.sh $(FUZZ_RUNS)
+
+format:
+	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
+
+clean:
+	rm -rf build
