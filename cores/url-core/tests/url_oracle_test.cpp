@@ -112,19 +112,17 @@ TEST(UrlOracle, MatchesTheReferenceTable) {
     const std::string label = r[0] + " [" + r[1] + "] [" + r[2] + "]";
     const auto url = run(r[0], r[1], r[2]);
     if (const auto* d = find_deviation(r)) {
-      if (d->href) {
-        ASSERT_TRUE(url) << label;
-        EXPECT_EQ(href(*url), *d->href) << label;
-      } else {
-        EXPECT_FALSE(url) << label;
-      }
+      EXPECT_EQ(url ? std::optional(href(*url)) : std::nullopt, d->href) << label;
       continue;
     }
     if (r[3] == "0") {
       EXPECT_FALSE(url) << label << " gave " << href(*url);
       continue;
     }
-    ASSERT_TRUE(url) << label << ": " << describe(url.error());
+    if (!url) {
+      ADD_FAILURE() << label << ": " << describe(url.error());
+      continue;
+    }
     EXPECT_EQ(href(*url), r[4]) << label;
     EXPECT_EQ(url->scheme + ":", r[5]) << label;
     EXPECT_EQ(url->username, r[6]) << label;
@@ -136,8 +134,7 @@ TEST(UrlOracle, MatchesTheReferenceTable) {
     EXPECT_EQ(hash(*url), r[12]) << label;
     // Serialising and parsing again is stable.
     const auto again = parse(href(*url));
-    ASSERT_TRUE(again) << label;
-    EXPECT_EQ(href(*again), href(*url)) << label;
+    EXPECT_TRUE(again && href(*again) == href(*url)) << label;
   }
 }
 
