@@ -25,6 +25,16 @@ using Bytes = std::vector<std::uint8_t>;
 
 inline Bytes bytes_of(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
+inline Bytes cut(Bytes data, std::size_t size) {
+    data.resize(size);
+    return data;
+}
+
+inline Bytes plus(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 class ByteWriter {
 public:
     explicit ByteWriter(bool big_endian = false) : big_(big_endian) {}

@@ -9,6 +9,7 @@ namespace ondrel::pcap {
 namespace {
 
 using testing::build_frame;
+using testing::cut;
 using testing::Bytes;
 using testing::bytes_of;
 using testing::FrameSpec;
@@ -81,10 +82,6 @@ TEST_P(DroppedFrames, GiveNothing) {
     EXPECT_FALSE(decode_link_layer(frame_of(GetParam().data, GetParam().link_type)).has_value());
 }
 
-Bytes cut(Bytes data, std::size_t size) {
-    data.resize(size);
-    return data;
-}
 
 INSTANTIATE_TEST_SUITE_P(
     LinkLayer, DroppedFrames,

@@ -8,10 +8,12 @@ namespace ondrel::pcap {
 namespace {
 
 using testing::build_frame;
+using testing::cut;
 using testing::Bytes;
 using testing::bytes_of;
 using testing::FrameSpec;
 using testing::pcap_file;
+using testing::plus;
 using testing::PcapRecord;
 
 std::string error_of(const Bytes& file) {
@@ -39,15 +41,7 @@ class FileErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(FileErrors, FailWithTheirText) { EXPECT_EQ(error_of(GetParam().file), GetParam().error); }
 
-Bytes plus(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
-Bytes cut(Bytes data, std::size_t size) {
-    data.resize(size);
-    return data;
-}
 
 const Bytes kOneRecord = pcap_file({{1, 2, build_frame({})}});
 
