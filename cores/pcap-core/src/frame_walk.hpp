@@ -1,8 +1,10 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <type_traits>
 
 #include <tl/expected.hpp>
 
@@ -14,7 +16,9 @@ namespace ondrel::pcap {
 // whole-file read never builds a list of raw frames.
 class FrameSink {
 public:
+    // Constrained so that copying a sink copies it, instead of wrapping it.
     template <class F>
+        requires(!std::same_as<std::remove_cvref_t<F>, FrameSink>)
     explicit FrameSink(F& visit)
         : context_(&visit),
           call_([](void* context, const RawCaptureFrame& frame) { (*static_cast<F*>(context))(frame); }) {}
