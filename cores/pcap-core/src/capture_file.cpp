@@ -3,6 +3,8 @@
 #include <new>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "frame_walk.hpp"
 #include "ondrel/pcap/capture.hpp"
 #include "ondrel/pcap/format.hpp"
@@ -58,17 +60,24 @@ tl::expected<CaptureFile, std::string> parse_capture_bytes(std::span<const std::
     if (!format) return Failure(format.error());
     CaptureFile file;
     file.format = *format;
-    // Frames are decoded as they are read: no list of raw frames is built.
+    // Two walks: the first checks the file and counts the packets it will
+    // keep, so the list is allocated once at its final size. Growing it by
+    // doubling instead would raise the peak well past file plus list, and
+    // walking headers again costs little next to reading the file.
+    std::size_t kept = 0;
+    auto count_kept = [&](const RawCaptureFrame& frame) { kept += decode_link_layer(frame).has_value() ? 1 : 0; };
+    auto count = walk_frames(bytes, *format, FrameSink(count_kept));
+    if (!count) return Failure(std::move(count.error()));
+    file.frame_count = *count;
     auto keep = [&](const RawCaptureFrame& frame) {
         if (auto packet = decode_link_layer(frame)) file.packets.push_back(*packet);
     };
     try {
-        auto count = walk_frames(bytes, *format, FrameSink(keep));
-        if (!count) return Failure(std::move(count.error()));
-        file.frame_count = *count;
+        file.packets.reserve(kept);
     } catch (const std::bad_alloc&) {
-        return Failure("capture file has too many packets to hold in memory");
+        return Failure(fmt::format("capture file has too many packets to hold in memory ({})", kept));
     }
+    (void)walk_frames(bytes, *format, FrameSink(keep));
     return file;
 }
 
