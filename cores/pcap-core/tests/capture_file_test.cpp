@@ -1,6 +1,8 @@
 #include <arpa/inet.h>
+#include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
