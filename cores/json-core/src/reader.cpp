@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "swar.hpp"
 #include "utf8.hpp"
 
 namespace ondrel::json {
@@ -89,6 +90,23 @@ long magnitude(std::string_view text) {
 }
 
 }  // namespace
+
+void Reader::skip_ws() {
+    const char* p = text_.data();
+    const std::size_t n = text_.size();
+    std::size_t i = pos_;
+    // Pretty-printed input: a line break, then runs of spaces.
+    if (i < n && p[i] == '\n') {
+        ++i;
+        while (i + 8 <= n && all_spaces(load8(p + i))) {
+            i += 8;
+        }
+    }
+    while (i < n && (p[i] == ' ' || p[i] == '\n' || p[i] == '\r' || p[i] == '\t')) {
+        ++i;
+    }
+    pos_ = i;
+}
 
 std::optional<ValueType> Reader::peek() {
     skip_ws();
@@ -219,6 +237,9 @@ bool Reader::parse_string(std::string_view& out) {
     std::size_t run = start;  // start of the bytes not yet copied
     bool copying = false;
     for (;;) {
+        while (i + 8 <= n && !has_string_special(load8(p + i), true)) {
+            i += 8;
+        }
         while (i < n && plain_string_byte[static_cast<unsigned char>(p[i])]) {
             ++i;
         }

@@ -60,6 +60,17 @@ struct Doc {
 
 enum class Theme { Dark, Light };
 
+struct Envelope {
+    std::uint32_t version = 0;
+    std::optional<std::string> blob;
+    bool operator==(const Envelope&) const = default;
+};
+
+// A source type that wraps the variant by deriving from it.
+struct Origin : std::variant<Nothing, Capture> {
+    using variant::variant;
+};
+
 struct Holder {
     std::optional<ondrel::json::Value> payload;
 };
@@ -93,6 +104,16 @@ struct Record<sample::Camera> {
     static constexpr auto fields =
         std::tuple{field("id", &sample::Camera::id), field("theme", &sample::Camera::theme),
                    field("vendor", &sample::Camera::vendor)};
+};
+template <>
+struct Record<sample::Envelope> {
+    static constexpr auto fields = std::tuple{field("version", &sample::Envelope::version),
+                                              omittable_field("blob", &sample::Envelope::blob)};
+};
+template <>
+struct TaggedVariant<sample::Origin> {
+    static constexpr std::string_view tag = "type";
+    static constexpr std::array<std::string_view, 2> texts = {"none", "capture"};
 };
 template <>
 struct Record<sample::Holder> {
@@ -460,6 +481,28 @@ TEST(RecordTest, DepthCountsReadMembersButNotSkippedOnes) {
     EXPECT_EQ(error.kind, ErrorKind::DepthLimit);
     EXPECT_EQ(error.message, "recursion limit exceeded");
     EXPECT_TRUE(from_json<sample::Holder>(holder(5000, "skipped")));
+}
+
+TEST(RecordTest, OmittableFieldsAreLeftOutWhenAbsent) {
+    EXPECT_EQ(to_json(sample::Envelope{2, std::nullopt}), "{\n  \"version\": 2\n}");
+    EXPECT_EQ(to_json(sample::Envelope{2, "QUJD"}),
+              "{\n  \"version\": 2,\n  \"blob\": \"QUJD\"\n}");
+    const std::string inputs[] = {R"({"version": 2})", R"({"version": 2, "blob": null})"};
+    for (const auto& input : inputs) {
+        const auto envelope = from_json<sample::Envelope>(input);
+        ASSERT_TRUE(envelope) << input;
+        EXPECT_EQ(*envelope, (sample::Envelope{2, std::nullopt})) << input;
+    }
+}
+
+TEST(RecordTest, TaggedVariantMayBeWrappedByDerivation) {
+    const sample::Origin origin = sample::Capture{"x.pcapng", 5};
+    const std::string text = to_json(origin);
+    EXPECT_EQ(text, "{\n  \"type\": \"capture\",\n  \"file_name\": \"x.pcapng\",\n  \"packets\": 5\n}");
+    const auto back = from_json<sample::Origin>(R"({"packets": 5, "file_name": "x.pcapng", "type": "capture"})");
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->index(), 1u);
+    EXPECT_EQ(std::get<sample::Capture>(*back), (sample::Capture{"x.pcapng", 5}));
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ enum class Presence : std::uint8_t {
     Required,   // missing fails with "missing field `key`"
     Optional,   // std::optional members: missing or null gives an absent value
     Defaulted,  // missing keeps the value the object already holds
+    Omittable,  // std::optional read as Optional, but left out (no key) when absent on writing
 };
 
 template <class T, class M>
@@ -94,6 +95,12 @@ constexpr Field<T, M> field(std::string_view key, M T::*member) {
 template <class T, class M>
 constexpr Field<T, M> defaulted_field(std::string_view key, M T::*member) {
     return {key, member, Presence::Defaulted};
+}
+
+template <class T, class M>
+constexpr Field<T, M> omittable_field(std::string_view key, M T::*member) {
+    static_assert(detail::is_optional<M>::value, "only std::optional members can be left out");
+    return {key, member, Presence::Omittable};
 }
 
 template <class E>
@@ -403,13 +410,20 @@ void reset_optional(M& m) {
     }
 }
 
+template <class T, class M>
+void write_member(Writer& w, const T& v, const Field<T, M>& f) {
+    if constexpr (is_optional<M>::value) {
+        if (f.presence == Presence::Omittable && !(v.*(f.member)).has_value()) {
+            return;
+        }
+    }
+    w.key(f.key);
+    ::ondrel::json::write(w, v.*(f.member));
+}
+
 template <class T>
 void write_members(Writer& w, const T& v) {
-    std::apply(
-        [&](const auto&... f) {
-            ((w.key(f.key), ::ondrel::json::write(w, v.*(f.member))), ...);
-        },
-        Record<T>::fields);
+    std::apply([&](const auto&... f) { (write_member(w, v, f), ...); }, Record<T>::fields);
 }
 
 template <class T, std::size_t... I>
@@ -472,7 +486,7 @@ bool read_record_object(Reader& r, T& v) {
             return r.fail_at(r.position() - 1, ErrorKind::MissingField,
                              quoted_message("missing field", Info::keys[i]));
         }
-        if (Info::presences[i] == Presence::Optional) {
+        if (Info::presences[i] != Presence::Defaulted) {
             reset_field_at(v, i, seq);
         }
     }

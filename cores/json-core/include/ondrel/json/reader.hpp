@@ -108,15 +108,7 @@ public:
     std::string_view text() const { return text_; }
 
 private:
-    void skip_ws() {
-        while (pos_ < text_.size()) {
-            const char c = text_[pos_];
-            if (c != ' ' && c != '\n' && c != '\r' && c != '\t') {
-                return;
-            }
-            ++pos_;
-        }
-    }
+    void skip_ws();
     bool enter(std::size_t at);
     bool parse_string(std::string_view& out);
     bool parse_key(std::string_view& key);
