@@ -79,29 +79,29 @@ struct EnumTexts<Kind> {
 template <>
 struct Record<Packet> {
     static constexpr auto fields = std::tuple{
-        field("seq_index", &Packet::seq_index),       field("id", &Packet::id),
-        field("offset_ms", &Packet::offset_ms),       field("channel", &Packet::channel),
-        field("track_id", &Packet::track_id),         field("ssrc", &Packet::ssrc),
-        field("payload_type", &Packet::payload_type), field("sequence", &Packet::sequence),
+        field("seq_index", &Packet::seq_index),         field("id", &Packet::id),
+        field("offset_ms", &Packet::offset_ms),         field("channel", &Packet::channel),
+        field("track_id", &Packet::track_id),           field("ssrc", &Packet::ssrc),
+        field("payload_type", &Packet::payload_type),   field("sequence", &Packet::sequence),
         field("rtp_timestamp", &Packet::rtp_timestamp), field("marker", &Packet::marker),
-        field("payload_size", &Packet::payload_size), field("warning", &Packet::warning)};
+        field("payload_size", &Packet::payload_size),   field("warning", &Packet::warning)};
 };
 template <>
 struct Record<Frame> {
-    static constexpr auto fields = std::tuple{
-        field("index", &Frame::index),
-        field("rtp_timestamp", &Frame::rtp_timestamp),
-        field("offset_ms", &Frame::offset_ms),
-        field("kind", &Frame::kind),
-        field("total_bytes", &Frame::total_bytes),
-        field("packet_count", &Frame::packet_count),
-        field("nal_summary", &Frame::nal_summary),
-        field("has_parameter_set", &Frame::has_parameter_set),
-        field("local_loss", &Frame::local_loss),
-        field("gop_corrupted", &Frame::gop_corrupted),
-        field("fragment_incomplete", &Frame::fragment_incomplete),
-        field("packet_ids", &Frame::packet_ids),
-        field("warnings", &Frame::warnings)};
+    static constexpr auto fields =
+        std::tuple{field("index", &Frame::index),
+                   field("rtp_timestamp", &Frame::rtp_timestamp),
+                   field("offset_ms", &Frame::offset_ms),
+                   field("kind", &Frame::kind),
+                   field("total_bytes", &Frame::total_bytes),
+                   field("packet_count", &Frame::packet_count),
+                   field("nal_summary", &Frame::nal_summary),
+                   field("has_parameter_set", &Frame::has_parameter_set),
+                   field("local_loss", &Frame::local_loss),
+                   field("gop_corrupted", &Frame::gop_corrupted),
+                   field("fragment_incomplete", &Frame::fragment_incomplete),
+                   field("packet_ids", &Frame::packet_ids),
+                   field("warnings", &Frame::warnings)};
 };
 template <>
 struct Record<Telemetry> {
@@ -145,7 +145,8 @@ Session make_session() {
         s.rtp_packets.push_back(std::move(p));
     }
     for (std::uint32_t i = 0; i <= 600; ++i) {
-        s.telemetry.push_back({i * 100.0, 4012.8 + i % 17, 1.25 + (i % 9) * 0.1, i % 50 == 0 ? 2u : 0u, 41});
+        s.telemetry.push_back(
+            {i * 100.0, 4012.8 + i % 17, 1.25 + (i % 9) * 0.1, i % 50 == 0 ? 2u : 0u, 41});
     }
     for (std::uint64_t i = 0; i < 360; ++i) {
         Frame f;

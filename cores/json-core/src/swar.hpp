@@ -21,14 +21,16 @@ inline bool has_string_special(std::uint64_t w, bool high_bit) {
     const std::uint64_t quote = w ^ (ones * '"');
     const std::uint64_t backslash = w ^ (ones * '\\');
     // A byte below 0x20 borrows into its high bit only when its own high bit is clear.
-    std::uint64_t t = ((w - ones * 0x20) & ~w) | ((quote - ones) & ~quote) |
-                      ((backslash - ones) & ~backslash);
+    std::uint64_t t =
+        ((w - ones * 0x20) & ~w) | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash);
     if (high_bit) {
         t |= w;
     }
     return (t & highs) != 0;
 }
 
-inline bool all_spaces(std::uint64_t w) { return w == 0x2020202020202020ULL; }
+inline bool all_spaces(std::uint64_t w) {
+    return w == 0x2020202020202020ULL;
+}
 
 }  // namespace ondrel::json

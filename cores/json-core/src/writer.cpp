@@ -25,13 +25,27 @@ constexpr std::array<bool, 256> needs_escape = make_escape_table();
 
 void append_escape(std::string& out, unsigned char c) {
     switch (c) {
-        case '"': out += "\\\""; return;
-        case '\\': out += "\\\\"; return;
-        case '\b': out += "\\b"; return;
-        case '\t': out += "\\t"; return;
-        case '\n': out += "\\n"; return;
-        case '\f': out += "\\f"; return;
-        case '\r': out += "\\r"; return;
+        case '"':
+            out += "\\\"";
+            return;
+        case '\\':
+            out += "\\\\";
+            return;
+        case '\b':
+            out += "\\b";
+            return;
+        case '\t':
+            out += "\\t";
+            return;
+        case '\n':
+            out += "\\n";
+            return;
+        case '\f':
+            out += "\\f";
+            return;
+        case '\r':
+            out += "\\r";
+            return;
         default: {
             static constexpr char hex[] = "0123456789abcdef";
             const char code[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
@@ -181,10 +195,18 @@ void Writer::end(char bracket) {
     out_ += bracket;
 }
 
-void Writer::begin_object() { begin('{'); }
-void Writer::end_object() { end('}'); }
-void Writer::begin_array() { begin('['); }
-void Writer::end_array() { end(']'); }
+void Writer::begin_object() {
+    begin('{');
+}
+void Writer::end_object() {
+    end('}');
+}
+void Writer::begin_array() {
+    begin('[');
+}
+void Writer::end_array() {
+    end(']');
+}
 
 void Writer::key(std::string_view name) {
     before_value();

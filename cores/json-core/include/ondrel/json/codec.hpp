@@ -115,9 +115,13 @@ constexpr EnumText<E> enum_text(E value, std::string_view text) {
 }
 
 template <class T>
-concept RecordType = requires { Record<T>::fields; };
+concept RecordType = requires {
+    Record<T>::fields;
+};
 template <class E>
-concept EnumType = std::is_enum_v<E> && requires { EnumTexts<E>::values; };
+concept EnumType = std::is_enum_v<E> && requires {
+    EnumTexts<E>::values;
+};
 template <class V>
 concept TaggedVariantType = requires {
     TaggedVariant<V>::tag;
@@ -214,8 +218,7 @@ struct Codec<bool> {
 };
 
 template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-struct Codec<T> {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct Codec<T> {
     static void write(Writer& w, T v) {
         if constexpr (std::is_signed_v<T>) {
             w.value_i64(v);
@@ -429,8 +432,9 @@ void write_members(Writer& w, const T& v) {
 template <class T, std::size_t... I>
 bool read_field_at(Reader& r, T& v, std::size_t index, std::index_sequence<I...>) {
     bool ok = false;
-    (void)((index == I ? (ok = ::ondrel::json::read(r, v.*(std::get<I>(Record<T>::fields).member)), true)
-                       : false) ||
+    (void)((index == I
+                ? (ok = ::ondrel::json::read(r, v.*(std::get<I>(Record<T>::fields).member)), true)
+                : false) ||
            ...);
     return ok;
 }
