@@ -181,6 +181,9 @@ void Writer::begin(char bracket) {
 }
 
 void Writer::end(char bracket) {
+    if (open_.empty()) {
+        return;  // unbalanced call: nothing is open
+    }
     const bool had_members = open_.back() != 0;
     open_.pop_back();
     if (had_members) {
