@@ -1,7 +1,9 @@
 #pragma once
 
 // Typed JSON form of plain records, declared once per type and used for both
-// writing and reading.
+// writing and reading. The traits are specialised inside namespace
+// ondrel::json (or from namespace ondrel as json::Record<...>), before the
+// first use of the type:
 //
 //   template <> struct json::Record<Step> {
 //       static constexpr std::string_view name = "Step";  // optional, for messages
