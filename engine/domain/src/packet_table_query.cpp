@@ -2,24 +2,16 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #include <fmt/format.h>
 
-#include "unicode_trim.hpp"
+#include <ondrel/text/ascii.hpp>
+#include <ondrel/text/white_space.hpp>
 
 namespace ondrel::domain {
 namespace {
 
 constexpr std::uint64_t kLargePayloadBytes = 1200;
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 bool contains(std::string_view haystack, std::string_view needle) {
     return haystack.find(needle) != std::string_view::npos;
@@ -61,11 +53,11 @@ int compare_keys(PacketSortColumn column, const model::RtpPacketRecord& a,
 
 bool packet_row_matches(std::string_view needle, const model::RtpPacketRecord& row) {
     if (needle.empty()) return true;
-    if (contains(ascii_lower(row.id), needle)) return true;
+    if (contains(text::to_ascii_lower(row.id), needle)) return true;
     if (contains(fmt::format("{}", row.sequence), needle)) return true;
     if (contains(fmt::format("{:#010x}", row.ssrc), needle)) return true;
     if (fmt::format("{}", row.payload_type) == needle) return true;
-    return row.warning.has_value() && contains(ascii_lower(*row.warning), needle);
+    return row.warning.has_value() && contains(text::to_ascii_lower(*row.warning), needle);
 }
 
 std::vector<std::uint64_t> collect_matching_rows(std::span<const model::RtpPacketRecord> rows,
@@ -81,7 +73,7 @@ std::vector<std::uint64_t> collect_matching_rows(std::span<const model::RtpPacke
 
 std::vector<std::uint64_t> filter_packet_rows(std::span<const model::RtpPacketRecord> rows,
                                               const PacketTableQuery& query) {
-    const std::string needle = ascii_lower(trim_unicode_whitespace(query.query));
+    const std::string needle = text::to_ascii_lower(text::trim(query.query));
     std::vector<std::uint64_t> positions = collect_matching_rows(rows, query.filter, needle);
     std::stable_sort(positions.begin(), positions.end(), [&](std::uint64_t p, std::uint64_t q) {
         const auto& a = rows[p];

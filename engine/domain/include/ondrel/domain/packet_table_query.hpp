@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include <ondrel/model/packet_records.hpp>
+#include <ondrel/model/packets.hpp>
 
 namespace ondrel::domain {
 
