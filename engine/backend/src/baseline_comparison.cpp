@@ -6,8 +6,8 @@
 
 #include <ondrel/backend/diagnosis.hpp>
 
-#include "session_measures.hpp"
-#include "unicode_trim.hpp"
+#include <ondrel/model/summaries.hpp>
+#include <ondrel/text/white_space.hpp>
 
 namespace ondrel::backend {
 namespace {
@@ -29,25 +29,12 @@ struct Side {
 Side measure(const model::StreamSession& session) {
     const DiagnosisSummary diagnosis = diagnose_session(session);
     Side side{diagnosis.severity, diagnosis.boundary};
-    side.has_media = media_packet_count(session) > 0;
-    side.lost = lost_packet_count(session);
-    side.loss_pct = loss_percentage(session);
-    side.peak_jitter = peak_jitter_ms(session);
-    side.bitrate = media_bitrate_kbps(session);
+    side.has_media = model::total_rtp_packets(session) > 0;
+    side.lost = model::total_lost_packets(session);
+    side.loss_pct = model::loss_ratio_pct(session);
+    side.peak_jitter = model::max_jitter_ms(session);
+    side.bitrate = model::total_bitrate_kbps(session);
     return side;
-}
-
-std::string_view boundary_caps(model::Boundary boundary) {
-    switch (boundary) {
-        case model::Boundary::Healthy: return "HEALTHY";
-        case model::Boundary::Auth: return "AUTH";
-        case model::Boundary::Control: return "CONTROL";
-        case model::Boundary::Transport: return "TRANSPORT";
-        case model::Boundary::Network: return "NETWORK";
-        case model::Boundary::Codec: return "CODEC";
-        case model::Boundary::Inconclusive: return "INCONCLUSIVE";
-    }
-    return "INCONCLUSIVE";
 }
 
 // Higher is healthier: error 0 up to ok 3.
@@ -139,7 +126,7 @@ std::string format_gop_interval(std::optional<std::uint64_t> frames, std::option
 }
 
 std::string text_or_dash(std::string_view text) {
-    return trim_unicode_whitespace(text).empty() ? std::string(kDash) : std::string(text);
+    return text::trim(text).empty() ? std::string(kDash) : std::string(text);
 }
 
 BaselineComparison compare_with_baseline(const model::StreamSession& baseline,
@@ -150,8 +137,8 @@ BaselineComparison compare_with_baseline(const model::StreamSession& baseline,
     const model::VideoStreamSpec& vb = active.video_spec;
 
     BaselineComparison c;
-    c.baseline_title = baseline.source.display_name();
-    c.active_title = active.source.display_name();
+    c.baseline_title = model::display_name(baseline.source);
+    c.active_title = model::display_name(active.source);
 
     auto add = [&](std::string_view category, std::string_view metric, std::string a_text,
                    std::string b_text, DeltaStatus status) {
@@ -166,8 +153,8 @@ BaselineComparison compare_with_baseline(const model::StreamSession& baseline,
     };
     auto frames_present = [](const model::VideoStreamSpec& v) { return v.total_frames > 0; };
 
-    add("Verdict", "Failure Boundary", std::string(boundary_caps(a.boundary)),
-        std::string(boundary_caps(b.boundary)), verdict_status(a, b));
+    add("Verdict", "Failure Boundary", std::string(model::display_text(a.boundary)),
+        std::string(model::display_text(b.boundary)), verdict_status(a, b));
     add("Transport", "Negotiated Mode", text_or_dash(baseline.transport_used),
         text_or_dash(active.transport_used),
         baseline.transport_used == active.transport_used ? DeltaStatus::Same : DeltaStatus::Changed);
@@ -175,8 +162,8 @@ BaselineComparison compare_with_baseline(const model::StreamSession& baseline,
         optional_status(va.time_to_first_rtp_ms, vb.time_to_first_rtp_ms, 15.0));
     add("Startup", "Time to First IDR", ms_text(va.time_to_first_idr_ms), ms_text(vb.time_to_first_idr_ms),
         optional_status(va.time_to_first_idr_ms, vb.time_to_first_idr_ms, 25.0));
-    std::string summary_a = baseline.video_summary();
-    std::string summary_b = active.video_summary();
+    std::string summary_a = model::video_summary(baseline);
+    std::string summary_b = model::video_summary(active);
     const DeltaStatus spec_status = summary_a == summary_b ? DeltaStatus::Same : DeltaStatus::Changed;
     add("Codec", "Video Stream Spec", std::move(summary_a), std::move(summary_b), spec_status);
     add("Codec", "GOP Interval", format_gop_interval(va.gop_frames, va.gop_ms),

@@ -4,7 +4,7 @@
 
 #include <ondrel/backend/diagnosis.hpp>
 
-#include "session_measures.hpp"
+#include <ondrel/model/summaries.hpp>
 
 namespace ondrel::backend {
 namespace {
@@ -24,7 +24,7 @@ LegStatus leg_status(const TransportLeg& leg, std::string_view no_media_text) {
         return s;
     }
     const model::StreamSession& session = *leg;
-    s.media_packets = media_packet_count(session);
+    s.media_packets = model::total_rtp_packets(session);
     s.ok = s.media_packets > 0;
     for (const auto& step : session.handshake) {
         if (step.stage_label == "PLAY") {

@@ -444,7 +444,7 @@ model::StreamSession build_example_session() {
     s.session_id = "sample-field-h264-1080p";
     s.created_at = "2026-11-28T12:00:00Z";
     s.duration_ms = 2560.0;
-    s.source = model::ProbeSource::sample("Field Sample · 1080p H.264 (UDP Blocked + Burst Loss)");
+    s.source = model::ProbeSource::Sample{"Field Sample · 1080p H.264 (UDP Blocked + Burst Loss)"};
     s.transport_used = "RTP/AVP/TCP (interleaved 0-1)";
     s.auth_used = true;
     s.handshake = example_handshake();
@@ -467,7 +467,7 @@ model::StreamSession build_example_session() {
 model::StreamSession build_sample_baseline() {
     model::StreamSession s = build_example_session();
     s.session_id = "sample-baseline-poe-healthy";
-    s.source = model::ProbeSource::sample("Baseline A · Wired PoE TCP (Healthy 0% Loss)");
+    s.source = model::ProbeSource::Sample{"Baseline A · Wired PoE TCP (Healthy 0% Loss)"};
     ExampleMedia media = generate_example_media(false);
     s.access_units = std::move(media.access_units);
     s.rtp_packets = std::move(media.rtp_packets);
