@@ -238,7 +238,11 @@ struct SpsFacts {
     std::uint32_t ref_frames = 2;
 };
 
-SpsFacts example_sps_facts();
+SpsFacts example_sps_facts() {
+    SpsFacts facts;
+    facts.ref_frames = 4;
+    return facts;
+}
 
 model::VideoStreamSpec example_video_spec(const std::vector<model::AccessUnitFrame>& frames) {
     const SpsFacts facts = example_sps_facts();

@@ -30,7 +30,7 @@ StreamSession healthy_session() {
     return s;
 }
 
-const ComparisonRow& row(const BaselineComparison& c, std::string_view metric) {
+ComparisonRow row(const BaselineComparison& c, std::string_view metric) {
     for (const auto& r : c.rows) {
         if (r.metric == metric) return r;
     }
@@ -98,7 +98,7 @@ TEST(BaselineComparison, OptionalTimesUseTheirTolerance) {
         StreamSession b = healthy_session();
         a.video_spec.time_to_first_rtp_ms = c.a;
         b.video_spec.time_to_first_rtp_ms = c.b;
-        const ComparisonRow& r = row(compare_with_baseline(a, b), "Time to First RTP");
+        const ComparisonRow r = row(compare_with_baseline(a, b), "Time to First RTP");
         EXPECT_EQ(r.status, c.status) << c.b_text;
         EXPECT_EQ(r.active, c.b_text);
     }
@@ -110,7 +110,7 @@ TEST(BaselineComparison, GopRow) {
     a.video_spec.gop_ms = 4000.0;
     b.video_spec.gop_ms = 2000.0;
     b.video_spec.gop_frames = 50;
-    const ComparisonRow& r = row(compare_with_baseline(a, b), "GOP Interval");
+    const ComparisonRow r = row(compare_with_baseline(a, b), "GOP Interval");
     EXPECT_EQ(r.status, DeltaStatus::Improved);
     EXPECT_EQ(r.baseline, "4.00 s");
     EXPECT_EQ(r.active, "50 f (2.00 s)");
@@ -178,7 +178,7 @@ TEST(BaselineComparison, TransportTextAndDash) {
     EXPECT_EQ(row(compare_with_baseline(a, b), "Negotiated Mode").status, DeltaStatus::Changed);
     a.transport_used = "";
     b.transport_used = " \u00a0";
-    const ComparisonRow& r = row(compare_with_baseline(a, b), "Negotiated Mode");
+    const ComparisonRow r = row(compare_with_baseline(a, b), "Negotiated Mode");
     EXPECT_EQ(r.baseline, "—");
     EXPECT_EQ(r.active, "—");
     EXPECT_EQ(r.status, DeltaStatus::Changed);
@@ -193,7 +193,7 @@ TEST(BaselineComparison, CorruptedFramesCompareCounts) {
     b.video_spec.total_frames = 500;
     EXPECT_EQ(row(compare_with_baseline(a, b), "Corrupted Frames").status, DeltaStatus::Improved);
     b.video_spec.total_frames = 0;
-    const ComparisonRow& r = row(compare_with_baseline(a, b), "Corrupted Frames");
+    const ComparisonRow r = row(compare_with_baseline(a, b), "Corrupted Frames");
     EXPECT_EQ(r.status, DeltaStatus::Regressed);
     EXPECT_EQ(r.active, "— (no frames)");
     EXPECT_EQ(r.baseline, "3 / 100");

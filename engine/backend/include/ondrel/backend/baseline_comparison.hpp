@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include <ondrel/model/stream_session.hpp>
+#include <ondrel/model/session.hpp>
 
 namespace ondrel::backend {
 

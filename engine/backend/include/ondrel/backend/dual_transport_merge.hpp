@@ -5,7 +5,7 @@
 
 #include <tl/expected.hpp>
 
-#include <ondrel/model/stream_session.hpp>
+#include <ondrel/model/session.hpp>
 
 namespace ondrel::backend {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include <ondrel/model/stream_session.hpp>
+#include <ondrel/model/session.hpp>
 
 namespace ondrel::backend {
 
