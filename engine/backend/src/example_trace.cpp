@@ -9,6 +9,7 @@
 
 #include <ondrel/backend/diagnosis.hpp>
 #include <ondrel/base64/base64.hpp>
+#include <ondrel/media/sps.hpp>
 
 #include "example_constants.hpp"
 
@@ -240,7 +241,16 @@ struct SpsFacts {
 
 SpsFacts example_sps_facts() {
     SpsFacts facts;
-    facts.ref_frames = 4;
+    const std::optional<media::SpsInfo> sps = media::parse_h264_sps(kExampleSps);
+    if (!sps) return facts;
+    facts.width = sps->width;
+    facts.height = sps->height;
+    facts.bit_depth = sps->bit_depth;
+    if (!sps->profile.empty()) facts.profile = sps->profile;
+    if (!sps->level.empty()) facts.level = sps->level;
+    if (!sps->chroma_format.empty()) facts.chroma = sps->chroma_format;
+    facts.fps = sps->fps_estimate.value_or(facts.fps);
+    facts.ref_frames = sps->ref_frames.value_or(facts.ref_frames);
     return facts;
 }
 
