@@ -303,45 +303,47 @@ std::vector<std::uint8_t> example_annex_b() {
 }
 
 model::DualTransportSummary example_dual_transport() {
-    model::DualTransportSummary d;
-    d.tcp_probed = true;
-    d.tcp_ok = true;
-    d.tcp_handshake_ms = 79.0;
-    d.tcp_rtp_packets = 612;
-    d.tcp_ttff_ms = 89.0;
-    d.tcp_status = "200 OK · 612 RTP pkts";
-    d.udp_probed = true;
-    d.udp_ok = false;
-    d.udp_handshake_ms = 84.0;
-    d.udp_rtp_packets = 0;
-    d.udp_ttff_ms = std::nullopt;
-    d.udp_status = "SETUP 200 (server_port=50012-50013) · 0 RTP pkts (timeout)";
-    d.stun_nat_detected = true;
-    d.stun_detail = "NAT mapped 192.168.1.40:54100 -> 203.0.113.18:49201";
-    d.winner = "TCP Interleaved";
-    d.recommendation = "Force TCP interleaved (-rtsp_transport tcp) in VMS, FFmpeg, OpenCV, and go2rtc.";
-    return d;
+    return {
+        .tcp_probed = true,
+        .tcp_ok = true,
+        .tcp_handshake_ms = 79.0,
+        .tcp_rtp_packets = 612,
+        .tcp_ttff_ms = 89.0,
+        .tcp_status = "200 OK · 612 RTP pkts",
+        .udp_probed = true,
+        .udp_ok = false,
+        .udp_handshake_ms = 84.0,
+        .udp_rtp_packets = 0,
+        .udp_ttff_ms = std::nullopt,
+        .udp_status = "SETUP 200 (server_port=50012-50013) · 0 RTP pkts (timeout)",
+        .stun_nat_detected = true,
+        .stun_detail = "NAT mapped 192.168.1.40:54100 -> 203.0.113.18:49201",
+        .winner = "TCP Interleaved",
+        .recommendation =
+            "Force TCP interleaved (-rtsp_transport tcp) in VMS, FFmpeg, OpenCV, and go2rtc.",
+    };
 }
 
 model::DualTransportSummary baseline_dual_transport() {
-    model::DualTransportSummary d;
-    d.tcp_probed = true;
-    d.tcp_ok = true;
-    d.tcp_handshake_ms = 54.0;
-    d.tcp_rtp_packets = 618;
-    d.tcp_ttff_ms = 62.0;
-    d.tcp_status = "200 OK · 618 RTP pkts";
-    d.udp_probed = true;
-    d.udp_ok = true;
-    d.udp_handshake_ms = 58.0;
-    d.udp_rtp_packets = 616;
-    d.udp_ttff_ms = 65.0;
-    d.udp_status = "200 OK · 616 RTP pkts";
-    d.stun_nat_detected = false;
-    d.stun_detail = std::nullopt;
-    d.winner = "TCP Interleaved (0% loss)";
-    d.recommendation = "Both TCP and UDP work on wired PoE; TCP recommended for firewall resilience.";
-    return d;
+    return {
+        .tcp_probed = true,
+        .tcp_ok = true,
+        .tcp_handshake_ms = 54.0,
+        .tcp_rtp_packets = 618,
+        .tcp_ttff_ms = 62.0,
+        .tcp_status = "200 OK · 618 RTP pkts",
+        .udp_probed = true,
+        .udp_ok = true,
+        .udp_handshake_ms = 58.0,
+        .udp_rtp_packets = 616,
+        .udp_ttff_ms = 65.0,
+        .udp_status = "200 OK · 616 RTP pkts",
+        .stun_nat_detected = false,
+        .stun_detail = std::nullopt,
+        .winner = "TCP Interleaved (0% loss)",
+        .recommendation =
+            "Both TCP and UDP work on wired PoE; TCP recommended for firewall resilience.",
+    };
 }
 
 // Replaces the stored findings by those of a fresh diagnosis.
