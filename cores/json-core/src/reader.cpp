@@ -297,11 +297,12 @@ bool Reader::parse_string(std::string_view& out) {
                                    "lone trailing surrogate in hex escape");
                 }
                 if (unit >= 0xD800 && unit <= 0xDBFF) {
-                    if (i + 2 > n) {
+                    const bool backslash = i < n && p[i] == '\\';
+                    if (i >= n || (backslash && i + 1 >= n)) {
                         pos_ = n;
                         return fail_eof("a string");
                     }
-                    if (p[i] != '\\' || p[i + 1] != 'u') {
+                    if (!backslash || p[i + 1] != 'u') {
                         return fail_at(escape_at, ErrorKind::Syntax,
                                        "lone leading surrogate in hex escape");
                     }

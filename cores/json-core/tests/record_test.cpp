@@ -58,9 +58,55 @@ struct Doc {
     bool operator==(const Doc&) const = default;
 };
 
+enum class Theme { Dark, Light };
+
+struct Holder {
+    std::optional<ondrel::json::Value> payload;
+};
+
+struct Camera {
+    std::string id;
+    Theme theme = Theme::Dark;
+    std::optional<std::string> vendor;
+    bool operator==(const Camera&) const = default;
+};
+
+struct Prefs {
+    std::uint32_t version = 2;
+    Theme theme = Theme::Dark;
+    std::uint16_t seconds = 4;
+    std::vector<Camera> cameras;
+    bool operator==(const Prefs&) const = default;
+};
+
 }  // namespace sample
 
 namespace ondrel::json {
+template <>
+struct EnumTexts<sample::Theme> {
+    static constexpr std::array values = {enum_text(sample::Theme::Dark, "dark"),
+                                          enum_text(sample::Theme::Light, "light")};
+};
+template <>
+struct Record<sample::Camera> {
+    static constexpr std::string_view name = "Camera";
+    static constexpr auto fields =
+        std::tuple{field("id", &sample::Camera::id), field("theme", &sample::Camera::theme),
+                   field("vendor", &sample::Camera::vendor)};
+};
+template <>
+struct Record<sample::Holder> {
+    static constexpr auto fields = std::tuple{field("payload", &sample::Holder::payload)};
+};
+template <>
+struct Record<sample::Prefs> {
+    static constexpr std::string_view name = "Prefs";
+    static constexpr auto fields = std::tuple{
+        defaulted_field("version", &sample::Prefs::version),
+        defaulted_field("theme", &sample::Prefs::theme),
+        defaulted_field("seconds", &sample::Prefs::seconds),
+        defaulted_field("cameras", &sample::Prefs::cameras)};
+};
 template <>
 struct EnumTexts<sample::Level> {
     static constexpr std::string_view name = "Level";
@@ -134,6 +180,286 @@ TEST(RecordTest, RoundTrip) {
     ASSERT_TRUE(back) << back.error().text();
     EXPECT_EQ(*back, doc);
     EXPECT_EQ(to_json(*back), text);
+}
+
+// Reads `text` as T and returns the error (the test fails if it reads).
+template <class T>
+Error read_error(std::string_view text, ReadOptions options = {}) {
+    const auto result = from_json<T>(text, options);
+    EXPECT_FALSE(result) << text;
+    return result ? Error{} : result.error();
+}
+
+TEST(RecordTest, ErrorsOfStepRecords) {
+    struct Case {
+        std::string input;
+        ErrorKind kind;
+        std::string text;
+    };
+    const Case cases[] = {
+        {R"({"id": "a", "offset_ms": 1, "level": "ok"})", ErrorKind::MissingField,
+         "missing field `notes` at line 1 column 42"},
+        {"{\n  \"id\": \"a\",\n  \"id\": \"b\"\n}", ErrorKind::DuplicateField,
+         "duplicate field `id` at line 3 column 3"},
+        {R"({"id": "a", "offset_ms": 1, "level": "Ok", "notes": []})", ErrorKind::UnknownVariant,
+         "unknown variant `Ok`, expected one of `error`, `warning`, `info`, `ok` at line 1 column 38"},
+        {R"({"id": "a", "offset_ms": 1, "level": "critical", "notes": []})",
+         ErrorKind::UnknownVariant,
+         "unknown variant `critical`, expected one of `error`, `warning`, `info`, `ok` at line 1 "
+         "column 38"},
+        {R"({"id": "a", "status_code": 65536, "offset_ms": 1, "level": "ok", "notes": []})",
+         ErrorKind::OutOfRange, "invalid value: integer `65536`, expected u16 at line 1 column 28"},
+        {R"({"id": "a", "status_code": 200.0, "offset_ms": 1, "level": "ok", "notes": []})",
+         ErrorKind::WrongType,
+         "invalid type: floating point `200.0`, expected u16 at line 1 column 28"},
+        {R"({"id": "a", "offset_ms": null, "level": "ok", "notes": []})", ErrorKind::WrongType,
+         "invalid type: null, expected f64 at line 1 column 26"},
+        {R"({"id": 5, "offset_ms": 1, "level": "ok", "notes": []})", ErrorKind::WrongType,
+         "invalid type: integer `5`, expected a string at line 1 column 8"},
+        {R"({"id": "a", "offset_ms": 1, "level": "ok", "notes": [1]})", ErrorKind::WrongType,
+         "invalid type: integer `1`, expected a string at line 1 column 54"},
+        {R"({"id": "a", "offset_ms": 1, "level": "ok", "notes": "x"})", ErrorKind::WrongType,
+         "invalid type: string \"x\", expected a sequence at line 1 column 53"},
+        {R"("step")", ErrorKind::WrongType,
+         "invalid type: string \"step\", expected struct Step at line 1 column 1"},
+        {R"({"id": "a", "offset_ms": 1, "level": "ok", "notes": []} {})",
+         ErrorKind::TrailingCharacters, "trailing characters at line 1 column 57"},
+        {R"({"id": "a", "offset_ms": 1, "level": "ok", "notes": [})", ErrorKind::Syntax,
+         "expected value at line 1 column 54"},
+        {R"({"id": "a", "offset_ms": 1, "level": "ok", "notes": [)", ErrorKind::Eof,
+         "EOF while parsing a list at line 1 column 54"},
+    };
+    for (const auto& c : cases) {
+        const Error error = read_error<sample::Step>(c.input);
+        EXPECT_EQ(error.kind, c.kind) << c.input;
+        EXPECT_EQ(error.text(), c.text) << c.input;
+    }
+}
+
+TEST(RecordTest, OptionalKeysMayBeMissingOrNull) {
+    const sample::Step step{"hs-1", std::nullopt, 1.5, std::nullopt, sample::Level::Info, {}};
+    const std::string written = to_json(step);
+    EXPECT_NE(written.find("\"status_code\": null"), std::string::npos);
+    EXPECT_NE(written.find("\"rtt_ms\": null"), std::string::npos);
+    const auto with_nulls = from_json<sample::Step>(written);
+    const auto without_keys = from_json<sample::Step>(
+        R"({"notes": [], "level": "info", "offset_ms": 1.5, "id": "hs-1"})");
+    ASSERT_TRUE(with_nulls);
+    ASSERT_TRUE(without_keys);
+    EXPECT_EQ(*with_nulls, step);
+    EXPECT_EQ(*without_keys, step);
+}
+
+TEST(RecordTest, NonFiniteF64IsWrittenAsNull) {
+    sample::Step step{"a", std::nullopt, std::nan(""), std::nan(""), sample::Level::Ok, {}};
+    const std::string written = to_json(step);
+    EXPECT_NE(written.find("\"offset_ms\": null"), std::string::npos);
+    EXPECT_EQ(read_error<sample::Step>(written).kind, ErrorKind::WrongType);
+
+    step.offset_ms = 2;
+    const auto back = from_json<sample::Step>(to_json(step));
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(back->rtt_ms.has_value());
+    EXPECT_EQ(back->offset_ms, 2.0);
+}
+
+TEST(RecordTest, UnknownMembersAreSkippedAtAnyDepth) {
+    const std::string deep = std::string(50000, '[') + "{\"x\": 1}" + std::string(50000, ']');
+    const std::string text = R"({"junk": )" + deep +
+                             R"(, "id": "a", "more": {"a": [1, {"b": null}], "level": 3},
+                                "offset_ms": 4000, "level": "warning", "notes": ["n"],
+                                "tail": )" +
+                             deep + "}";
+    const auto step = from_json<sample::Step>(text);
+    ASSERT_TRUE(step) << step.error().text();
+    EXPECT_EQ(step->id, "a");
+    EXPECT_EQ(step->offset_ms, 4000.0);
+    EXPECT_EQ(step->level, sample::Level::Warning);
+    EXPECT_EQ(step->notes, std::vector<std::string>{"n"});
+}
+
+TEST(RecordTest, MapLastValueWinsAndWritesInKeyOrder) {
+    using Map = std::map<std::string, std::string>;
+    const auto map = from_json<Map>(R"({"b": "2", "a": "1", "a": "3"})");
+    ASSERT_TRUE(map);
+    EXPECT_EQ(*map, (Map{{"a", "3"}, {"b", "2"}}));
+    EXPECT_EQ(to_json(*map), "{\n  \"a\": \"3\",\n  \"b\": \"2\"\n}");
+    EXPECT_EQ(to_json(Map{}), "{}");
+    EXPECT_EQ(read_error<Map>(R"({"a": 1})").kind, ErrorKind::WrongType);
+}
+
+TEST(RecordTest, PairsAreArraysOfExactlyTwo) {
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+    const auto empty = from_json<Headers>("[]");
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->empty());
+    struct Case {
+        std::string input;
+        ErrorKind kind;
+        std::string message;
+    };
+    const Case cases[] = {
+        {R"([["CSeq"]])", ErrorKind::InvalidLength, "invalid length 1, expected a tuple of size 2"},
+        {R"([[]])", ErrorKind::InvalidLength, "invalid length 0, expected a tuple of size 2"},
+        {R"([["a", "b", "c", [1]]])", ErrorKind::InvalidLength,
+         "invalid length 4, expected a tuple of size 2"},
+        {R"([["a", 1]])", ErrorKind::WrongType, "invalid type: integer `1`, expected a string"},
+        {R"([{"a": "b"}])", ErrorKind::WrongType,
+         "invalid type: map, expected a tuple of size 2"},
+    };
+    for (const auto& c : cases) {
+        const Error error = read_error<Headers>(c.input);
+        EXPECT_EQ(error.kind, c.kind) << c.input;
+        EXPECT_EQ(error.message, c.message) << c.input;
+    }
+}
+
+TEST(RecordTest, TaggedVariantTagMayStandAnywhere) {
+    struct Case {
+        std::string input;
+        sample::Source source;
+    };
+    const Case cases[] = {
+        {R"({"url": "u", "remote": "1.2.3.4:554", "kind": "live"})",
+         sample::Live{"u", "1.2.3.4:554"}},
+        {R"({"kind": "live", "url": "u"})", sample::Live{"u", std::nullopt}},
+        {R"({"packets": 18446744073709551615, "x": {"kind": 1}, "file_name": "f", "kind": "capture"})",
+         sample::Capture{"f", UINT64_MAX}},
+        {R"({"kind": "empty", "file_name": "f"})", sample::Nothing{}},
+    };
+    for (const auto& c : cases) {
+        const auto source = from_json<sample::Source>(c.input);
+        ASSERT_TRUE(source) << c.input << ": " << source.error().text();
+        EXPECT_EQ(*source, c.source) << c.input;
+    }
+    EXPECT_EQ(to_json(sample::Source{sample::Nothing{}}), "{\n  \"kind\": \"empty\"\n}");
+    EXPECT_EQ(to_json(sample::Source{sample::Capture{"f", 3}}),
+              "{\n  \"kind\": \"capture\",\n  \"file_name\": \"f\",\n  \"packets\": 3\n}");
+}
+
+TEST(RecordTest, TaggedVariantErrors) {
+    struct Case {
+        std::string input;
+        ErrorKind kind;
+        std::string message;
+    };
+    const Case cases[] = {
+        {R"({"url": "u"})", ErrorKind::MissingField, "missing field `kind`"},
+        {R"({"kind": "live", "url": "u", "kind": "live"})", ErrorKind::DuplicateField,
+         "duplicate field `kind`"},
+        {R"({"kind": "Live", "url": "u"})", ErrorKind::UnknownVariant,
+         "unknown variant `Live`, expected one of `empty`, `live`, `capture`"},
+        {R"({"kind": "live"})", ErrorKind::MissingField, "missing field `url`"},
+        {R"({"kind": "capture", "file_name": "f", "packets": 12.0})", ErrorKind::WrongType,
+         "invalid type: floating point `12.0`, expected u64"},
+        {R"({"kind": "capture", "file_name": "f", "packets": -1})", ErrorKind::OutOfRange,
+         "invalid value: integer `-1`, expected u64"},
+        {R"({"kind": 3})", ErrorKind::WrongType, "invalid type: integer `3`, expected a string"},
+        {R"(["live", "u"])", ErrorKind::WrongType,
+         "invalid type: sequence, expected an internally tagged variant"},
+    };
+    for (const auto& c : cases) {
+        const Error error = read_error<sample::Source>(c.input);
+        EXPECT_EQ(error.kind, c.kind) << c.input;
+        EXPECT_EQ(error.message, c.message) << c.input;
+    }
+}
+
+TEST(RecordTest, RecordsGivenAsArrays) {
+    const auto camera = from_json<sample::Camera>(R"(["cam-1", "light", null])");
+    ASSERT_TRUE(camera);
+    EXPECT_EQ(*camera, (sample::Camera{"cam-1", sample::Theme::Light, std::nullopt}));
+
+    struct Case {
+        std::string input;
+        std::string text;
+    };
+    const Case cases[] = {
+        {R"(["cam-1", "light"])",
+         "invalid length 2, expected struct Camera with 3 elements at line 1 column 1"},
+        {R"(["cam-1", "light", null, 4, [5]])",
+         "invalid length 5, expected struct Camera with 3 elements at line 1 column 1"},
+    };
+    for (const auto& c : cases) {
+        const Error error = read_error<sample::Camera>(c.input);
+        EXPECT_EQ(error.kind, ErrorKind::InvalidLength);
+        EXPECT_EQ(error.text(), c.text);
+    }
+
+    // Defaulted fields may be left out at the end; more values than fields fail.
+    const auto prefs = from_json<sample::Prefs>(R"([1, "light"])");
+    ASSERT_TRUE(prefs);
+    EXPECT_EQ(*prefs, (sample::Prefs{1, sample::Theme::Light, 4, {}}));
+    EXPECT_EQ(read_error<sample::Prefs>(R"([1, "light", 4, [], 5])").message,
+              "invalid length 5, expected struct Prefs with 4 elements");
+
+    // The strict mode refuses the form.
+    EXPECT_EQ(read_error<sample::Camera>(R"(["cam-1", "light", null])",
+                                         ReadOptions{.records_as_arrays = false})
+                  .message,
+              "invalid type: sequence, expected struct Camera");
+}
+
+TEST(RecordTest, EnumsGivenAsObjects) {
+    const auto camera = from_json<sample::Camera>(R"({"id": "c", "theme": {"light": null}})");
+    ASSERT_TRUE(camera) << camera.error().text();
+    EXPECT_EQ(camera->theme, sample::Theme::Light);
+
+    struct Case {
+        std::string input;
+        ErrorKind kind;
+        std::string message;
+    };
+    const Case cases[] = {
+        {R"({"Light": null})", ErrorKind::UnknownVariant,
+         "unknown variant `Light`, expected `dark` or `light`"},
+        {R"({"light": 1})", ErrorKind::WrongType,
+         "invalid type: integer `1`, expected unit variant"},
+        {R"({})", ErrorKind::WrongType, "invalid type: empty map, expected a variant text"},
+        {R"({"light": null, "dark": null})", ErrorKind::WrongType,
+         "invalid type: map with more than one member, expected a variant text"},
+        {R"(1)", ErrorKind::WrongType, "invalid type: integer `1`, expected a variant text"},
+    };
+    for (const auto& c : cases) {
+        const Error error = read_error<sample::Theme>(c.input);
+        EXPECT_EQ(error.kind, c.kind) << c.input;
+        EXPECT_EQ(error.message, c.message) << c.input;
+    }
+    EXPECT_EQ(read_error<sample::Theme>(R"({"light": null})", ReadOptions{.enums_as_objects = false})
+                  .kind,
+              ErrorKind::WrongType);
+}
+
+TEST(RecordTest, DefaultedFieldsKeepTheInitialValues) {
+    const auto empty = from_json<sample::Prefs>("{}");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(*empty, sample::Prefs{});
+
+    const sample::Prefs initial{7, sample::Theme::Light, 9, {{"c", sample::Theme::Dark, "v"}}};
+    const auto partial = from_json(R"({"seconds": 30, "unknown": [1, 2]})", initial);
+    ASSERT_TRUE(partial);
+    EXPECT_EQ(*partial, (sample::Prefs{7, sample::Theme::Light, 30, initial.cameras}));
+
+    const Error missing =
+        read_error<sample::Prefs>(R"({"cameras": [{"id": "c", "vendor": "v"}]})");
+    EXPECT_EQ(missing.message, "missing field `theme`");
+    EXPECT_EQ(read_error<sample::Prefs>(R"({"seconds": 1, "seconds": 2})").message,
+              "duplicate field `seconds`");
+    EXPECT_EQ(read_error<sample::Prefs>(R"({"seconds": -1})").message,
+              "invalid value: integer `-1`, expected u16");
+}
+
+TEST(RecordTest, DepthCountsReadMembersButNotSkippedOnes) {
+    auto holder = [](std::size_t depth, std::string_view key) {
+        return "{\"" + std::string(key) + "\": " + std::string(depth, '[') + std::string(depth, ']') +
+               "}";
+    };
+    // The holder object is level 1, so 127 nested lists reach level 128.
+    EXPECT_TRUE(from_json<sample::Holder>(holder(127, "payload")));
+    const Error error = read_error<sample::Holder>(holder(128, "payload"));
+    EXPECT_EQ(error.kind, ErrorKind::DepthLimit);
+    EXPECT_EQ(error.message, "recursion limit exceeded");
+    EXPECT_TRUE(from_json<sample::Holder>(holder(5000, "skipped")));
 }
 
 }  // namespace
