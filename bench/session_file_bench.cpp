@@ -36,6 +36,12 @@ void note_alloc(void* p) {
 
 }  // namespace
 
+// The replacements below pair malloc with free; GCC cannot see that they
+// stand in for the global operators.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t n) {
     void* p = std::malloc(n == 0 ? 1 : n);
     if (p == nullptr) throw std::bad_alloc();

@@ -34,29 +34,26 @@ std::uint8_t value_at(std::string_view text, std::size_t i) {
 }  // namespace
 
 std::string encode(std::span<const std::uint8_t> bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+  // Sized once and filled by index: appending character by character costs
+  // a capacity check per byte, which shows on multi-megabyte inputs.
+  std::string out((bytes.size() + 2) / 3 * 4, '=');
+  char* dst = out.data();
   std::size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
     const std::uint32_t v = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) |
                             std::uint32_t{bytes[i + 2]};
-    out += kAlphabet[(v >> 18) & 0x3F];
-    out += kAlphabet[(v >> 12) & 0x3F];
-    out += kAlphabet[(v >> 6) & 0x3F];
-    out += kAlphabet[v & 0x3F];
+    *dst++ = kAlphabet[(v >> 18) & 0x3F];
+    *dst++ = kAlphabet[(v >> 12) & 0x3F];
+    *dst++ = kAlphabet[(v >> 6) & 0x3F];
+    *dst++ = kAlphabet[v & 0x3F];
   }
   const std::size_t rest = bytes.size() - i;
-  if (rest == 1) {
-    const std::uint32_t v = std::uint32_t{bytes[i]} << 16;
-    out += kAlphabet[(v >> 18) & 0x3F];
-    out += kAlphabet[(v >> 12) & 0x3F];
-    out += "==";
-  } else if (rest == 2) {
-    const std::uint32_t v = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8);
-    out += kAlphabet[(v >> 18) & 0x3F];
-    out += kAlphabet[(v >> 12) & 0x3F];
-    out += kAlphabet[(v >> 6) & 0x3F];
-    out += '=';
+  if (rest > 0) {
+    const std::uint32_t v = (std::uint32_t{bytes[i]} << 16) |
+                            (rest == 2 ? std::uint32_t{bytes[i + 1]} << 8 : 0u);
+    *dst++ = kAlphabet[(v >> 18) & 0x3F];
+    *dst++ = kAlphabet[(v >> 12) & 0x3F];
+    if (rest == 2) *dst = kAlphabet[(v >> 6) & 0x3F];
   }
   return out;
 }
@@ -72,9 +69,17 @@ tl::expected<std::vector<std::uint8_t>, DecodeError> decode(std::string_view tex
     ++pad;
   }
   const std::size_t body = text.size() - pad;
+  // One pass over the body: every table value is below 64 except kInvalid,
+  // so OR-ing them shows whether any character is outside the alphabet.
+  std::uint8_t seen = 0;
   for (std::size_t i = 0; i < body; ++i) {
-    if (value_at(text, i) == kInvalid) {
-      return fail(DecodeErrorKind::invalid_character, i);
+    seen |= value_at(text, i);
+  }
+  if (seen == kInvalid || (seen & 0xC0) != 0) {
+    for (std::size_t i = 0; i < body; ++i) {
+      if (value_at(text, i) == kInvalid) {
+        return fail(DecodeErrorKind::invalid_character, i);
+      }
     }
   }
   const std::size_t tail = body % 4;
@@ -90,16 +95,18 @@ tl::expected<std::vector<std::uint8_t>, DecodeError> decode(std::string_view tex
   }
 
   std::vector<std::uint8_t> out;
-  out.reserve(body / 4 * 3 + 2);
+  out.reserve(body / 4 * 3 + 2);  // room for the tail bytes, so no second allocation
+  out.resize(body / 4 * 3);
+  std::uint8_t* dst = out.data();
   std::size_t i = 0;
   for (; i + 4 <= body; i += 4) {
     const std::uint32_t v = (std::uint32_t{value_at(text, i)} << 18) |
                             (std::uint32_t{value_at(text, i + 1)} << 12) |
                             (std::uint32_t{value_at(text, i + 2)} << 6) |
                             std::uint32_t{value_at(text, i + 3)};
-    out.push_back(static_cast<std::uint8_t>(v >> 16));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-    out.push_back(static_cast<std::uint8_t>(v));
+    *dst++ = static_cast<std::uint8_t>(v >> 16);
+    *dst++ = static_cast<std::uint8_t>(v >> 8);
+    *dst++ = static_cast<std::uint8_t>(v);
   }
   if (tail == 2) {
     const std::uint8_t last = value_at(text, i + 1);
