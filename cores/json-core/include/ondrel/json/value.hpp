@@ -36,9 +36,9 @@ public:
     using Object = std::vector<Member>;
 
     Value() = default;
-    explicit Value(bool v) : data_(v) {}
-    explicit Value(Number v) : data_(std::move(v)) {}
-    explicit Value(std::string v) : data_(std::move(v)) {}
+    explicit Value(bool v);
+    explicit Value(Number v);
+    explicit Value(std::string v);
     explicit Value(Array v);
     explicit Value(Object v);
 
@@ -68,6 +68,12 @@ struct Value::Member {
     Value value;
     bool operator==(const Member&) const = default;
 };
+
+// Defined here, where Member is complete: constructing the variant may need
+// to destroy any alternative.
+inline Value::Value(bool v) : data_(v) {}
+inline Value::Value(Number v) : data_(std::move(v)) {}
+inline Value::Value(std::string v) : data_(std::move(v)) {}
 
 // Reads one whole JSON text into a Value (nesting limited like every read).
 Result<Value> parse_value(std::string_view text, ReadOptions options = {});
