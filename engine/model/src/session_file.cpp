@@ -153,7 +153,9 @@ tl::expected<std::string, std::string> read_session_file_bytes(const std::filesy
     auto failure = [&](const std::string& reason) {
         return tl::unexpected(fmt::format("read .odsession {}: {}", path.string(), reason));
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking so that a named pipe cannot stall the open; only regular
+    // files are read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return failure(system_error_text(errno));
     struct Closer {
         int fd;
@@ -163,13 +165,14 @@ tl::expected<std::string, std::string> read_session_file_bytes(const std::filesy
     struct stat info {};
     if (::fstat(fd, &info) != 0) return failure(system_error_text(errno));
     if (S_ISDIR(info.st_mode)) return failure(system_error_text(EISDIR));
-    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > kMaxSessionFileBytes) {
+    if (!S_ISREG(info.st_mode)) return failure("not a regular file");
+    if (static_cast<std::uint64_t>(info.st_size) > kMaxSessionFileBytes) {
         return failure(fmt::format("file is larger than the {} MiB limit",
                                    kMaxSessionFileBytes >> 20));
     }
 
     std::string bytes;
-    if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -178,7 +181,7 @@ tl::expected<std::string, std::string> read_session_file_bytes(const std::filesy
             return failure(system_error_text(errno));
         }
         if (n == 0) break;
-        // A pipe or a file that grows while read is held to the same cap.
+        // A file that grows while it is read is held to the same cap.
         if (bytes.size() + static_cast<std::size_t>(n) > kMaxSessionFileBytes) {
             return failure(fmt::format("file is larger than the {} MiB limit",
                                        kMaxSessionFileBytes >> 20));

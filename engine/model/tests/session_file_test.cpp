@@ -1,6 +1,7 @@
 #include "ondrel/model/session_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -214,6 +215,12 @@ TEST_F(SessionFileOnDisk, ReadErrorsNameThePath) {
     const auto directory = read_session_file_bytes(dir_);
     ASSERT_FALSE(directory.has_value());
     EXPECT_THAT(directory.error(), HasSubstr("Is a directory"));
+
+    const auto fifo = dir_ / "pipe.odsession";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto from_pipe = read_session_file_bytes(fifo);
+    ASSERT_FALSE(from_pipe.has_value());
+    EXPECT_EQ(from_pipe.error(), fmt::format("read .odsession {}: not a regular file", fifo.string()));
 
     // A sparse file just over the limit is refused without being read.
     const auto huge = dir_ / "huge.odsession";
