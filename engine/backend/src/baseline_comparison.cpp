@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include <ondrel/backend/diagnosis.hpp>
-
 #include <ondrel/model/summaries.hpp>
 #include <ondrel/text/white_space.hpp>
 
@@ -17,8 +16,8 @@ constexpr std::string_view kNoMedia = "— (no media)";
 
 // Everything a row reads from one session.
 struct Side {
-    model::Severity severity;
-    model::Boundary boundary;
+    model::Severity severity = model::Severity::Info;
+    model::Boundary boundary = model::Boundary::Inconclusive;
     bool has_media = false;
     std::uint64_t lost = 0;
     double loss_pct = 0.0;
@@ -28,13 +27,15 @@ struct Side {
 
 Side measure(const model::StreamSession& session) {
     const DiagnosisSummary diagnosis = diagnose_session(session);
-    Side side{diagnosis.severity, diagnosis.boundary};
-    side.has_media = model::total_rtp_packets(session) > 0;
-    side.lost = model::total_lost_packets(session);
-    side.loss_pct = model::loss_ratio_pct(session);
-    side.peak_jitter = model::max_jitter_ms(session);
-    side.bitrate = model::total_bitrate_kbps(session);
-    return side;
+    return {
+        .severity = diagnosis.severity,
+        .boundary = diagnosis.boundary,
+        .has_media = model::total_rtp_packets(session) > 0,
+        .lost = model::total_lost_packets(session),
+        .loss_pct = model::loss_ratio_pct(session),
+        .peak_jitter = model::max_jitter_ms(session),
+        .bitrate = model::total_bitrate_kbps(session),
+    };
 }
 
 // Higher is healthier: error 0 up to ok 3.

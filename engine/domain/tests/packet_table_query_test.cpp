@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ondrel/backend/example_trace.hpp>
+
 namespace ondrel::domain {
 namespace {
 
@@ -139,6 +141,30 @@ TEST(PacketTableQuery, SelectionStaysWhenVisibleElseFallsBackToFirstRow) {
     // Stale positions from another list are passed over, never read.
     const std::vector<std::uint64_t> stale = {7, 2};
     EXPECT_EQ(select_visible_row(rows, stale, std::string("rtp-9")), "rtp-3");
+}
+
+}  // namespace
+}  // namespace ondrel::domain
+
+namespace ondrel::domain {
+namespace {
+
+TEST(PacketTableQuery, ExampleTraceRows) {
+    const auto session = backend::build_example_session();
+    const auto& rows = session.rtp_packets;
+    auto ids = [&](const std::vector<std::uint64_t>& positions) {
+        std::vector<std::string> out;
+        for (auto p : positions) out.push_back(rows[p].id);
+        return out;
+    };
+    EXPECT_THAT(ids(filter_packet_rows(rows, query("", PacketFilter::Warnings))),
+                ElementsAre("rtp-44", "rtp-47"));
+    EXPECT_THAT(ids(filter_packet_rows(rows, query("4147"))), ElementsAre("rtp-44"));
+    EXPECT_EQ(filter_packet_rows(rows, query("", PacketFilter::Markers)).size(), 64u);
+    EXPECT_EQ(filter_packet_rows(rows, query("0x12345678", PacketFilter::Large)).size(), 56u);
+    const auto by_size = filter_packet_rows(rows, query("", PacketFilter::All, PacketSortColumn::Size, true));
+    EXPECT_EQ(rows[by_size.front()].id, "rtp-1");
+    EXPECT_EQ(rows[by_size.back()].id, "rtp-120");
 }
 
 }  // namespace
