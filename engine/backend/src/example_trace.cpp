@@ -64,8 +64,8 @@ model::HandshakeStep step(std::string id, std::string stage, std::string directi
 }
 
 std::vector<model::HandshakeStep> example_handshake() {
-    constexpr std::string_view kC2S = "client -> server";
-    constexpr std::string_view kS2C = "server -> client";
+    constexpr std::string_view kC2S = model::kClientToServer;
+    constexpr std::string_view kS2C = model::kServerToClient;
     std::vector<model::HandshakeStep> steps;
     steps.push_back(step("hs-1", "TCP Connect", std::string(kC2S), "192.168.1.64:554 established",
                          std::nullopt, 14, 14, Severity::Ok, "TCP handshake succeeded in 14 ms",
@@ -96,7 +96,7 @@ std::vector<model::HandshakeStep> example_handshake() {
     return steps;
 }
 
-struct MessageSpec {
+struct ExampleMessage {
     std::string_view id;
     double offset_ms;
     bool request;
@@ -113,23 +113,23 @@ std::optional<std::string> header_value(const std::vector<std::pair<std::string,
     return std::nullopt;
 }
 
-model::RtspExchangeRecord message(const MessageSpec& spec, const std::string& body) {
+model::RtspExchangeRecord message(const ExampleMessage& layout, const std::string& body) {
     model::RtspExchangeRecord m;
-    m.id = std::string(spec.id);
-    m.offset_ms = spec.offset_ms;
-    m.direction = spec.request ? "client -> server" : "server -> client";
-    m.method_or_status = std::string(spec.method_or_status);
-    m.related_method = std::string(spec.related_method);
-    m.cseq = header_value(spec.headers, "CSeq");
-    m.session = header_value(spec.headers, "Session");
-    m.transport = header_value(spec.headers, "Transport");
-    m.content_type = header_value(spec.headers, "Content-Type");
+    m.id = std::string(layout.id);
+    m.offset_ms = layout.offset_ms;
+    m.direction = std::string(layout.request ? model::kClientToServer : model::kServerToClient);
+    m.method_or_status = std::string(layout.method_or_status);
+    m.related_method = std::string(layout.related_method);
+    m.cseq = header_value(layout.headers, "CSeq");
+    m.session = header_value(layout.headers, "Session");
+    m.transport = header_value(layout.headers, "Transport");
+    m.content_type = header_value(layout.headers, "Content-Type");
     m.body_length = body.size();
-    m.headers = spec.headers;
-    std::string raw = spec.request ? std::string(spec.method_or_status)
-                                   : fmt::format("RTSP/1.0 {}", spec.method_or_status);
+    m.headers = layout.headers;
+    std::string raw = layout.request ? std::string(layout.method_or_status)
+                                     : fmt::format("RTSP/1.0 {}", layout.method_or_status);
     raw += "\r\n";
-    for (const auto& [name, value] : spec.headers) raw += fmt::format("{}: {}\r\n", name, value);
+    for (const auto& [name, value] : layout.headers) raw += fmt::format("{}: {}\r\n", name, value);
     raw += "\r\n";
     raw += body;
     m.raw_redacted = std::move(raw);
@@ -138,7 +138,7 @@ model::RtspExchangeRecord message(const MessageSpec& spec, const std::string& bo
 
 std::vector<model::RtspExchangeRecord> example_messages(const std::string& sdp) {
     const std::string challenge = "Digest realm=\"IP Camera\", nonce=\"[REDACTED]\"";
-    const std::vector<MessageSpec> specs = {
+    const std::vector<ExampleMessage> layouts = {
         {"rtsp-1", 15, true, "OPTIONS rtsp://192.168.1.64:554/Streaming/Channels/101 RTSP/1.0",
          "OPTIONS", {{"CSeq", "1"}, {"User-Agent", "Ondrel/2.0"}}},
         {"rtsp-2", 23, false, "200 OK", "OPTIONS",
@@ -155,8 +155,8 @@ std::vector<model::RtspExchangeRecord> example_messages(const std::string& sdp) 
          {{"CSeq", "5"}, {"Session", "7842A91F"}, {"RTP-Info", "url=trackID=1;seq=4101;rtptime=90000"}}},
     };
     std::vector<model::RtspExchangeRecord> messages;
-    for (const auto& spec : specs) {
-        messages.push_back(message(spec, spec.id == "rtsp-6" ? sdp : std::string()));
+    for (const auto& layout : layouts) {
+        messages.push_back(message(layout, layout.id == "rtsp-6" ? sdp : std::string()));
     }
     return messages;
 }
