@@ -1,0 +1,147 @@
+// bench-links: engine-backend engine-model
+//
+// Saving and opening a session at the bounds of a capture: 25000 RTP packet
+// records, 360 access units, 601 telemetry points and 16 MiB of Annex B.
+// Besides time, each benchmark reports the peak of live heap bytes during one
+// operation (counted through operator new) against the file size.
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <ondrel/backend/example_trace.hpp>
+#include <ondrel/backend/session_file_open.hpp>
+#include <ondrel/model/session_file.hpp>
+
+namespace {
+
+std::atomic<std::size_t> g_live{0};
+std::atomic<std::size_t> g_peak{0};
+
+void note_alloc(void* p) {
+    if (p == nullptr) return;
+    const std::size_t live = g_live.fetch_add(malloc_usable_size(p)) + malloc_usable_size(p);
+    std::size_t peak = g_peak.load();
+    while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
+    }
+}
+
+}  // namespace
+
+// The replacements below pair malloc with free; GCC cannot see that they
+// stand in for the global operators.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t n) {
+    void* p = std::malloc(n == 0 ? 1 : n);
+    if (p == nullptr) throw std::bad_alloc();
+    note_alloc(p);
+    return p;
+}
+void operator delete(void* p) noexcept {
+    if (p == nullptr) return;
+    g_live.fetch_sub(malloc_usable_size(p));
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace {
+
+using ondrel::model::StreamSession;
+
+StreamSession session_at_bounds() {
+    StreamSession s = ondrel::backend::build_example_session();
+    const auto packets = s.rtp_packets;
+    s.rtp_packets.clear();
+    for (std::uint64_t i = 0; i < 25000; ++i) {
+        auto p = packets[i % packets.size()];
+        p.seq_index = i + 1;
+        p.id = fmt::format("rtp-{}", i + 1);
+        p.sequence = static_cast<std::uint16_t>(4101 + i);
+        p.offset_ms = 89.0 + static_cast<double>(i) * 2.4;
+        s.rtp_packets.push_back(std::move(p));
+    }
+    const auto frames = s.access_units;
+    s.access_units.clear();
+    for (std::uint64_t i = 0; i < 360; ++i) {
+        auto f = frames[i % frames.size()];
+        f.index = i;
+        f.offset_ms = 142.0 + static_cast<double>(i) * 40.0;
+        s.access_units.push_back(std::move(f));
+    }
+    const auto point = s.telemetry.front();
+    s.telemetry.assign(601, point);
+    for (std::size_t k = 0; k < s.telemetry.size(); ++k) s.telemetry[k].offset_ms = 100.0 * k;
+    s.annex_b.resize(std::size_t{16} << 20);
+    for (std::size_t i = 0; i < s.annex_b.size(); ++i) {
+        s.annex_b[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+    }
+    return s;
+}
+
+const StreamSession& bounded_session() {
+    static const StreamSession s = session_at_bounds();
+    return s;
+}
+
+// Peak live heap bytes of the last measured operation, above what was live
+// before it started.
+struct PeakMeter {
+    std::size_t base = g_live.load();
+    PeakMeter() { g_peak.store(base); }
+    std::size_t peak() const { return g_peak.load() - base; }
+};
+
+void report(benchmark::State& state, std::size_t peak, std::size_t file_size) {
+    state.counters["file_MiB"] = static_cast<double>(file_size) / (1 << 20);
+    state.counters["peak_MiB"] = static_cast<double>(peak) / (1 << 20);
+    state.counters["peak_per_file"] = static_cast<double>(peak) / static_cast<double>(file_size);
+}
+
+void BM_SaveSession(benchmark::State& state) {
+    const StreamSession& s = bounded_session();
+    std::size_t peak = 0;
+    std::size_t size = 0;
+    for (auto _ : state) {
+        PeakMeter meter;
+        auto bytes = ondrel::model::encode_session_file(s);
+        peak = std::max(peak, meter.peak());
+        size = bytes->size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    report(state, peak, size);
+}
+
+void BM_OpenSession(benchmark::State& state) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      fmt::format("ondrel-bench-{}.odsession", ::getpid());
+    const std::string bytes = *ondrel::model::encode_session_file(bounded_session());
+    std::ofstream(path, std::ios::binary) << bytes;
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        PeakMeter meter;
+        auto session = ondrel::backend::open_session_file(path);
+        peak = std::max(peak, meter.peak());
+        if (!session || session->rtp_packets.size() != 25000) state.SkipWithError("open failed");
+        benchmark::DoNotOptimize(session);
+    }
+    std::filesystem::remove(path);
+    report(state, peak, bytes.size());
+}
+
+BENCHMARK(BM_SaveSession)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSession)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
