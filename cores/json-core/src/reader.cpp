@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "swar.hpp"
-#include "utf8.hpp"
+#include "ondrel/text/utf8.hpp"
 
 namespace ondrel::json {
 
@@ -268,7 +268,7 @@ bool Reader::parse_string(std::string_view& out) {
             return true;
         }
         if (c >= 0x80) {
-            const std::size_t len = utf8_sequence_length(p + i, n - i);
+            const std::size_t len = text::utf8_sequence_length(text_, i);
             if (len == 0) {
                 return fail_at(i, ErrorKind::Syntax, "invalid UTF-8 in string");
             }
@@ -363,7 +363,7 @@ bool Reader::parse_string(std::string_view& out) {
                     i += 6;
                     unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
                 }
-                append_utf8(scratch_, unit);
+                text::append_utf8(scratch_, static_cast<char32_t>(unit));
                 break;
             }
             default:

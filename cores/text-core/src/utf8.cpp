@@ -87,6 +87,12 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
+std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at) {
+  if (at >= bytes.size()) return 0;
+  const std::ptrdiff_t n = sequence_at(bytes, at);
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
 void append_utf8(std::string& out, char32_t cp) {
   if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
     out.append(kReplacement);

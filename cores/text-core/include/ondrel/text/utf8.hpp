@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -14,6 +15,10 @@ std::string decode_utf8_lossy(std::string_view bytes);
 std::string decode_utf8_lossy(std::span<const std::uint8_t> bytes);
 
 bool is_valid_utf8(std::string_view bytes);
+
+// Length of the well-formed UTF-8 sequence that starts at `at`, or 0 when the
+// bytes there are ill-formed or cut off.
+std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at);
 
 // Appends the UTF-8 form of a scalar value; surrogates and values above
 // U+10FFFF become U+FFFD.
