@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "ondrel/model/summaries.hpp"
+#include "ondrel/text/ascii.hpp"
 
 namespace ondrel::backend {
 namespace {
@@ -27,21 +28,13 @@ struct Measures {
     std::string codec_key;
 };
 
-std::string ascii_upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
-
 Measures measure(const StreamSession& session) {
     Measures m;
     m.lost = model::total_lost_packets(session);
     if (!session.rtp_metrics.empty()) m.loss_pct = model::loss_ratio_pct(session);
     m.peak_jitter_ms = model::max_jitter_ms(session);
     m.media_packets = model::total_rtp_packets(session);
-    m.codec_key = ascii_upper(session.video_spec.codec);
+    m.codec_key = text::to_ascii_upper(session.video_spec.codec);
     return m;
 }
 

@@ -6,20 +6,12 @@
 
 #include <fmt/format.h>
 
+#include "ondrel/text/ascii.hpp"
+
 namespace ondrel::model {
 namespace {
 
 constexpr std::string_view kExampleCameraUrl = "rtsp://camera.example:554/Streaming/Channels/101";
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower) {
-    if (text.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (ascii_lower(text[i]) != lower[i]) return false;
-    }
-    return true;
-}
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
     const std::uint64_t sum = a + b;
@@ -79,7 +71,7 @@ double loss_ratio_pct(const StreamSession& session) {
 
 std::string_view codec_family(const StreamSession& session) {
     const std::string& codec = session.video_spec.codec;
-    if (equals_ignoring_ascii_case(codec, "h265") || equals_ignoring_ascii_case(codec, "hevc")) return "h265";
+    if (text::equals_ignore_ascii_case(codec, "h265") || text::equals_ignore_ascii_case(codec, "hevc")) return "h265";
     return "h264";
 }
 
