@@ -138,8 +138,10 @@ tl::expected<RtpPacketObservation, std::string> analyze_packet(
     RtpAnalyzer& analyzer, std::string id, std::uint8_t channel,
     std::span<const std::uint8_t> packet, std::int64_t arrival_ms, std::string received_at) {
     // Filled in place and the only object returned, so the observation is
-    // never moved on its way out.
-    tl::expected<RtpPacketObservation, std::string> result;
+    // never moved on its way out. Built from a default-initialised one rather
+    // than value-initialised, which would zero the whole record first.
+    RtpPacketObservation fresh;
+    tl::expected<RtpPacketObservation, std::string> result(tl::in_place, std::move(fresh));
     RtpHeader header;
     const RtpHeaderFault fault = read_rtp_header(packet, header);
     if (fault.kind != RtpHeaderFault::Kind::none) {
