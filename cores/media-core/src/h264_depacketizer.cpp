@@ -1,5 +1,7 @@
 #include <ondrel/media/h264_depacketizer.hpp>
 
+#include <array>
+
 #include <fmt/format.h>
 
 #include <ondrel/text/ascii.hpp>
@@ -17,6 +19,19 @@ const char* nal_type_name(std::uint8_t type) {
         case 9: return "aud";
         default: return "other";
     }
+}
+
+// The summary of every NAL type, formatted once: a picture's NAL unit then
+// costs a copy of ready text rather than a formatting pass.
+const std::string& nal_summary(std::uint8_t type) {
+    static const std::array<std::string, 32> summaries = [] {
+        std::array<std::string, 32> texts;
+        for (std::uint8_t t = 0; t < texts.size(); ++t) {
+            texts[t] = fmt::format("H264 NALU type {} ({})", t, nal_type_name(t));
+        }
+        return texts;
+    }();
+    return summaries[type];
 }
 
 void push_stap_a(H264Depacketizer& dp, const RtpPacketObservation& obs,
@@ -63,6 +78,7 @@ void push_fu_a(H264Depacketizer& dp, const RtpPacketObservation& obs,
         return;
     }
     if (start) {
+        events.reserve(2);
         dp.fu_in_progress.start(obs.ssrc, obs.id, inner);
         // Classification reads only the NAL header, so the rebuilt header
         // stands for the whole reassembled unit without copying the fragment.
@@ -120,10 +136,9 @@ void observe_nal(H264Depacketizer& depacketizer, const RtpPacketObservation& obs
     if (type == 7) depacketizer.sps_seen = true;
     if (type == 8) depacketizer.pps_seen = true;
     const char* name = nal_type_name(type);
-    events.push_back(make_nal_event(observation,
-                                    in_stap_a ? fmt::format("stap-a-{}", name) : std::string(name),
-                                    fmt::format("H264 NALU type {} ({})", type, name),
-                                    std::move(note)));
+    events.push_back(make_nal_event(
+        observation, in_stap_a ? std::string("stap-a-").append(name) : std::string(name),
+        nal_summary(type), std::move(note)));
 }
 
 std::vector<NalEvent> push(H264Depacketizer& depacketizer, const RtpPacketObservation& observation,

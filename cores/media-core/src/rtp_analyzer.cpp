@@ -7,6 +7,7 @@
 #include <ondrel/media/rtp_header.hpp>
 
 #include "clock_text.hpp"
+#include "rtp_header_reader.hpp"
 
 namespace ondrel::media {
 namespace {
@@ -27,12 +28,11 @@ RtpStreamState new_stream(std::uint32_t ssrc, std::uint8_t payload_type,
     return state;
 }
 
-// Updates counters, sequence checks, jitter and bit rate; returns the warning
-// the packet raised, if any.
-std::optional<std::string> record_packet(RtpStreamState& state, std::uint16_t sequence,
-                                         std::uint64_t payload_size, std::uint32_t rtp_timestamp,
-                                         const std::string& received_at, std::int64_t arrival_ms) {
-    std::optional<std::string> warning;
+// Updates counters, sequence checks, jitter and bit rate; a warning the
+// packet raises goes into `warning`, which is left alone otherwise.
+void record_packet(RtpStreamState& state, std::uint16_t sequence, std::uint64_t payload_size,
+                   std::uint32_t rtp_timestamp, const std::string& received_at,
+                   std::int64_t arrival_ms, std::optional<std::string>& warning) {
     RtpStreamSnapshot& snap = state.snapshot;
     snap.packet_count += 1;
     state.total_bytes += payload_size;
@@ -82,7 +82,6 @@ std::optional<std::string> record_packet(RtpStreamState& state, std::uint16_t se
     if (span < 2) span = 1;
     snap.bitrate_bps =
         static_cast<double>(state.total_bytes) * 8.0 * 1000.0 / static_cast<double>(span);
-    return warning;
 }
 
 const rtsp::SdpMediaTrack* track_of(const RtpAnalyzer& analyzer, std::uint8_t channel) {
@@ -138,50 +137,57 @@ void set_tracks(RtpAnalyzer& analyzer,
 tl::expected<RtpPacketObservation, std::string> analyze_packet(
     RtpAnalyzer& analyzer, std::string id, std::uint8_t channel,
     std::span<const std::uint8_t> packet, std::int64_t arrival_ms, std::string received_at) {
-    auto header = parse_rtp_header(packet);
-    if (!header) return tl::unexpected("invalid RTP packet: " + header.error());
-
-    std::optional<std::string> warning;
+    // Filled in place and the only object returned, so the observation is
+    // never moved on its way out. Built from a default-initialised one rather
+    // than value-initialised, which would zero the whole record first.
+    RtpPacketObservation fresh;
+    tl::expected<RtpPacketObservation, std::string> result(tl::in_place, std::move(fresh));
+    RtpHeader header;
+    const RtpHeaderFault fault = read_rtp_header(packet, header);
+    if (fault.kind != RtpHeaderFault::Kind::none) {
+        result = tl::unexpected("invalid RTP packet: " + describe_rtp_header_fault(fault));
+        return result;
+    }
+    RtpPacketObservation& observation = *result;
     const rtsp::SdpMediaTrack* track = track_of(analyzer, channel);
 
     auto& channel_ssrc = analyzer.channel_ssrcs[channel];
-    if (channel_ssrc && *channel_ssrc != header->ssrc) {
-        warning = fmt::format("SSRC changed on RTP channel {}: {:#010x} -> {:#010x}", channel,
-                              *channel_ssrc, header->ssrc);
-    }
-    channel_ssrc = header->ssrc;
+    const std::optional<std::uint32_t> previous_ssrc = channel_ssrc;
+    channel_ssrc = header.ssrc;
 
-    if (track && track->payload_type && *track->payload_type != header->payload_type) {
-        warning = fmt::format("payload type {} does not match SDP payload type {}",
-                              header->payload_type, *track->payload_type);
-    }
-
-    RtpStreamState* stream = find_stream(analyzer, header->ssrc);
+    RtpStreamState* stream = find_stream(analyzer, header.ssrc);
     if (!stream) {
-        analyzer.stream_index.emplace(header->ssrc, analyzer.streams.size());
+        analyzer.stream_index.emplace(header.ssrc, analyzer.streams.size());
         analyzer.last_stream = analyzer.streams.size();
         stream = &analyzer.streams.emplace_back(
-            new_stream(header->ssrc, header->payload_type, track, received_at, arrival_ms));
+            new_stream(header.ssrc, header.payload_type, track, received_at, arrival_ms));
     }
-    RtpStreamState& state = *stream;
-    if (auto raised = record_packet(state, header->sequence, header->payload_size,
-                                    header->rtp_timestamp, received_at, arrival_ms)) {
-        warning = std::move(raised);
+    // The sequence warning wins over the payload type one, which wins over
+    // the SSRC change: only the winner is formatted.
+    record_packet(*stream, header.sequence, header.payload_size, header.rtp_timestamp,
+                  received_at, arrival_ms, observation.warning);
+    if (!observation.warning) {
+        if (track && track->payload_type && *track->payload_type != header.payload_type) {
+            observation.warning = fmt::format("payload type {} does not match SDP payload type {}",
+                                              header.payload_type, *track->payload_type);
+        } else if (previous_ssrc && *previous_ssrc != header.ssrc) {
+            observation.warning =
+                fmt::format("SSRC changed on RTP channel {}: {:#010x} -> {:#010x}", channel,
+                            *previous_ssrc, header.ssrc);
+        }
     }
 
-    RtpPacketObservation observation;
     observation.id = std::move(id);
     observation.received_at = std::move(received_at);
     if (track) observation.track_id = track->id;
-    observation.warning = std::move(warning);
-    observation.payload_size = header->payload_size;
-    observation.ssrc = header->ssrc;
-    observation.rtp_timestamp = header->rtp_timestamp;
-    observation.sequence = header->sequence;
-    observation.marker = header->marker;
+    observation.payload_size = header.payload_size;
+    observation.ssrc = header.ssrc;
+    observation.rtp_timestamp = header.rtp_timestamp;
+    observation.sequence = header.sequence;
+    observation.marker = header.marker;
     observation.channel = channel;
-    observation.payload_type = header->payload_type;
-    return observation;
+    observation.payload_type = header.payload_type;
+    return result;
 }
 
 tl::expected<RtpPacketObservation, std::string> analyze_packet_now(
