@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace ondrel::text {
+
+// Reads bytes as UTF-8, replacing each maximal subpart of an ill-formed
+// sequence with U+FFFD (the Unicode / WHATWG "decode" practice): overlong
+// forms, surrogates and values above U+10FFFF are ill-formed too.
+std::string decode_utf8_lossy(std::string_view bytes);
+std::string decode_utf8_lossy(std::span<const std::uint8_t> bytes);
+
+bool is_valid_utf8(std::string_view bytes);
+
+// Appends the UTF-8 form of a scalar value; surrogates and values above
+// U+10FFFF become U+FFFD.
+void append_utf8(std::string& out, char32_t code_point);
+
+}  // namespace ondrel::text
