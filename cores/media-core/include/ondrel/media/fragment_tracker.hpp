@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ondrel::media {
+
+// A fragmented NAL unit that has started and not yet ended.
+struct FragmentInProgress {
+    std::uint32_t ssrc = 0;
+    std::string packet_id;  // id of the start fragment's packet
+    std::uint8_t nal_type = 0;
+};
+
+// Per-SSRC fragments in progress. Lists them in the order their SSRC's
+// current fragment first started, independent of hashing.
+class FragmentTracker {
+public:
+    bool has(std::uint32_t ssrc) const { return entries_.contains(ssrc); }
+    // Stores or silently replaces the SSRC's fragment; a replacement keeps its place.
+    void start(std::uint32_t ssrc, std::string packet_id, std::uint8_t nal_type);
+    void end(std::uint32_t ssrc) { entries_.erase(ssrc); }
+    std::vector<FragmentInProgress> in_order() const;
+
+private:
+    struct Entry {
+        std::uint64_t order = 0;
+        std::string packet_id;
+        std::uint8_t nal_type = 0;
+    };
+    std::unordered_map<std::uint32_t, Entry> entries_;
+    std::uint64_t next_order_ = 0;
+};
+
+}  // namespace ondrel::media

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <ondrel/media/sequence_window.hpp>
+#include <ondrel/rtsp/sdp_track.hpp>
+#include <tl/expected.hpp>
+
+namespace ondrel::media {
+
+// Public statistics of one SSRC.
+struct RtpStreamSnapshot {
+    std::string stream_id;  // "ssrc-" + 8 lower-case hex digits
+    std::optional<std::string> track_id;
+    std::optional<std::string> first_seen_at;
+    std::optional<std::string> last_seen_at;
+    std::optional<std::uint32_t> ssrc;
+    std::uint64_t packet_count = 0;
+    std::uint64_t lost_packets = 0;
+    std::uint64_t duplicated_packets = 0;
+    std::uint64_t reordered_packets = 0;
+    double jitter_ms = 0.0;
+    double bitrate_bps = 0.0;
+    std::optional<std::uint8_t> payload_type;
+
+    friend bool operator==(const RtpStreamSnapshot&, const RtpStreamSnapshot&) = default;
+};
+
+// Everything kept per SSRC: the snapshot plus the sequence, jitter and rate state.
+struct RtpStreamState {
+    RtpStreamSnapshot snapshot;
+    std::optional<double> prev_arrival_units;
+    std::optional<std::uint32_t> prev_rtp_timestamp;
+    SequenceWindow recent_sequences;
+    std::int64_t first_arrival_ms = 0;
+    std::int64_t last_arrival_ms = 0;
+    double jitter_units = 0.0;
+    std::uint64_t total_bytes = 0;
+    std::optional<std::uint16_t> last_in_order_sequence;
+    std::uint32_t clock_rate = 90000;
+};
+
+struct RtpPacketObservation {
+    std::string id;
+    std::string received_at;
+    std::optional<std::string> track_id;
+    std::optional<std::string> warning;
+    std::uint64_t payload_size = 0;
+    std::uint32_t ssrc = 0;
+    std::uint32_t rtp_timestamp = 0;
+    std::uint16_t sequence = 0;
+    bool marker = false;
+    std::uint8_t channel = 0;
+    std::uint8_t payload_type = 0;
+
+    friend bool operator==(const RtpPacketObservation&, const RtpPacketObservation&) = default;
+};
+
+struct RtcpPacketObservation {
+    std::string id;
+    std::string received_at;
+    std::string packet_type_name;
+    std::optional<std::string> warning;
+    std::optional<std::uint32_t> ssrc;
+    std::uint16_t length_words = 0;
+    std::uint8_t channel = 0;
+    std::uint8_t packet_type = 0;
+
+    friend bool operator==(const RtcpPacketObservation&, const RtcpPacketObservation&) = default;
+};
+
+// Per-capture RTP statistics. Streams are kept in order of first appearance so
+// that every listing is deterministic.
+struct RtpAnalyzer {
+    std::vector<RtpStreamState> streams;
+    std::unordered_map<std::uint32_t, std::size_t> stream_index;  // SSRC -> streams[]
+    std::unordered_map<std::uint8_t, rtsp::SdpMediaTrack> channel_tracks;
+    std::array<std::optional<std::uint32_t>, 256> channel_ssrcs{};
+};
+
+// Replaces the channel-to-track map; a later pair for the same channel wins.
+void set_tracks(RtpAnalyzer& analyzer,
+                std::vector<std::pair<std::uint8_t, rtsp::SdpMediaTrack>> pairs);
+
+// Records one RTP packet. Fails with "invalid RTP packet: ..." and leaves the
+// analyzer unchanged when the header does not read.
+tl::expected<RtpPacketObservation, std::string> analyze_packet(
+    RtpAnalyzer& analyzer, std::string id, std::uint8_t channel,
+    std::span<const std::uint8_t> packet, std::int64_t arrival_ms, std::string received_at);
+
+// analyze_packet with the wall clock for both the arrival and the received-at text.
+tl::expected<RtpPacketObservation, std::string> analyze_packet_now(
+    RtpAnalyzer& analyzer, std::string id, std::uint8_t channel,
+    std::span<const std::uint8_t> packet);
+
+// Snapshots of every stream, in order of first appearance.
+std::vector<RtpStreamSnapshot> stream_snapshots(const RtpAnalyzer& analyzer);
+
+std::optional<std::string> codec_for_channel(const RtpAnalyzer& analyzer, std::uint8_t channel);
+std::optional<std::string> media_for_channel(const RtpAnalyzer& analyzer, std::uint8_t channel);
+
+// Reads the first header of an RTCP datagram or interleaved frame; never fails.
+RtcpPacketObservation analyze_rtcp_packet(std::string id, std::uint8_t channel,
+                                          std::span<const std::uint8_t> data);
+
+}  // namespace ondrel::media

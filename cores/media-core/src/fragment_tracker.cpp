@@ -1,0 +1,28 @@
+#include <ondrel/media/fragment_tracker.hpp>
+
+#include <algorithm>
+
+namespace ondrel::media {
+
+void FragmentTracker::start(std::uint32_t ssrc, std::string packet_id, std::uint8_t nal_type) {
+    auto [it, inserted] = entries_.try_emplace(ssrc);
+    if (inserted) it->second.order = next_order_++;
+    it->second.packet_id = std::move(packet_id);
+    it->second.nal_type = nal_type;
+}
+
+std::vector<FragmentInProgress> FragmentTracker::in_order() const {
+    std::vector<std::pair<std::uint64_t, FragmentInProgress>> ordered;
+    ordered.reserve(entries_.size());
+    for (const auto& [ssrc, entry] : entries_) {
+        ordered.push_back({entry.order, FragmentInProgress{ssrc, entry.packet_id, entry.nal_type}});
+    }
+    std::sort(ordered.begin(), ordered.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<FragmentInProgress> result;
+    result.reserve(ordered.size());
+    for (auto& item : ordered) result.push_back(std::move(item.second));
+    return result;
+}
+
+}  // namespace ondrel::media

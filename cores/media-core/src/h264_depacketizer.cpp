@@ -1,0 +1,166 @@
+#include <ondrel/media/h264_depacketizer.hpp>
+
+#include <fmt/format.h>
+
+#include "ascii.hpp"
+
+namespace ondrel::media {
+namespace {
+
+const char* nal_type_name(std::uint8_t type) {
+    switch (type) {
+        case 1: return "non-idr";
+        case 5: return "idr";
+        case 6: return "sei";
+        case 7: return "sps";
+        case 8: return "pps";
+        case 9: return "aud";
+        default: return "other";
+    }
+}
+
+void push_stap_a(H264Depacketizer& dp, const RtpPacketObservation& obs,
+                 std::span<const std::uint8_t> payload, std::vector<NalEvent>& events) {
+    std::size_t offset = 1;
+    while (payload.size() - offset >= 2) {
+        const std::size_t size = (std::size_t{payload[offset]} << 8) | payload[offset + 1];
+        offset += 2;
+        if (size == 0 || size > payload.size() - offset) {
+            events.push_back(make_nal_fault(obs, "bad-stap-a", "Invalid STAP-A NALU size",
+                                            "suspicious H264 STAP-A packet"));
+            return;
+        }
+        observe_nal(dp, obs, payload.subspan(offset, size), true, events);
+        offset += size;
+    }
+    if (payload.size() - offset == 1) {
+        events.push_back(make_nal_fault(obs, "bad-stap-a", "STAP-A packet has trailing data",
+                                        "suspicious H264 STAP-A packet"));
+    }
+}
+
+void push_fu_a(H264Depacketizer& dp, const RtpPacketObservation& obs,
+               std::span<const std::uint8_t> payload, std::vector<NalEvent>& events) {
+    if (payload.size() < 2) {
+        events.push_back(make_nal_fault(obs, "bad-fu-a", "FU-A packet shorter than FU header",
+                                        "H264 FU-A fragment incomplete"));
+        return;
+    }
+    const std::uint8_t indicator = payload[0];
+    const std::uint8_t fu_header = payload[1];
+    const bool start = (fu_header & 0x80) != 0;
+    const bool end = (fu_header & 0x40) != 0;
+    const std::uint8_t inner = fu_header & 0x1F;
+    if (start && end) {
+        events.push_back(make_nal_fault(obs, "broken-fu-a", "FU-A start and end bits are both set",
+                                        "H264 broken FU-A fragment"));
+        return;
+    }
+    if (inner < 1 || inner > 23) {
+        events.push_back(make_nal_fault(obs, "broken-fu-a",
+                                        fmt::format("FU-A original NAL type {} is invalid", inner),
+                                        "H264 broken FU-A fragment"));
+        return;
+    }
+    if (start) {
+        dp.fu_in_progress.start(obs.ssrc, obs.id, inner);
+        // Classification reads only the NAL header, so the rebuilt header
+        // stands for the whole reassembled unit without copying the fragment.
+        const std::uint8_t rebuilt[1] = {static_cast<std::uint8_t>((indicator & 0xE0) | inner)};
+        observe_nal(dp, obs, rebuilt, false, events);
+        events.push_back(make_nal_event(obs, "fu-a-start", "Fragmented NALU start", std::nullopt));
+        return;
+    }
+    if (!dp.fu_in_progress.has(obs.ssrc)) {
+        events.push_back(make_nal_fault(obs, "missing-fu-a-start",
+                                        "FU-A continuation/end without start fragment",
+                                        "H264 FU-A missing start fragment"));
+    }
+    if (end) {
+        dp.fu_in_progress.end(obs.ssrc);
+        events.push_back(make_nal_event(obs, "fu-a-end", "Fragmented NALU end", std::nullopt));
+    }
+}
+
+}  // namespace
+
+NalEvent make_nal_event(const RtpPacketObservation& observation, std::string kind,
+                        std::string summary, std::optional<std::string> detail) {
+    return NalEvent{"h264",           std::move(kind),      std::move(summary),
+                    observation.id,   std::move(detail),    observation.rtp_timestamp};
+}
+
+NalEvent make_nal_fault(const RtpPacketObservation& observation, const char* tag,
+                        std::string message, std::optional<std::string> detail) {
+    return make_nal_event(observation, tag, std::move(message), std::move(detail));
+}
+
+void configure(H264Depacketizer& depacketizer, const std::vector<rtsp::SdpMediaTrack>& tracks) {
+    for (const auto& track : tracks) {
+        if (!equals_ignore_ascii_case(track.codec, "h264")) continue;
+        if (track.payload_type) depacketizer.payload_types.set(*track.payload_type);
+        if (track.sps_b64) depacketizer.sps_seen = true;
+        if (track.pps_b64) depacketizer.pps_seen = true;
+    }
+}
+
+void observe_nal(H264Depacketizer& depacketizer, const RtpPacketObservation& observation,
+                 std::span<const std::uint8_t> nal, bool in_stap_a, std::vector<NalEvent>& events) {
+    if (nal.empty()) return;
+    if (nal[0] & 0x80) {
+        events.push_back(make_nal_fault(observation, "invalid-nal-header",
+                                        "forbidden_zero_bit is set", "invalid H264 NAL header"));
+        return;
+    }
+    const std::uint8_t type = nal[0] & 0x1F;
+    const bool sets_seen = depacketizer.sps_seen && depacketizer.pps_seen;
+    std::optional<std::string> note;
+    if (type == 1 && !sets_seen) note = "first video frame before SPS/PPS";
+    if (type == 5 && !sets_seen) note = "IDR without SPS/PPS before it";
+    if (type == 7) depacketizer.sps_seen = true;
+    if (type == 8) depacketizer.pps_seen = true;
+    const char* name = nal_type_name(type);
+    events.push_back(make_nal_event(observation,
+                                    in_stap_a ? fmt::format("stap-a-{}", name) : std::string(name),
+                                    fmt::format("H264 NALU type {} ({})", type, name),
+                                    std::move(note)));
+}
+
+std::vector<NalEvent> push(H264Depacketizer& depacketizer, const RtpPacketObservation& observation,
+                           std::span<const std::uint8_t> payload) {
+    std::vector<NalEvent> events;
+    if (!depacketizer.payload_types.test(observation.payload_type)) return events;
+    if (payload.empty()) {
+        events.push_back(make_nal_fault(observation, "empty-payload", "H264 RTP payload is empty",
+                                        "malformed RTP payload"));
+        return events;
+    }
+    const std::uint8_t type = payload[0] & 0x1F;
+    if (type >= 1 && type <= 23) {
+        observe_nal(depacketizer, observation, payload, false, events);
+    } else if (type == 24) {
+        push_stap_a(depacketizer, observation, payload, events);
+    } else if (type == 28) {
+        push_fu_a(depacketizer, observation, payload, events);
+    } else {
+        events.push_back(make_nal_event(observation, fmt::format("unsupported-{}", type),
+                                        fmt::format("Unsupported H264 RTP packetization type {}",
+                                                    type),
+                                        "unsupported H264 packetization in current analyzer"));
+    }
+    return events;
+}
+
+std::vector<NalEvent> finish(const H264Depacketizer& depacketizer) {
+    std::vector<NalEvent> events;
+    for (auto& fragment : depacketizer.fu_in_progress.in_order()) {
+        events.push_back(NalEvent{
+            "h264", "incomplete-fu-a",
+            fmt::format("SSRC {:#010x} FU-A for NAL type {} never saw end fragment", fragment.ssrc,
+                        fragment.nal_type),
+            std::move(fragment.packet_id), "H264 FU-A fragment incomplete", std::nullopt});
+    }
+    return events;
+}
+
+}  // namespace ondrel::media

@@ -1,0 +1,164 @@
+#include <ondrel/media/h265_depacketizer.hpp>
+
+#include <fmt/format.h>
+
+#include "ascii.hpp"
+
+namespace ondrel::media {
+namespace {
+
+std::uint8_t nal_type_of(std::uint8_t first_byte) { return (first_byte >> 1) & 0x3F; }
+
+void push_aggregate(const RtpPacketObservation& obs, std::span<const std::uint8_t> payload,
+                    std::vector<NalEvent>& events) {
+    events.push_back(
+        make_h265_nal_event(obs, "aggregation-packet", "H265 aggregation packet", std::nullopt));
+    std::size_t offset = 2;
+    while (payload.size() - offset >= 2) {
+        const std::size_t size = (std::size_t{payload[offset]} << 8) | payload[offset + 1];
+        offset += 2;
+        if (size == 0 || size > payload.size() - offset) {
+            events.push_back(make_h265_nal_fault(obs, "bad-aggregation-packet",
+                                                 "Invalid H265 AP NALU size",
+                                                 "suspicious H265 aggregation packet"));
+            return;
+        }
+        if (size >= 2) {
+            const std::uint8_t type = nal_type_of(payload[offset]);
+            const char* name = h265_nal_type_name(type);
+            events.push_back(make_h265_nal_event(
+                obs, fmt::format("ap-{}", name),
+                fmt::format("H265 AP contains NALU type {} ({})", type, name), std::nullopt));
+        }
+        offset += size;
+    }
+    if (payload.size() - offset == 1) {
+        events.push_back(make_h265_nal_fault(obs, "bad-aggregation-packet",
+                                             "H265 AP has trailing data",
+                                             "suspicious H265 aggregation packet"));
+    }
+}
+
+void push_fragment(H265Depacketizer& dp, const RtpPacketObservation& obs,
+                   std::span<const std::uint8_t> payload, std::vector<NalEvent>& events) {
+    if (payload.size() < 3) {
+        events.push_back(make_h265_nal_fault(obs, "bad-fu", "H265 FU packet shorter than FU header",
+                                             "H265 FU fragment incomplete"));
+        return;
+    }
+    const bool start = (payload[2] & 0x80) != 0;
+    const bool end = (payload[2] & 0x40) != 0;
+    const std::uint8_t type = payload[2] & 0x3F;
+    if (start && end) {
+        events.push_back(make_h265_nal_fault(obs, "broken-fu",
+                                             "H265 FU start and end bits are both set",
+                                             "H265 broken FU fragment"));
+        return;
+    }
+    const char* name = h265_nal_type_name(type);
+    if (start) {
+        dp.fu_in_progress.start(obs.ssrc, obs.id, type);
+        events.push_back(make_h265_nal_event(obs, fmt::format("fu-start-{}", name),
+                                             fmt::format("H265 fragmented NALU start type {}", type),
+                                             std::nullopt));
+        return;
+    }
+    if (!dp.fu_in_progress.has(obs.ssrc)) {
+        events.push_back(make_h265_nal_fault(obs, "missing-fu-start",
+                                             "H265 FU continuation/end without start fragment",
+                                             "H265 FU missing start fragment"));
+    }
+    if (end) {
+        dp.fu_in_progress.end(obs.ssrc);
+        events.push_back(make_h265_nal_event(obs, fmt::format("fu-end-{}", name),
+                                             fmt::format("H265 fragmented NALU end type {}", type),
+                                             std::nullopt));
+    }
+}
+
+}  // namespace
+
+const char* h265_nal_type_name(std::uint8_t type) {
+    if (type <= 1) return "trail";
+    if (type >= 16 && type <= 21) return "idr/cra";
+    switch (type) {
+        case 32: return "vps";
+        case 33: return "sps";
+        case 34: return "pps";
+        case 35: return "aud";
+        case 39:
+        case 40: return "sei";
+        case 48: return "aggregation-packet";
+        case 49: return "fragmentation-unit";
+        default: return "other";
+    }
+}
+
+bool is_h265_codec(std::string_view codec) {
+    return equals_ignore_ascii_case(codec, "h265") || equals_ignore_ascii_case(codec, "hevc");
+}
+
+NalEvent make_h265_nal_event(const RtpPacketObservation& observation, std::string kind,
+                             std::string summary, std::optional<std::string> detail) {
+    return NalEvent{"h265",         std::move(kind),   std::move(summary),
+                    observation.id, std::move(detail), observation.rtp_timestamp};
+}
+
+NalEvent make_h265_nal_fault(const RtpPacketObservation& observation, const char* tag,
+                             std::string message, std::optional<std::string> detail) {
+    return make_h265_nal_event(observation, tag, std::move(message), std::move(detail));
+}
+
+void configure(H265Depacketizer& depacketizer, const std::vector<rtsp::SdpMediaTrack>& tracks) {
+    for (const auto& track : tracks) {
+        if (is_h265_codec(track.codec) && track.payload_type) {
+            depacketizer.payload_types.set(*track.payload_type);
+        }
+    }
+}
+
+std::vector<NalEvent> push(H265Depacketizer& depacketizer, const RtpPacketObservation& observation,
+                           std::span<const std::uint8_t> payload) {
+    std::vector<NalEvent> events;
+    if (!depacketizer.payload_types.test(observation.payload_type)) return events;
+    if (payload.size() < 2) {
+        events.push_back(make_h265_nal_fault(observation, "empty-payload",
+                                             "H265 RTP payload is shorter than a NALU header",
+                                             "malformed H265 RTP payload"));
+        return events;
+    }
+    if (payload[0] & 0x80) {
+        events.push_back(make_h265_nal_fault(observation, "invalid-nal-header",
+                                             "H265 forbidden_zero_bit is set",
+                                             "invalid H265 NAL header"));
+        return events;
+    }
+    const std::uint8_t type = nal_type_of(payload[0]);
+    if (type == 48) {
+        push_aggregate(observation, payload, events);
+    } else if (type == 49) {
+        push_fragment(depacketizer, observation, payload, events);
+    } else {
+        const char* name = h265_nal_type_name(type);
+        events.push_back(make_h265_nal_event(
+            observation, name,
+            fmt::format("H265 NALU type {} ({}) temporal_id_plus1={}", type, name,
+                        payload[1] & 0x07),
+            std::nullopt));
+    }
+    return events;
+}
+
+std::vector<NalEvent> finish(const H265Depacketizer& depacketizer) {
+    std::vector<NalEvent> events;
+    for (auto& fragment : depacketizer.fu_in_progress.in_order()) {
+        events.push_back(NalEvent{
+            "h265", "incomplete-fu",
+            fmt::format("SSRC {:#010x} H265 FU for NAL type {} never saw end fragment",
+                        fragment.ssrc, fragment.nal_type),
+            std::move(fragment.packet_id), "H265 FU fragment incomplete", std::nullopt});
+    }
+    return events;
+}
+
+}  // namespace ondrel::media

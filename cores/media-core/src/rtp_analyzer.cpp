@@ -1,0 +1,220 @@
+#include <ondrel/media/rtp_analyzer.hpp>
+
+#include <chrono>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <ondrel/media/rtp_header.hpp>
+
+#include "clock_text.hpp"
+
+namespace ondrel::media {
+namespace {
+
+RtpStreamState new_stream(std::uint32_t ssrc, std::uint8_t payload_type,
+                          const rtsp::SdpMediaTrack* track, const std::string& received_at,
+                          std::int64_t arrival_ms) {
+    RtpStreamState state;
+    state.snapshot.stream_id = fmt::format("ssrc-{:08x}", ssrc);
+    if (track) state.snapshot.track_id = track->id;
+    state.snapshot.first_seen_at = received_at;
+    state.snapshot.last_seen_at = received_at;
+    state.snapshot.ssrc = ssrc;
+    state.snapshot.payload_type = payload_type;
+    state.first_arrival_ms = arrival_ms;
+    state.last_arrival_ms = arrival_ms;
+    if (track && track->clock_rate) state.clock_rate = *track->clock_rate;
+    return state;
+}
+
+// Updates counters, sequence checks, jitter and bit rate; returns the warning
+// the packet raised, if any.
+std::optional<std::string> record_packet(RtpStreamState& state, std::uint16_t sequence,
+                                         std::uint64_t payload_size, std::uint32_t rtp_timestamp,
+                                         const std::string& received_at, std::int64_t arrival_ms) {
+    std::optional<std::string> warning;
+    RtpStreamSnapshot& snap = state.snapshot;
+    snap.packet_count += 1;
+    state.total_bytes += payload_size;
+    snap.last_seen_at = received_at;
+    if (arrival_ms >= state.last_arrival_ms) state.last_arrival_ms = arrival_ms;
+
+    if (state.recent_sequences.contains(sequence)) {
+        snap.duplicated_packets += 1;
+        warning = fmt::format("duplicate RTP sequence {}", sequence);
+    } else {
+        if (!state.last_in_order_sequence) {
+            state.last_in_order_sequence = sequence;
+        } else {
+            const auto expected = static_cast<std::uint16_t>(*state.last_in_order_sequence + 1);
+            if (sequence == expected) {
+                state.last_in_order_sequence = sequence;
+            } else {
+                const auto delta = static_cast<std::uint16_t>(sequence - expected);
+                if (delta >= 30000) {
+                    snap.reordered_packets += 1;
+                    warning = fmt::format("reordered RTP sequence {}, last in-order {}", sequence,
+                                          *state.last_in_order_sequence);
+                } else {
+                    snap.lost_packets += delta;
+                    warning = fmt::format("sequence gap: expected {}, got {}, missing {}", expected,
+                                          sequence, delta);
+                    state.last_in_order_sequence = sequence;
+                }
+            }
+        }
+        state.recent_sequences.insert(sequence);
+    }
+
+    const double clock = static_cast<double>(state.clock_rate);
+    const double arrival_units = static_cast<double>(arrival_ms) / 1000.0 * clock;
+    if (state.prev_arrival_units && state.prev_rtp_timestamp) {
+        const auto d = static_cast<std::int32_t>(rtp_timestamp - *state.prev_rtp_timestamp);
+        const double transit_delta =
+            (arrival_units - *state.prev_arrival_units) - static_cast<double>(d);
+        state.jitter_units += (std::fabs(transit_delta) - state.jitter_units) * 0.0625;
+        snap.jitter_ms = state.jitter_units / clock * 1000.0;
+    }
+    state.prev_arrival_units = arrival_units;
+    state.prev_rtp_timestamp = rtp_timestamp;
+
+    std::int64_t span = state.last_arrival_ms - state.first_arrival_ms;
+    if (span < 2) span = 1;
+    snap.bitrate_bps =
+        static_cast<double>(state.total_bytes) * 8.0 * 1000.0 / static_cast<double>(span);
+    return warning;
+}
+
+const rtsp::SdpMediaTrack* track_of(const RtpAnalyzer& analyzer, std::uint8_t channel) {
+    auto it = analyzer.channel_tracks.find(channel);
+    return it == analyzer.channel_tracks.end() ? nullptr : &it->second;
+}
+
+const char* rtcp_type_name(std::uint8_t type) {
+    switch (type) {
+        case 200: return "Sender Report";
+        case 201: return "Receiver Report";
+        case 202: return "SDES";
+        case 203: return "BYE";
+        case 204: return "APP";
+        case 205: return "RTPFB";
+        case 206: return "PSFB";
+        case 207: return "XR";
+        default: return "Unknown";
+    }
+}
+
+}  // namespace
+
+void set_tracks(RtpAnalyzer& analyzer,
+                std::vector<std::pair<std::uint8_t, rtsp::SdpMediaTrack>> pairs) {
+    std::unordered_map<std::uint8_t, rtsp::SdpMediaTrack> tracks;
+    for (auto& [channel, track] : pairs) tracks.insert_or_assign(channel, std::move(track));
+    analyzer.channel_tracks = std::move(tracks);
+}
+
+tl::expected<RtpPacketObservation, std::string> analyze_packet(
+    RtpAnalyzer& analyzer, std::string id, std::uint8_t channel,
+    std::span<const std::uint8_t> packet, std::int64_t arrival_ms, std::string received_at) {
+    auto header = parse_rtp_header(packet);
+    if (!header) return tl::unexpected("invalid RTP packet: " + header.error());
+
+    std::optional<std::string> warning;
+    const rtsp::SdpMediaTrack* track = track_of(analyzer, channel);
+
+    auto& channel_ssrc = analyzer.channel_ssrcs[channel];
+    if (channel_ssrc && *channel_ssrc != header->ssrc) {
+        warning = fmt::format("SSRC changed on RTP channel {}: {:#010x} -> {:#010x}", channel,
+                              *channel_ssrc, header->ssrc);
+    }
+    channel_ssrc = header->ssrc;
+
+    if (track && track->payload_type && *track->payload_type != header->payload_type) {
+        warning = fmt::format("payload type {} does not match SDP payload type {}",
+                              header->payload_type, *track->payload_type);
+    }
+
+    auto [slot, inserted] = analyzer.stream_index.try_emplace(header->ssrc, analyzer.streams.size());
+    if (inserted) {
+        analyzer.streams.push_back(
+            new_stream(header->ssrc, header->payload_type, track, received_at, arrival_ms));
+    }
+    RtpStreamState& state = analyzer.streams[slot->second];
+    if (auto raised = record_packet(state, header->sequence, header->payload_size,
+                                    header->rtp_timestamp, received_at, arrival_ms)) {
+        warning = std::move(raised);
+    }
+
+    RtpPacketObservation observation;
+    observation.id = std::move(id);
+    observation.received_at = std::move(received_at);
+    if (track) observation.track_id = track->id;
+    observation.warning = std::move(warning);
+    observation.payload_size = header->payload_size;
+    observation.ssrc = header->ssrc;
+    observation.rtp_timestamp = header->rtp_timestamp;
+    observation.sequence = header->sequence;
+    observation.marker = header->marker;
+    observation.channel = channel;
+    observation.payload_type = header->payload_type;
+    return observation;
+}
+
+tl::expected<RtpPacketObservation, std::string> analyze_packet_now(
+    RtpAnalyzer& analyzer, std::string id, std::uint8_t channel,
+    std::span<const std::uint8_t> packet) {
+    using namespace std::chrono;
+    std::string received_at = format_utc_millis(system_clock::now());
+    const auto arrival_ms =
+        duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return analyze_packet(analyzer, std::move(id), channel, packet, arrival_ms,
+                          std::move(received_at));
+}
+
+std::vector<RtpStreamSnapshot> stream_snapshots(const RtpAnalyzer& analyzer) {
+    std::vector<RtpStreamSnapshot> snapshots;
+    snapshots.reserve(analyzer.streams.size());
+    for (const auto& state : analyzer.streams) snapshots.push_back(state.snapshot);
+    return snapshots;
+}
+
+std::optional<std::string> codec_for_channel(const RtpAnalyzer& analyzer, std::uint8_t channel) {
+    const auto* track = track_of(analyzer, channel);
+    if (!track) return std::nullopt;
+    return track->codec;
+}
+
+std::optional<std::string> media_for_channel(const RtpAnalyzer& analyzer, std::uint8_t channel) {
+    const auto* track = track_of(analyzer, channel);
+    if (!track) return std::nullopt;
+    return track->media;
+}
+
+RtcpPacketObservation analyze_rtcp_packet(std::string id, std::uint8_t channel,
+                                          std::span<const std::uint8_t> data) {
+    RtcpPacketObservation observation;
+    observation.id = std::move(id);
+    observation.received_at = format_utc_millis(std::chrono::system_clock::now());
+    observation.channel = channel;
+    if (data.size() < 4) {
+        observation.warning = "RTCP packet shorter than fixed header";
+    } else {
+        const unsigned version = data[0] >> 6;
+        if (version != 2) observation.warning = fmt::format("unsupported RTCP version {}", version);
+        observation.packet_type = data[1];
+        observation.length_words = static_cast<std::uint16_t>((data[2] << 8) | data[3]);
+        const std::size_t declared = std::size_t{observation.length_words} * 4 + 4;
+        if (data.size() < declared) {
+            observation.warning = fmt::format("RTCP length says {} bytes but frame has {} bytes",
+                                              declared, data.size());
+        }
+        if (data.size() >= 8) {
+            observation.ssrc = (std::uint32_t{data[4]} << 24) | (std::uint32_t{data[5]} << 16) |
+                               (std::uint32_t{data[6]} << 8) | std::uint32_t{data[7]};
+        }
+    }
+    observation.packet_type_name = rtcp_type_name(observation.packet_type);
+    return observation;
+}
+
+}  // namespace ondrel::media

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <ondrel/media/rtp_analyzer.hpp>
+
+namespace ondrel::media::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct PacketSpec {
+    std::uint16_t sequence = 0;
+    std::uint32_t rtp_timestamp = 0;
+    std::uint32_t ssrc = 0x01020304;
+    std::uint8_t payload_type = 96;
+    bool marker = false;
+    Bytes payload = {0x41, 0x00};
+};
+
+inline Bytes rtp_packet(const PacketSpec& spec) {
+    Bytes packet = {0x80,
+                    static_cast<std::uint8_t>((spec.marker ? 0x80 : 0) | spec.payload_type),
+                    static_cast<std::uint8_t>(spec.sequence >> 8),
+                    static_cast<std::uint8_t>(spec.sequence),
+                    static_cast<std::uint8_t>(spec.rtp_timestamp >> 24),
+                    static_cast<std::uint8_t>(spec.rtp_timestamp >> 16),
+                    static_cast<std::uint8_t>(spec.rtp_timestamp >> 8),
+                    static_cast<std::uint8_t>(spec.rtp_timestamp),
+                    static_cast<std::uint8_t>(spec.ssrc >> 24),
+                    static_cast<std::uint8_t>(spec.ssrc >> 16),
+                    static_cast<std::uint8_t>(spec.ssrc >> 8),
+                    static_cast<std::uint8_t>(spec.ssrc)};
+    packet.insert(packet.end(), spec.payload.begin(), spec.payload.end());
+    return packet;
+}
+
+inline RtpPacketObservation observation(std::string id, std::uint32_t ssrc = 0x01020304,
+                                        std::uint8_t payload_type = 96,
+                                        std::uint32_t rtp_timestamp = 9000) {
+    RtpPacketObservation obs;
+    obs.id = std::move(id);
+    obs.ssrc = ssrc;
+    obs.payload_type = payload_type;
+    obs.rtp_timestamp = rtp_timestamp;
+    return obs;
+}
+
+inline rtsp::SdpMediaTrack video_track(std::string codec, std::uint8_t payload_type,
+                                       std::string id = "m0-pt96") {
+    rtsp::SdpMediaTrack track;
+    track.id = std::move(id);
+    track.media = "video";
+    track.codec = std::move(codec);
+    track.payload_type = payload_type;
+    track.clock_rate = 90000;
+    return track;
+}
+
+inline Bytes read_file(const std::string& name) {
+    std::ifstream in(std::string(ONDREL_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Splits an RFC 4571 stream (16-bit length before each packet) into packets.
+inline std::vector<Bytes> read_rtp_stream(const std::string& name) {
+    const Bytes data = read_file(name);
+    std::vector<Bytes> packets;
+    std::size_t at = 0;
+    while (at + 2 <= data.size()) {
+        const std::size_t size = (std::size_t{data[at]} << 8) | data[at + 1];
+        at += 2;
+        if (size > data.size() - at) break;
+        packets.emplace_back(data.begin() + static_cast<std::ptrdiff_t>(at),
+                             data.begin() + static_cast<std::ptrdiff_t>(at + size));
+        at += size;
+    }
+    return packets;
+}
+
+}  // namespace ondrel::media::testing
