@@ -1,0 +1,169 @@
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "byte_reader.hpp"
+#include "frame_walk.hpp"
+
+namespace ondrel::pcap {
+namespace {
+
+// Resolutions reach 10^127 units per second, so the division needs 128 bits.
+__extension__ typedef unsigned __int128 Uint128;
+
+constexpr std::uint32_t kSectionHeader = 0x0A0D0D0A;
+constexpr std::uint32_t kInterfaceDescription = 1;
+constexpr std::uint32_t kSimplePacket = 3;
+constexpr std::uint32_t kEnhancedPacket = 6;
+constexpr std::uint16_t kOptionEnd = 0;
+constexpr std::uint16_t kOptionTsResol = 9;
+constexpr std::size_t kBlockOverhead = 12;
+constexpr std::size_t kMinSectionHeaderBlock = 28;
+
+struct Interface {
+    Uint128 units_per_second = 1'000'000;
+    std::uint16_t link_type = 0;
+    std::uint32_t snaplen = 0;
+};
+
+using Failure = tl::unexpected<std::string>;
+
+Failure fail(const char* text) { return Failure(std::string(text)); }
+
+Uint128 resolution_from_tsresol(std::uint8_t value) {
+    const unsigned power = value & 0x7F;
+    const Uint128 base = (value & 0x80) != 0 ? 2 : 10;
+    const Uint128 max = ~Uint128{0};
+    Uint128 units = 1;
+    for (unsigned i = 0; i < power; ++i) {
+        if (units > max / base) return max;
+        units *= base;
+    }
+    return units;
+}
+
+std::optional<ByteOrder> section_byte_order(std::span<const std::uint8_t> magic) {
+    static constexpr std::array<std::uint8_t, 4> little{0x4D, 0x3C, 0x2B, 0x1A};
+    static constexpr std::array<std::uint8_t, 4> big{0x1A, 0x2B, 0x3C, 0x4D};
+    if (std::equal(little.begin(), little.end(), magic.begin())) return ByteOrder::Little;
+    if (std::equal(big.begin(), big.end(), magic.begin())) return ByteOrder::Big;
+    return std::nullopt;
+}
+
+tl::expected<Interface, std::string> read_interface(const ByteReader& body) {
+    if (body.size() < 8) return fail("truncated pcapng interface description block");
+    Interface iface;
+    iface.link_type = *body.u16(0);
+    iface.snaplen = *body.u32(4);
+    std::size_t at = 8;
+    while (body.fits(at, 4)) {
+        const std::uint16_t code = *body.u16(at);
+        const std::uint16_t length = *body.u16(at + 2);
+        const std::size_t padded = (std::size_t{length} + 3) & ~std::size_t{3};
+        if (code == kOptionEnd || !body.fits(at + 4, padded)) break;
+        if (code == kOptionTsResol && length == 1) iface.units_per_second = resolution_from_tsresol(*body.u8(at + 4));
+        at += 4 + padded;
+    }
+    return iface;
+}
+
+// Each walk step sees one block body and the interfaces of its section.
+class PcapngWalk {
+public:
+    explicit PcapngWalk(FrameSink sink) : sink_(sink) {}
+
+    std::optional<std::string> enhanced_packet(const ByteReader& body) {
+        if (body.size() < 20) return "truncated pcapng enhanced packet block";
+        const std::uint32_t id = *body.u32(0);
+        if (id >= interfaces_.size()) return fmt::format("pcapng packet references missing interface {}", id);
+        const auto data = body.slice(20, *body.u32(12));
+        if (!data) return "pcapng enhanced packet is truncated";
+        const Interface& iface = interfaces_[id];
+        const std::uint64_t stamp = (std::uint64_t{*body.u32(4)} << 32) | *body.u32(8);
+        const Uint128 seconds = stamp / iface.units_per_second;
+        if (seconds > std::numeric_limits<std::uint32_t>::max()) return "pcapng timestamp seconds exceed record range";
+        // The remainder is below 2^64, so the product stays far inside 128 bits.
+        const Uint128 micros = (stamp % iface.units_per_second) * 1'000'000 / iface.units_per_second;
+        emit(*data, static_cast<std::uint32_t>(seconds), static_cast<std::uint32_t>(micros), iface.link_type);
+        return std::nullopt;
+    }
+
+    std::optional<std::string> simple_packet(const ByteReader& body) {
+        if (body.size() < 4) return "truncated pcapng simple packet";
+        if (interfaces_.empty()) return "pcapng simple packet has no interface";
+        const Interface& first = interfaces_.front();
+        std::uint64_t captured = *body.u32(0);
+        if (first.snaplen != 0 && first.snaplen < captured) captured = first.snaplen;
+        const std::uint64_t expected_body = ((captured + 3) & ~std::uint64_t{3}) + 4;
+        if (body.size() != expected_body) return "pcapng simple packet length does not match interface snaplen";
+        emit(*body.slice(4, captured), 0, 0, first.link_type);
+        return std::nullopt;
+    }
+
+    std::optional<std::string> interface_description(const ByteReader& body) {
+        auto iface = read_interface(body);
+        if (!iface) return iface.error();
+        interfaces_.push_back(*iface);
+        return std::nullopt;
+    }
+
+    void new_section() { interfaces_.clear(); }
+    std::uint64_t frame_count() const { return count_; }
+
+private:
+    void emit(std::span<const std::uint8_t> data, std::uint32_t seconds, std::uint32_t micros, std::uint32_t link) {
+        sink_(RawCaptureFrame{data, count_, seconds, micros, link});
+        ++count_;
+    }
+
+    FrameSink sink_;
+    std::vector<Interface> interfaces_;
+    std::uint64_t count_ = 0;
+};
+
+}  // namespace
+
+tl::expected<std::uint64_t, std::string> walk_pcapng(std::span<const std::uint8_t> bytes, FrameSink sink) {
+    static constexpr std::array<std::uint8_t, 4> section_type{0x0A, 0x0D, 0x0D, 0x0A};
+    PcapngWalk walk(sink);
+    std::optional<ByteOrder> order;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        if (bytes.size() - pos < kBlockOverhead) return fail("pcapng block header is truncated");
+        const auto block = bytes.subspan(pos);
+        // The section type reads the same in both byte orders; its own magic
+        // decides how to read everything after it, its length included.
+        const bool is_section = std::equal(section_type.begin(), section_type.end(), block.begin());
+        if (is_section) {
+            order = section_byte_order(block.subspan(8, 4));
+            if (!order) return fail("pcapng byte-order magic is invalid");
+        } else if (!order) {
+            return fail("pcapng section header is missing");
+        }
+        const ByteReader reader(block, *order);
+        const std::uint32_t type = is_section ? kSectionHeader : *reader.u32(0);
+        const std::uint32_t total = *reader.u32(4);
+        const std::size_t minimum = is_section ? kMinSectionHeaderBlock : kBlockOverhead;
+        if (total < minimum || total % 4 != 0 || total > block.size()) return fail("pcapng block is truncated");
+        if (*reader.u32(total - 4) != total) return fail("pcapng block length trailer mismatch");
+
+        const ByteReader body(block.subspan(8, total - kBlockOverhead), *order);
+        std::optional<std::string> error;
+        switch (type) {
+            case kSectionHeader: walk.new_section(); break;
+            case kInterfaceDescription: error = walk.interface_description(body); break;
+            case kEnhancedPacket: error = walk.enhanced_packet(body); break;
+            case kSimplePacket: error = walk.simple_packet(body); break;
+            default: break;
+        }
+        if (error) return tl::unexpected(std::move(*error));
+        pos += total;
+    }
+    return walk.frame_count();
+}
+
+}  // namespace ondrel::pcap

@@ -1,0 +1,145 @@
+#include <arpa/inet.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "capture_writer.hpp"
+#include "ondrel/pcap/capture.hpp"
+
+namespace ondrel::pcap {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::build_frame;
+using testing::Bytes;
+using testing::bytes_of;
+using testing::pcap_file;
+
+class TempFile {
+public:
+    explicit TempFile(const Bytes& content)
+        : path_(fs::temp_directory_path() /
+                ("pcap-core-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++) + ".pcap")) {
+        std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(content.data()),
+                                                     static_cast<std::streamsize>(content.size()));
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile() { fs::remove(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    static inline int counter_ = 0;
+    fs::path path_;
+};
+
+TEST(CaptureFileRead, ReadsFromDiskAndOwnsTheBytes) {
+    const TempFile file(pcap_file({{7, 8, build_frame({.payload = bytes_of("kept")})}}));
+    CaptureFile copy;
+    {
+        auto capture = read_capture_file(file.path());
+        ASSERT_TRUE(capture) << capture.error();
+        copy = *capture;  // the original goes away; the copy shares its bytes
+    }
+    ASSERT_EQ(copy.packets.size(), 1u);
+    EXPECT_EQ(Bytes(copy.packets[0].payload.begin(), copy.packets[0].payload.end()), bytes_of("kept"));
+    EXPECT_EQ(copy.packets[0].timestamp_us, 7'000'008u);
+}
+
+TEST(CaptureFileRead, ErrorsNameTheFile) {
+    const fs::path missing = fs::temp_directory_path() / "pcap-core-test-no-such-file.pcap";
+    auto capture = read_capture_file(missing);
+    ASSERT_FALSE(capture);
+    EXPECT_EQ(capture.error(), "failed to read " + missing.string() + ": No such file or directory");
+
+    capture = read_capture_file(fs::temp_directory_path());
+    ASSERT_FALSE(capture);
+    EXPECT_EQ(capture.error(), "failed to read " + fs::temp_directory_path().string() + ": Is a directory");
+
+    const TempFile big(pcap_file({{1, 2, build_frame({})}}));
+    capture = read_capture_file(big.path(), 40);
+    ASSERT_FALSE(capture);
+    EXPECT_EQ(capture.error(), "failed to read " + big.path().string() + ": file of " +
+                                   std::to_string(fs::file_size(big.path())) +
+                                   " bytes is larger than the 40 bytes a capture may hold in memory");
+}
+
+TEST(CaptureFileRead, FormatErrorsPassThroughUnchanged) {
+    const TempFile file(bytes_of("GMBU....."));
+    const auto capture = read_capture_file(file.path());
+    ASSERT_FALSE(capture);
+    EXPECT_EQ(capture.error(), "unsupported capture file format: Microsoft Network Monitor");
+}
+
+TEST(CaptureFileRead, ParsingBorrowedBytesViewsThem) {
+    const Bytes bytes = pcap_file({{1, 0, build_frame({})}});
+    const auto capture = parse_capture_bytes(bytes);
+    ASSERT_TRUE(capture);
+    ASSERT_EQ(capture->packets.size(), 1u);
+    EXPECT_FALSE(capture->storage);
+    EXPECT_GE(capture->packets[0].payload.data(), bytes.data());
+    EXPECT_LT(capture->packets[0].payload.data(), bytes.data() + bytes.size());
+}
+
+// Real loopback recordings; what tshark counted is stored beside each file.
+class RecordedCaptures : public ::testing::TestWithParam<const char*> {};
+
+std::uint32_t wire_address(const std::string& dotted) {
+    in_addr address{};
+    EXPECT_EQ(::inet_pton(AF_INET, dotted.c_str(), &address), 1);
+    std::uint32_t value = 0;
+    std::memcpy(&value, &address, 4);
+    return value;
+}
+
+void expect_packet(const CapturedPacket& packet, const nlohmann::json& oracle) {
+    EXPECT_EQ(packet.timestamp_us, oracle["timestamp_us"].get<std::uint64_t>());
+    EXPECT_EQ(packet.src_ip, wire_address(oracle["src"]));
+    EXPECT_EQ(packet.dst_ip, wire_address(oracle["dst"]));
+    EXPECT_EQ(packet.src_port, oracle["src_port"].get<int>());
+    EXPECT_EQ(packet.dst_port, oracle["dst_port"].get<int>());
+    EXPECT_EQ(packet.is_udp, oracle["is_udp"].get<bool>());
+}
+
+TEST_P(RecordedCaptures, MatchWhatTsharkSaw) {
+    const fs::path path = fs::path(ONDREL_CAPTURES_DIR) / GetParam();
+    const auto oracle = nlohmann::json::parse(std::ifstream(path.string() + ".expect.json"));
+    const auto capture = read_capture_file(path);
+    ASSERT_TRUE(capture) << capture.error();
+
+    EXPECT_EQ(capture_format_name(capture->format), oracle["format"].get<std::string>());
+    EXPECT_EQ(capture->frame_count, oracle["frames"].get<std::uint64_t>());
+    std::size_t tcp = 0;
+    std::size_t udp = 0;
+    for (const auto& packet : capture->packets) (packet.is_udp ? udp : tcp) += 1;
+    EXPECT_EQ(tcp, oracle["ipv4_payload_packets"]["tcp"].get<std::size_t>());
+    EXPECT_EQ(udp, oracle["ipv4_payload_packets"]["udp"].get<std::size_t>());
+    ASSERT_FALSE(capture->packets.empty());
+    expect_packet(capture->packets.front(), oracle["first_payload_packet"]);
+    expect_packet(capture->packets.back(), oracle["last_payload_packet"]);
+
+    // The RTSP dialogue opens the file whenever the capture has one.
+    if (!oracle["rtsp_messages"].empty()) {
+        const auto& first = capture->packets.front();
+        const std::string start(first.payload.begin(), first.payload.begin() + 8);
+        EXPECT_EQ(start, "OPTIONS ");
+        EXPECT_EQ(first.dst_port, oracle["rtsp_port"].get<int>());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RecordedCaptures,
+                         ::testing::Values("h264-tcp-interleaved.pcap", "h264-udp.pcapng", "h265-tcp-interleaved.pcap",
+                                           "h264-digest-auth.pcap", "h264-udp-no-rtsp.pcap", "h264-udp-loss.pcap"),
+                         [](const ::testing::TestParamInfo<const char*>& param_info) {
+                             std::string name = param_info.param;
+                             for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace ondrel::pcap
