@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <ondrel/media/nal_event.hpp>
 #include <ondrel/media/rtp_analyzer.hpp>
 
 namespace ondrel::media::testing {
@@ -47,6 +50,16 @@ inline RtpPacketObservation observation(std::string id, std::uint32_t ssrc = 0x0
     obs.payload_type = payload_type;
     obs.rtp_timestamp = rtp_timestamp;
     return obs;
+}
+
+// Every event of a push carries the codec and the packet's id and timestamp.
+inline void expect_stamped(const std::vector<NalEvent>& events, const char* codec,
+                           const RtpPacketObservation& obs, const char* name) {
+    for (const auto& e : events) {
+        EXPECT_EQ(e.codec, codec) << name;
+        EXPECT_EQ(e.packet_id, obs.id) << name;
+        EXPECT_EQ(e.rtp_timestamp, obs.rtp_timestamp) << name;
+    }
 }
 
 inline rtsp::SdpMediaTrack video_track(std::string codec, std::uint8_t payload_type,
