@@ -1,5 +1,6 @@
 #include "ondrel/base64/base64.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include <fmt/format.h>
@@ -34,29 +35,20 @@ std::uint8_t value_at(std::string_view text, std::size_t i) {
 }  // namespace
 
 std::string encode(std::span<const std::uint8_t> bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::string out((bytes.size() + 2) / 3 * 4, '=');
+  char* o = out.data();
+  const auto put = [&o](std::uint32_t v, int chars) {
+    for (int k = 0; k < chars; ++k) *o++ = kAlphabet[(v >> (18 - 6 * k)) & 0x3F];
+  };
   std::size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
-    const std::uint32_t v = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) |
-                            std::uint32_t{bytes[i + 2]};
-    out += kAlphabet[(v >> 18) & 0x3F];
-    out += kAlphabet[(v >> 12) & 0x3F];
-    out += kAlphabet[(v >> 6) & 0x3F];
-    out += kAlphabet[v & 0x3F];
+    put((std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | std::uint32_t{bytes[i + 2]}, 4);
   }
   const std::size_t rest = bytes.size() - i;
   if (rest == 1) {
-    const std::uint32_t v = std::uint32_t{bytes[i]} << 16;
-    out += kAlphabet[(v >> 18) & 0x3F];
-    out += kAlphabet[(v >> 12) & 0x3F];
-    out += "==";
+    put(std::uint32_t{bytes[i]} << 16, 2);
   } else if (rest == 2) {
-    const std::uint32_t v = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8);
-    out += kAlphabet[(v >> 18) & 0x3F];
-    out += kAlphabet[(v >> 12) & 0x3F];
-    out += kAlphabet[(v >> 6) & 0x3F];
-    out += '=';
+    put((std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8), 3);
   }
   return out;
 }
@@ -89,33 +81,21 @@ tl::expected<std::vector<std::uint8_t>, DecodeError> decode(std::string_view tex
     }
   }
 
-  std::vector<std::uint8_t> out;
-  out.reserve(body / 4 * 3 + 2);
-  std::size_t i = 0;
-  for (; i + 4 <= body; i += 4) {
-    const std::uint32_t v = (std::uint32_t{value_at(text, i)} << 18) |
-                            (std::uint32_t{value_at(text, i + 1)} << 12) |
-                            (std::uint32_t{value_at(text, i + 2)} << 6) |
-                            std::uint32_t{value_at(text, i + 3)};
-    out.push_back(static_cast<std::uint8_t>(v >> 16));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-    out.push_back(static_cast<std::uint8_t>(v));
+  // Trailing bits first, so that the output is sized once and written in place.
+  const std::size_t full = body - tail;
+  if (tail == 2 && (value_at(text, full + 1) & 0x0F) != 0) {
+    return fail(DecodeErrorKind::nonzero_trailing_bits, full + 1);
   }
-  if (tail == 2) {
-    const std::uint8_t last = value_at(text, i + 1);
-    if ((last & 0x0F) != 0) {
-      return fail(DecodeErrorKind::nonzero_trailing_bits, i + 1);
-    }
-    out.push_back(static_cast<std::uint8_t>((value_at(text, i) << 2) | (last >> 4)));
-  } else if (tail == 3) {
-    const std::uint8_t last = value_at(text, i + 2);
-    if ((last & 0x03) != 0) {
-      return fail(DecodeErrorKind::nonzero_trailing_bits, i + 2);
-    }
-    const std::uint32_t v = (std::uint32_t{value_at(text, i)} << 10) |
-                            (std::uint32_t{value_at(text, i + 1)} << 4) | (last >> 2);
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-    out.push_back(static_cast<std::uint8_t>(v));
+  if (tail == 3 && (value_at(text, full + 2) & 0x03) != 0) {
+    return fail(DecodeErrorKind::nonzero_trailing_bits, full + 2);
+  }
+  std::vector<std::uint8_t> out(full / 4 * 3 + (tail == 0 ? 0 : tail - 1));
+  std::uint8_t* o = out.data();
+  for (std::size_t i = 0; i < body; i += 4) {
+    const std::size_t chars = std::min<std::size_t>(4, body - i);
+    std::uint32_t v = 0;
+    for (std::size_t k = 0; k < 4; ++k) v = (v << 6) | (k < chars ? value_at(text, i + k) : 0u);
+    for (std::size_t k = 0; k + 1 < chars; ++k) *o++ = static_cast<std::uint8_t>(v >> (16 - 8 * k));
   }
   return out;
 }
