@@ -86,8 +86,21 @@ std::optional<std::string> record_packet(RtpStreamState& state, std::uint16_t se
 }
 
 const rtsp::SdpMediaTrack* track_of(const RtpAnalyzer& analyzer, std::uint8_t channel) {
-    auto it = analyzer.channel_tracks.find(channel);
-    return it == analyzer.channel_tracks.end() ? nullptr : &it->second;
+    const std::uint16_t slot = analyzer.channel_track_slot[channel];
+    return slot == 0 ? nullptr : &analyzer.tracks[slot - 1];
+}
+
+// Consecutive packets nearly always share an SSRC, so the previous stream is
+// tried before the hash lookup.
+RtpStreamState* find_stream(RtpAnalyzer& analyzer, std::uint32_t ssrc) {
+    if (analyzer.last_stream < analyzer.streams.size() &&
+        analyzer.streams[analyzer.last_stream].snapshot.ssrc == ssrc) {
+        return &analyzer.streams[analyzer.last_stream];
+    }
+    auto it = analyzer.stream_index.find(ssrc);
+    if (it == analyzer.stream_index.end()) return nullptr;
+    analyzer.last_stream = it->second;
+    return &analyzer.streams[it->second];
 }
 
 const char* rtcp_type_name(std::uint8_t type) {
@@ -108,9 +121,18 @@ const char* rtcp_type_name(std::uint8_t type) {
 
 void set_tracks(RtpAnalyzer& analyzer,
                 std::vector<std::pair<std::uint8_t, rtsp::SdpMediaTrack>> pairs) {
-    std::unordered_map<std::uint8_t, rtsp::SdpMediaTrack> tracks;
-    for (auto& [channel, track] : pairs) tracks.insert_or_assign(channel, std::move(track));
-    analyzer.channel_tracks = std::move(tracks);
+    std::vector<rtsp::SdpMediaTrack> tracks;
+    std::array<std::uint16_t, 256> slots{};
+    for (auto& [channel, track] : pairs) {
+        if (slots[channel] != 0) {
+            tracks[slots[channel] - 1] = std::move(track);
+        } else {
+            tracks.push_back(std::move(track));
+            slots[channel] = static_cast<std::uint16_t>(tracks.size());
+        }
+    }
+    analyzer.tracks = std::move(tracks);
+    analyzer.channel_track_slot = slots;
 }
 
 tl::expected<RtpPacketObservation, std::string> analyze_packet(
@@ -134,12 +156,14 @@ tl::expected<RtpPacketObservation, std::string> analyze_packet(
                               header->payload_type, *track->payload_type);
     }
 
-    auto [slot, inserted] = analyzer.stream_index.try_emplace(header->ssrc, analyzer.streams.size());
-    if (inserted) {
-        analyzer.streams.push_back(
+    RtpStreamState* stream = find_stream(analyzer, header->ssrc);
+    if (!stream) {
+        analyzer.stream_index.emplace(header->ssrc, analyzer.streams.size());
+        analyzer.last_stream = analyzer.streams.size();
+        stream = &analyzer.streams.emplace_back(
             new_stream(header->ssrc, header->payload_type, track, received_at, arrival_ms));
     }
-    RtpStreamState& state = analyzer.streams[slot->second];
+    RtpStreamState& state = *stream;
     if (auto raised = record_packet(state, header->sequence, header->payload_size,
                                     header->rtp_timestamp, received_at, arrival_ms)) {
         warning = std::move(raised);

@@ -50,5 +50,16 @@ TEST(SequenceWindow, MatchesSetAndFifoModel) {
     }
 }
 
+TEST(SequenceWindow, StorageFollowsUse) {
+    SequenceWindow window;
+    EXPECT_EQ(window.heap_bytes(), 0u);
+    window.insert(1);
+    EXPECT_LE(window.heap_bytes(), 16u);  // a one-packet stream costs next to nothing
+    for (std::uint16_t s = 2; s <= SequenceWindow::kSmall; ++s) window.insert(s);
+    EXPECT_LE(window.heap_bytes(), 128u);
+    for (std::uint32_t s = 100; s < 10000; ++s) window.insert(static_cast<std::uint16_t>(s));
+    EXPECT_LE(window.heap_bytes(), 8192u + 4096u);  // bitmap plus full FIFO, never more
+}
+
 }  // namespace
 }  // namespace ondrel::media

@@ -29,6 +29,7 @@ TEST(Url, ExposesComponentsOfACameraUrl) {
   EXPECT_EQ(host_text(url), "Cam.Local:554");
   EXPECT_EQ(href(url), "rtsp://Admin:p%40ss@Cam.Local:554/Live/ch1?channel=1#x");
   EXPECT_EQ(percent_decode(url.password), "p@ss");
+  EXPECT_EQ(must_parse(href(url)), url);
 }
 
 TEST(Url, ClassifiesHosts) {

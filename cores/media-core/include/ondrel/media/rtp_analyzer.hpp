@@ -81,7 +81,11 @@ struct RtcpPacketObservation {
 struct RtpAnalyzer {
     std::vector<RtpStreamState> streams;
     std::unordered_map<std::uint32_t, std::size_t> stream_index;  // SSRC -> streams[]
-    std::unordered_map<std::uint8_t, rtsp::SdpMediaTrack> channel_tracks;
+    std::size_t last_stream = 0;  // streams[] of the previous packet
+    // channel -> track, as an index into `tracks` plus one (0: no track); a
+    // table of 256 small entries is cheaper per packet than hashing.
+    std::vector<rtsp::SdpMediaTrack> tracks;
+    std::array<std::uint16_t, 256> channel_track_slot{};
     std::array<std::optional<std::uint32_t>, 256> channel_ssrcs{};
 };
 

@@ -26,6 +26,8 @@ enum class HostKind { domain, ipv4, ipv6, opaque, empty };
 struct Host {
   HostKind kind = HostKind::empty;
   std::string text;  // serialised form: "192.0.2.1", "[2001:db8::1]", "example.com"
+
+  friend bool operator==(const Host&, const Host&) = default;
 };
 
 // Either a list of segments (a hierarchical path, serialised as "/" + each
@@ -41,6 +43,8 @@ struct Url {
   Path path = std::vector<std::string>{};
   std::optional<std::string> query;     // without "?", percent-encoded
   std::optional<std::string> fragment;  // without "#", percent-encoded
+
+  friend bool operator==(const Url&, const Url&) = default;
 };
 
 enum class ParseError {
