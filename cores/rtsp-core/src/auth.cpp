@@ -10,7 +10,7 @@
 #include "ondrel/text/ascii.hpp"
 #include "ondrel/text/utf8.hpp"
 #include "ondrel/text/white_space.hpp"
-#include "text_util.hpp"
+#include "byte_view.hpp"
 
 namespace ondrel::rtsp {
 namespace {

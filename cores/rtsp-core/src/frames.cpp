@@ -5,9 +5,10 @@
 #include <limits>
 
 #include "ondrel/text/ascii.hpp"
+#include "ondrel/text/lines.hpp"
 #include "ondrel/text/utf8.hpp"
 #include "ondrel/text/white_space.hpp"
-#include "text_util.hpp"
+#include "byte_view.hpp"
 
 namespace ondrel::rtsp {
 namespace {
@@ -63,7 +64,7 @@ std::optional<std::pair<T, T>> parse_pair_param(std::string_view transport, std:
 tl::expected<std::uint64_t, std::string> parse_content_length(std::span<const std::uint8_t> header_block) {
     const std::string text = text::decode_utf8_lossy(header_block);
     std::optional<std::uint64_t> found;
-    for (const auto line : detail::split_lines(text)) {
+    for (const auto line : text::split_lines(text)) {
         if (line.empty()) break;
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos || !text::equals_ignore_ascii_case(text::trim(line.substr(0, colon)), "content-length")) {

@@ -4,9 +4,10 @@
 
 #include "ondrel/rtsp/redaction.hpp"
 #include "ondrel/text/ascii.hpp"
+#include "ondrel/text/lines.hpp"
 #include "ondrel/text/utf8.hpp"
 #include "ondrel/text/white_space.hpp"
-#include "text_util.hpp"
+#include "byte_view.hpp"
 
 namespace ondrel::rtsp {
 namespace {
@@ -64,7 +65,7 @@ tl::expected<RtspResponse, std::string> parse_rtsp_response(std::string_view byt
     const HeadAndBody parts = split_head(bytes);
     if (!parts.terminated) return tl::make_unexpected(std::string("RTSP response missing header terminator"));
     const std::string head = text::decode_utf8_lossy(parts.head);
-    const auto lines = detail::split_lines(head);
+    const auto lines = text::split_lines(head);
     if (lines.empty()) return tl::make_unexpected(std::string("RTSP response empty"));
     const std::string_view status_line = text::trim(lines.front());
     if (!is_response_line(status_line)) return tl::make_unexpected(std::string("expected RTSP response"));
@@ -111,7 +112,7 @@ RtspExchangeRecord build_exchange_record(std::string id, std::string direction, 
 
     const HeadAndBody parts = split_head(record.raw_redacted);
     record.body_length = parts.body.size();
-    const auto lines = detail::split_lines(parts.head);
+    const auto lines = text::split_lines(parts.head);
     const std::string_view start_line = lines.empty() ? std::string_view{} : text::trim(lines.front());
     if (!lines.empty()) record.headers = parse_header_lines(std::span(lines).subspan(1));
 
