@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "ascii.hpp"
+#include <ondrel/text/ascii.hpp>
 
 namespace ondrel::media {
 namespace {
@@ -97,7 +97,7 @@ NalEvent make_nal_fault(const RtpPacketObservation& observation, const char* tag
 
 void configure(H264Depacketizer& depacketizer, const std::vector<rtsp::SdpMediaTrack>& tracks) {
     for (const auto& track : tracks) {
-        if (!equals_ignore_ascii_case(track.codec, "h264")) continue;
+        if (!text::equals_ignore_ascii_case(track.codec, "h264")) continue;
         if (track.payload_type) depacketizer.payload_types.set(*track.payload_type);
         if (track.sps_b64) depacketizer.sps_seen = true;
         if (track.pps_b64) depacketizer.pps_seen = true;

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "ascii.hpp"
+#include <ondrel/text/ascii.hpp>
 
 namespace ondrel::media {
 namespace {
@@ -95,7 +95,7 @@ const char* h265_nal_type_name(std::uint8_t type) {
 }
 
 bool is_h265_codec(std::string_view codec) {
-    return equals_ignore_ascii_case(codec, "h265") || equals_ignore_ascii_case(codec, "hevc");
+    return text::equals_ignore_ascii_case(codec, "h265") || text::equals_ignore_ascii_case(codec, "hevc");
 }
 
 NalEvent make_h265_nal_event(const RtpPacketObservation& observation, std::string kind,
