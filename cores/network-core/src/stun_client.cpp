@@ -1,0 +1,142 @@
+#include "ondrel/network/stun_client.hpp"
+
+#include <array>
+#include <charconv>
+#include <asio/experimental/awaitable_operators.hpp>
+#include <asio/ip/address.hpp>
+#include <asio/redirect_error.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include "ondrel/network/stun_message.hpp"
+
+namespace ondrel::network {
+namespace {
+
+using asio::ip::udp;
+
+constexpr std::array<std::string_view, 4> kServers = {
+    "stun.l.google.com:19302",
+    "stun1.l.google.com:19302",
+    "stun2.l.google.com:19302",
+    "stun.cloudflare.com:3478",
+};
+constexpr std::string_view kFallback = "74.125.250.129:19302";
+constexpr std::size_t kReceiveBufferBytes = 1024;
+
+struct HostPort {
+    std::string host;
+    std::string port;
+};
+
+// "host:port" or "[v6]:port"; absent when there is no port.
+std::optional<HostPort> split_host_port(std::string_view text) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos || colon == 0 || colon + 1 == text.size()) return std::nullopt;
+    std::string_view host = text.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    return HostPort{std::string(host), std::string(text.substr(colon + 1))};
+}
+
+// Runs `operation` under a time limit; absent when the limit came first.
+template <typename T>
+asio::awaitable<std::optional<T>> within(asio::awaitable<T> operation, std::chrono::milliseconds limit) {
+    using namespace asio::experimental::awaitable_operators;
+    // Boxed so that the race keeps T whole whatever T is.
+    struct Boxed {
+        T value;
+    };
+    auto boxed = [](asio::awaitable<T> op) -> asio::awaitable<Boxed> {
+        T value = co_await std::move(op);
+        co_return Boxed{std::move(value)};
+    };
+    asio::steady_timer timer(co_await asio::this_coro::executor, limit);
+    auto result = co_await (boxed(std::move(operation)) || timer.async_wait(asio::use_awaitable));
+    if (auto* done = std::get_if<Boxed>(&result)) co_return std::move(done->value);
+    co_return std::nullopt;
+}
+
+asio::awaitable<std::vector<udp::endpoint>> resolve(std::string_view text) {
+    std::vector<udp::endpoint> endpoints;
+    const auto parts = split_host_port(text);
+    if (!parts) co_return endpoints;
+    udp::resolver resolver(co_await asio::this_coro::executor);
+    std::error_code error;
+    const auto results = co_await resolver.async_resolve(parts->host, parts->port, udp::resolver::numeric_service,
+                                                         asio::redirect_error(asio::use_awaitable, error));
+    if (error) co_return endpoints;
+    for (const auto& entry : results) endpoints.push_back(entry.endpoint());
+    co_return endpoints;
+}
+
+udp::endpoint to_endpoint(const StunAddress& mapped) {
+    if (const auto* v4 = std::get_if<std::array<std::uint8_t, 4>>(&mapped.address)) {
+        return {asio::ip::address_v4(*v4), mapped.port};
+    }
+    return {asio::ip::address_v6(std::get<std::array<std::uint8_t, 16>>(mapped.address)), mapped.port};
+}
+
+// One Binding exchange with one candidate; absent on any failure.
+asio::awaitable<std::optional<udp::endpoint>> exchange(udp::socket& socket, udp::endpoint candidate) {
+    const StunMessage request = build_stun_binding_request();
+    const auto bytes = encode_stun_message(request);
+    if (!bytes) co_return std::nullopt;
+    std::error_code error;
+    co_await socket.async_send_to(asio::buffer(*bytes), candidate, asio::redirect_error(asio::use_awaitable, error));
+    if (error) co_return std::nullopt;
+    std::array<std::uint8_t, kReceiveBufferBytes> buffer{};
+    for (;;) {
+        udp::endpoint sender;
+        const std::size_t size = co_await socket.async_receive_from(asio::buffer(buffer), sender,
+                                                                    asio::redirect_error(asio::use_awaitable, error));
+        if (error) co_return std::nullopt;
+        if (sender != candidate) continue;
+        if (const auto mapped =
+                parse_stun_binding_response(std::span(buffer).first(size), request.transaction_id)) {
+            co_return to_endpoint(*mapped);
+        }
+    }
+}
+
+}  // namespace
+
+std::span<const std::string_view> stun_servers() { return kServers; }
+std::string_view stun_fallback_address() { return kFallback; }
+
+StunQueryOptions StunQueryOptions::defaults() {
+    StunQueryOptions options;
+    options.servers.assign(kServers.begin(), kServers.end());
+    options.fallback_address = std::string(kFallback);
+    return options;
+}
+
+asio::awaitable<std::optional<udp::endpoint>> query_stun_mapped_address(udp::socket& socket,
+                                                                        StunQueryOptions options) {
+    std::vector<udp::endpoint> candidates;
+    for (const auto& server : options.servers) {
+        if (auto resolved = co_await within(resolve(server), options.step_timeout)) {
+            candidates.insert(candidates.end(), resolved->begin(), resolved->end());
+        }
+    }
+    if (candidates.empty()) {
+        // Only a literal address: parsing it never asks a name server.
+        if (const auto parts = split_host_port(options.fallback_address)) {
+            std::error_code error;
+            const auto address = asio::ip::make_address_v4(parts->host, error);
+            std::uint16_t port = 0;
+            const char* end = parts->port.data() + parts->port.size();
+            const auto [stop, status] = std::from_chars(parts->port.data(), end, port);
+            const bool port_ok = status == std::errc{} && stop == end;
+            if (!error && port_ok) candidates.emplace_back(address, port);
+        }
+    }
+    for (const auto& candidate : candidates) {
+        if (auto answer = co_await within(exchange(socket, candidate), options.step_timeout); answer && *answer) {
+            co_return **answer;
+        }
+    }
+    co_return std::nullopt;
+}
+
+}  // namespace ondrel::network
