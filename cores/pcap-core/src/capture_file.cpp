@@ -3,7 +3,10 @@
 #include <new>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "frame_walk.hpp"
+#include "parse_capture.hpp"
 #include "ondrel/pcap/capture.hpp"
 #include "ondrel/pcap/format.hpp"
 
@@ -21,9 +24,13 @@ tl::expected<RawCaptureFrames, std::string> collect_frames(std::span<const std::
                                                            CaptureFormat format) {
     RawCaptureFrames result;
     auto keep = [&](const RawCaptureFrame& frame) { result.frames.push_back(frame); };
-    auto count = walk_frames(bytes, format, FrameSink(keep));
-    if (!count) return Failure(std::move(count.error()));
-    result.frame_count = *count;
+    try {
+        auto count = walk_frames(bytes, format, FrameSink(keep));
+        if (!count) return Failure(std::move(count.error()));
+        result.frame_count = *count;
+    } catch (const std::bad_alloc&) {
+        return Failure("capture file: not enough memory for the list of frames");
+    }
     return result;
 }
 
@@ -53,23 +60,36 @@ tl::expected<RawCaptureFrames, std::string> read_pcapng(std::span<const std::uin
     return collect_frames(bytes, CaptureFormat::Pcapng);
 }
 
-tl::expected<CaptureFile, std::string> parse_capture_bytes(std::span<const std::uint8_t> bytes) {
+tl::expected<CaptureFile, std::string> parse_capture(std::span<const std::uint8_t> bytes, std::string_view file_name) {
     const auto format = sniff_capture_format(bytes);
     if (!format) return Failure(format.error());
     CaptureFile file;
     file.format = *format;
-    // Frames are decoded as they are read: no list of raw frames is built.
+    // Two walks: the first checks the file and counts the packets it will
+    // keep, so the list is allocated once at its final size. Growing it by
+    // doubling instead would raise the peak well past file plus list, and
+    // walking headers again costs little next to reading the file.
+    std::size_t kept = 0;
+    auto count_kept = [&](const RawCaptureFrame& frame) { kept += decode_link_layer(frame).has_value() ? 1 : 0; };
+    auto count = walk_frames(bytes, *format, FrameSink(count_kept));
+    if (!count) return Failure(std::move(count.error()));
+    file.frame_count = *count;
     auto keep = [&](const RawCaptureFrame& frame) {
         if (auto packet = decode_link_layer(frame)) file.packets.push_back(*packet);
     };
     try {
-        auto count = walk_frames(bytes, *format, FrameSink(keep));
-        if (!count) return Failure(std::move(count.error()));
-        file.frame_count = *count;
+        file.packets.reserve(kept);
     } catch (const std::bad_alloc&) {
-        return Failure("capture file has too many packets to hold in memory");
+        const std::string reason = fmt::format("not enough memory for a list of {} packets", kept);
+        return Failure(file_name.empty() ? "capture file: " + reason
+                                         : fmt::format("failed to read {}: {}", file_name, reason));
     }
+    (void)walk_frames(bytes, *format, FrameSink(keep));
     return file;
+}
+
+tl::expected<CaptureFile, std::string> parse_capture_bytes(std::span<const std::uint8_t> bytes) {
+    return parse_capture(bytes, {});
 }
 
 tl::expected<CaptureFile, std::string> read_capture_file(std::vector<std::uint8_t> bytes) {

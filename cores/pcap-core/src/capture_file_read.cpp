@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "ondrel/pcap/capture.hpp"
+#include "parse_capture.hpp"
 
 namespace ondrel::pcap {
 namespace {
@@ -85,7 +86,7 @@ tl::expected<FileBuffer, std::string> read_whole_file(const std::filesystem::pat
 tl::expected<CaptureFile, std::string> read_capture_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
     auto buffer = read_whole_file(path, max_bytes);
     if (!buffer) return Failure(std::move(buffer.error()));
-    auto file = parse_capture_bytes(std::span<const std::uint8_t>(buffer->data.get(), buffer->size));
+    auto file = parse_capture(std::span<const std::uint8_t>(buffer->data.get(), buffer->size), path.string());
     if (file) file->storage = std::move(buffer->data);
     return file;
 }

@@ -1,9 +1,13 @@
 #include <arpa/inet.h>
+#include <unistd.h>
 
+#include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -97,6 +101,17 @@ std::uint32_t wire_address(const std::string& dotted) {
     return value;
 }
 
+std::string dotted(std::uint32_t wire) {
+    std::array<char, INET_ADDRSTRLEN> text{};
+    ::inet_ntop(AF_INET, &wire, text.data(), text.size());
+    return text.data();
+}
+
+std::string flow_key(const CapturedPacket& p) {
+    return std::string(p.is_udp ? "udp " : "tcp ") + dotted(p.src_ip) + ":" + std::to_string(p.src_port) + " > " +
+           dotted(p.dst_ip) + ":" + std::to_string(p.dst_port);
+}
+
 void expect_packet(const CapturedPacket& packet, const nlohmann::json& oracle) {
     EXPECT_EQ(packet.timestamp_us, oracle["timestamp_us"].get<std::uint64_t>());
     EXPECT_EQ(packet.src_ip, wire_address(oracle["src"]));
@@ -119,6 +134,9 @@ TEST_P(RecordedCaptures, MatchWhatTsharkSaw) {
     for (const auto& packet : capture->packets) (packet.is_udp ? udp : tcp) += 1;
     EXPECT_EQ(tcp, oracle["ipv4_payload_packets"]["tcp"].get<std::size_t>());
     EXPECT_EQ(udp, oracle["ipv4_payload_packets"]["udp"].get<std::size_t>());
+    std::map<std::string, std::size_t> flows;
+    for (const auto& packet : capture->packets) flows[flow_key(packet)] += 1;
+    EXPECT_EQ(flows, (oracle["payload_packets_by_flow"].get<std::map<std::string, std::size_t>>()));
     ASSERT_FALSE(capture->packets.empty());
     expect_packet(capture->packets.front(), oracle["first_payload_packet"]);
     expect_packet(capture->packets.back(), oracle["last_payload_packet"]);

@@ -62,7 +62,7 @@ private:
 
 // An Ethernet frame carrying IPv4 and TCP or UDP, with the knobs the decoder
 // looks at. Network fields are always big-endian.
-struct FrameSpec {
+struct FrameOptions {
     std::vector<std::uint16_t> vlan_tags{};  // outermost first
     std::optional<std::uint16_t> ether_type{};  // default IPv4, or PPPoE when `pppoe`
     bool pppoe = false;
@@ -83,39 +83,39 @@ struct FrameSpec {
     Bytes trailer{};  // link-layer padding after the IP packet
 };
 
-inline Bytes build_frame(const FrameSpec& spec) {
+inline Bytes build_frame(const FrameOptions& options) {
     ByteWriter transport(true);
-    transport.u16(spec.src_port).u16(spec.dst_port);
-    if (spec.protocol == 6) {
-        transport.u32(1).u32(0).u8(static_cast<std::uint8_t>(spec.tcp_data_offset << 4)).u8(0x18).u16(65535).u16(0).u16(0);
-        for (int i = 20; i < spec.tcp_data_offset * 4; ++i) transport.u8(1);  // NOP options
+    transport.u16(options.src_port).u16(options.dst_port);
+    if (options.protocol == 6) {
+        transport.u32(1).u32(0).u8(static_cast<std::uint8_t>(options.tcp_data_offset << 4)).u8(0x18).u16(65535).u16(0).u16(0);
+        for (int i = 20; i < options.tcp_data_offset * 4; ++i) transport.u8(1);  // NOP options
     } else {
-        transport.u16(spec.udp_length.value_or(static_cast<std::uint16_t>(8 + spec.payload.size()))).u16(0);
+        transport.u16(options.udp_length.value_or(static_cast<std::uint16_t>(8 + options.payload.size()))).u16(0);
     }
-    transport.bytes(spec.payload);
+    transport.bytes(options.payload);
     const Bytes l4 = transport.take();
 
     ByteWriter ip(true);
-    const std::size_t header = std::size_t{spec.ihl} * 4;
-    ip.u8(static_cast<std::uint8_t>((spec.ip_version << 4) | spec.ihl)).u8(0)
-        .u16(spec.ip_total_length.value_or(static_cast<std::uint16_t>(header + l4.size())))
-        .u16(0x1234).u16(spec.flags_fragment).u8(64).u8(spec.protocol).u16(0);
-    for (auto b : spec.src) ip.u8(b);
-    for (auto b : spec.dst) ip.u8(b);
+    const std::size_t header = std::size_t{options.ihl} * 4;
+    ip.u8(static_cast<std::uint8_t>((options.ip_version << 4) | options.ihl)).u8(0)
+        .u16(options.ip_total_length.value_or(static_cast<std::uint16_t>(header + l4.size())))
+        .u16(0x1234).u16(options.flags_fragment).u8(64).u8(options.protocol).u16(0);
+    for (auto b : options.src) ip.u8(b);
+    for (auto b : options.dst) ip.u8(b);
     for (std::size_t i = 20; i < header; ++i) ip.u8(0);
     ip.bytes(l4);
     const Bytes l3 = ip.take();
 
     ByteWriter eth(true);
     eth.bytes({0x02, 0, 0, 0, 0, 1, 0x02, 0, 0, 0, 0, 2});
-    for (auto tag : spec.vlan_tags) eth.u16(tag).u16(0x0064);  // tag, then VLAN id 100
-    if (spec.pppoe) {
-        eth.u16(spec.ether_type.value_or(0x8864)).u8(0x11).u8(spec.pppoe_code).u16(0x0001)
-            .u16(static_cast<std::uint16_t>(l3.size() + 2)).u16(spec.ppp_protocol);
+    for (auto tag : options.vlan_tags) eth.u16(tag).u16(0x0064);  // tag, then VLAN id 100
+    if (options.pppoe) {
+        eth.u16(options.ether_type.value_or(0x8864)).u8(0x11).u8(options.pppoe_code).u16(0x0001)
+            .u16(static_cast<std::uint16_t>(l3.size() + 2)).u16(options.ppp_protocol);
     } else {
-        eth.u16(spec.ether_type.value_or(0x0800));
+        eth.u16(options.ether_type.value_or(0x0800));
     }
-    eth.bytes(l3).bytes(spec.trailer);
+    eth.bytes(l3).bytes(options.trailer);
     return eth.take();
 }
 

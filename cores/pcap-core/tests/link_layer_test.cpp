@@ -12,7 +12,7 @@ using testing::build_frame;
 using testing::cut;
 using testing::Bytes;
 using testing::bytes_of;
-using testing::FrameSpec;
+using testing::FrameOptions;
 
 RawCaptureFrame frame_of(const Bytes& data, std::uint32_t link_type = kLinkTypeEthernet) {
     return RawCaptureFrame{data, 0, 1'700'000'000, 250'000, link_type};
@@ -22,7 +22,7 @@ Bytes payload_of(const CapturedPacket& packet) { return Bytes(packet.payload.beg
 
 struct KeptCase {
     const char* name;
-    FrameSpec spec;
+    FrameOptions options;
     Bytes payload;
     bool is_udp;
 };
@@ -31,43 +31,43 @@ class KeptFrames : public ::testing::TestWithParam<KeptCase> {};
 
 TEST_P(KeptFrames, DecodeToPayloadAddressesAndPorts) {
     const auto& c = GetParam();
-    const Bytes data = build_frame(c.spec);
+    const Bytes data = build_frame(c.options);
     const auto packet = decode_link_layer(frame_of(data));
     ASSERT_TRUE(packet.has_value());
     EXPECT_EQ(payload_of(*packet), c.payload);
     EXPECT_EQ(packet->is_udp, c.is_udp);
-    EXPECT_EQ(packet->src_port, c.spec.src_port);
-    EXPECT_EQ(packet->dst_port, c.spec.dst_port);
+    EXPECT_EQ(packet->src_port, c.options.src_port);
+    EXPECT_EQ(packet->dst_port, c.options.dst_port);
     EXPECT_EQ(packet->timestamp_us, 1'700'000'000'250'000u);
     // Addresses keep the wire order of the header bytes.
-    EXPECT_EQ(std::memcmp(&packet->src_ip, c.spec.src.data(), 4), 0);
-    EXPECT_EQ(std::memcmp(&packet->dst_ip, c.spec.dst.data(), 4), 0);
+    EXPECT_EQ(std::memcmp(&packet->src_ip, c.options.src.data(), 4), 0);
+    EXPECT_EQ(std::memcmp(&packet->dst_ip, c.options.dst.data(), 4), 0);
 }
 
-FrameSpec tcp(FrameSpec spec) {
-    spec.protocol = 6;
-    return spec;
+FrameOptions tcp(FrameOptions options) {
+    options.protocol = 6;
+    return options;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     LinkLayer, KeptFrames,
     ::testing::Values(
-        KeptCase{"plain_udp", FrameSpec{}, bytes_of("RTP!"), true},
-        KeptCase{"tcp_segment", tcp(FrameSpec{.payload = bytes_of("RTSP/1.0 200 OK\r\n")}), bytes_of("RTSP/1.0 200 OK\r\n"), false},
-        KeptCase{"tcp_with_options", tcp(FrameSpec{.tcp_data_offset = 8, .payload = bytes_of("x")}), bytes_of("x"), false},
-        KeptCase{"ip_options", FrameSpec{.ihl = 6}, bytes_of("RTP!"), true},
-        KeptCase{"one_vlan_tag", FrameSpec{.vlan_tags = {0x8100}}, bytes_of("RTP!"), true},
-        KeptCase{"qinq_then_vlan", FrameSpec{.vlan_tags = {0x88A8, 0x8100}}, bytes_of("RTP!"), true},
-        KeptCase{"old_qinq_tag", FrameSpec{.vlan_tags = {0x9100}}, bytes_of("RTP!"), true},
-        KeptCase{"pppoe_session", FrameSpec{.pppoe = true}, bytes_of("RTP!"), true},
-        KeptCase{"vlan_then_pppoe", FrameSpec{.vlan_tags = {0x8100}, .pppoe = true}, bytes_of("RTP!"), true},
-        KeptCase{"first_fragment", FrameSpec{.flags_fragment = 0x2000}, bytes_of("RTP!"), true},
-        KeptCase{"dont_fragment_flag", FrameSpec{.flags_fragment = 0x4000}, bytes_of("RTP!"), true},
+        KeptCase{"plain_udp", FrameOptions{}, bytes_of("RTP!"), true},
+        KeptCase{"tcp_segment", tcp(FrameOptions{.payload = bytes_of("RTSP/1.0 200 OK\r\n")}), bytes_of("RTSP/1.0 200 OK\r\n"), false},
+        KeptCase{"tcp_with_options", tcp(FrameOptions{.tcp_data_offset = 8, .payload = bytes_of("x")}), bytes_of("x"), false},
+        KeptCase{"ip_options", FrameOptions{.ihl = 6}, bytes_of("RTP!"), true},
+        KeptCase{"one_vlan_tag", FrameOptions{.vlan_tags = {0x8100}}, bytes_of("RTP!"), true},
+        KeptCase{"qinq_then_vlan", FrameOptions{.vlan_tags = {0x88A8, 0x8100}}, bytes_of("RTP!"), true},
+        KeptCase{"old_qinq_tag", FrameOptions{.vlan_tags = {0x9100}}, bytes_of("RTP!"), true},
+        KeptCase{"pppoe_session", FrameOptions{.pppoe = true}, bytes_of("RTP!"), true},
+        KeptCase{"vlan_then_pppoe", FrameOptions{.vlan_tags = {0x8100}, .pppoe = true}, bytes_of("RTP!"), true},
+        KeptCase{"first_fragment", FrameOptions{.flags_fragment = 0x2000}, bytes_of("RTP!"), true},
+        KeptCase{"dont_fragment_flag", FrameOptions{.flags_fragment = 0x4000}, bytes_of("RTP!"), true},
         // Ethernet pads short frames; the IPv4 total length says where the packet ends.
-        KeptCase{"ethernet_padding_cut", FrameSpec{.payload = bytes_of("ab"), .trailer = Bytes(18, 0)}, bytes_of("ab"), true},
-        KeptCase{"udp_length_cuts_payload", FrameSpec{.udp_length = 10, .payload = bytes_of("abcd")}, bytes_of("ab"), true},
-        KeptCase{"udp_length_past_end", FrameSpec{.udp_length = 400, .payload = bytes_of("abcd")}, bytes_of("abcd"), true},
-        KeptCase{"ip_total_past_end", FrameSpec{.ip_total_length = 1500, .payload = bytes_of("abcd")}, bytes_of("abcd"), true}),
+        KeptCase{"ethernet_padding_cut", FrameOptions{.payload = bytes_of("ab"), .trailer = Bytes(18, 0)}, bytes_of("ab"), true},
+        KeptCase{"udp_length_cuts_payload", FrameOptions{.udp_length = 10, .payload = bytes_of("abcd")}, bytes_of("ab"), true},
+        KeptCase{"udp_length_past_end", FrameOptions{.udp_length = 400, .payload = bytes_of("abcd")}, bytes_of("abcd"), true},
+        KeptCase{"ip_total_past_end", FrameOptions{.ip_total_length = 1500, .payload = bytes_of("abcd")}, bytes_of("abcd"), true}),
     testing::CaseName());
 
 struct DroppedCase {

@@ -11,7 +11,7 @@ using testing::build_frame;
 using testing::cut;
 using testing::Bytes;
 using testing::bytes_of;
-using testing::FrameSpec;
+using testing::FrameOptions;
 using testing::pcap_file;
 using testing::plus;
 using testing::PcapRecord;
