@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "ondrel/json/writer.hpp"
+
+namespace ondrel::json {
+namespace {
+
+TEST(WriterTest, F64Forms) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {4000, "4000.0"},
+        {0.5, "0.5"},
+        {1.5e-5, "0.000015"},
+        {1e-5, "0.00001"},
+        {1e-6, "1e-6"},
+        {1e15, "1000000000000000.0"},
+        {1e16, "1e+16"},
+        {1.5e-7, "1.5e-7"},
+        {5e-324, "5e-324"},
+        {1.7976931348623157e+308, "1.7976931348623157e+308"},
+        {0.0, "0.0"},
+        {-0.0, "-0.0"},
+        {-2.5, "-2.5"},
+        {123456.789, "123456.789"},
+        {0.1, "0.1"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {-1.25e20, "-1.25e+20"},
+        {std::nan(""), "null"},
+        {std::numeric_limits<double>::infinity(), "null"},
+        {-std::numeric_limits<double>::infinity(), "null"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(format_f64(c.value), c.text) << c.text;
+    }
+}
+
+TEST(WriterTest, EscapesOnlyTheListedCharacters) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"a\tb\nc\x1f\"d\\e/f\xc3\xa9", "\"a\\tb\\nc\\u001f\\\"d\\\\e/f\xc3\xa9\""},
+        {"\b\f\r", R"("\b\f\r")"},
+        {std::string("\x00\x01\x7f", 3), "\"\\u0000\\u0001\x7f\""},
+        {"\xe2\x80\x94 \xc2\xb7 \xf0\x9f\x98\x80", "\"\xe2\x80\x94 \xc2\xb7 \xf0\x9f\x98\x80\""},
+        {"", R"("")"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        append_quoted(out, c.in);
+        EXPECT_EQ(out, c.out);
+    }
+}
+
+TEST(WriterTest, PrettyLayout) {
+    Writer w;
+    w.begin_object();
+    w.key("a\"b");
+    w.value_u64(18446744073709551615ULL);
+    w.key("empty_object");
+    w.begin_object();
+    w.end_object();
+    w.key("empty_array");
+    w.begin_array();
+    w.end_array();
+    w.key("list");
+    w.begin_array();
+    w.value_i64(-3);
+    w.begin_object();
+    w.key("x");
+    w.value_null();
+    w.end_object();
+    w.begin_array();
+    w.value_bool(true);
+    w.value_bool(false);
+    w.end_array();
+    w.end_array();
+    w.key("f");
+    w.value_f64(4000);
+    w.end_object();
+    EXPECT_EQ(w.depth(), 0u);
+    EXPECT_EQ(w.text(),
+              "{\n"
+              "  \"a\\\"b\": 18446744073709551615,\n"
+              "  \"empty_object\": {},\n"
+              "  \"empty_array\": [],\n"
+              "  \"list\": [\n"
+              "    -3,\n"
+              "    {\n"
+              "      \"x\": null\n"
+              "    },\n"
+              "    [\n"
+              "      true,\n"
+              "      false\n"
+              "    ]\n"
+              "  ],\n"
+              "  \"f\": 4000.0\n"
+              "}");
+}
+
+TEST(WriterTest, TopLevelScalarsAndEmptyContainers) {
+    Writer a;
+    a.value_string("x");
+    EXPECT_EQ(a.text(), "\"x\"");
+    Writer b;
+    b.begin_array();
+    b.end_array();
+    EXPECT_EQ(b.text(), "[]");
+    Writer c;
+    c.value_f64(std::nan(""));
+    EXPECT_EQ(c.take(), "null");
+}
+
+}  // namespace
+}  // namespace ondrel::json
