@@ -86,9 +86,8 @@ bool skip_without_captures(benchmark::State& state) {
     return true;
 }
 
-void BM_Import(benchmark::State& state) {
+void BM_Import(benchmark::State& state, int which) {
     if (skip_without_captures(state)) return;
-    const int which = static_cast<int>(state.range(0));
     std::size_t rtp = 0;
     for (auto _ : state) {
         auto session = ondrel::backend::import_capture_file(capture_path(which));
@@ -104,11 +103,11 @@ void BM_Import(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(fs::file_size(capture_path(which))));
 }
-BENCHMARK(BM_Import)->Arg(0)->Arg(1)->ArgName("udp")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Import, tcp, 0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Import, udp, 1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_PlainRead(benchmark::State& state) {
+void BM_PlainRead(benchmark::State& state, int which) {
     if (skip_without_captures(state)) return;
-    const int which = static_cast<int>(state.range(0));
     for (auto _ : state) {
         std::ifstream in(capture_path(which), std::ios::binary);
         std::vector<char> bytes(static_cast<std::size_t>(fs::file_size(capture_path(which))));
@@ -117,12 +116,12 @@ void BM_PlainRead(benchmark::State& state) {
     }
     state.counters["file_MB"] = file_mb(which);
 }
-BENCHMARK(BM_PlainRead)->Arg(0)->Arg(1)->ArgName("udp")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlainRead, tcp, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlainRead, udp, 1)->Unit(benchmark::kMillisecond);
 
 // Peak memory of one import in a fresh process.
-void BM_ImportPeakMemory(benchmark::State& state) {
+void BM_ImportPeakMemory(benchmark::State& state, int which) {
     if (skip_without_captures(state)) return;
-    const int which = static_cast<int>(state.range(0));
     ChildRun run;
     for (auto _ : state) {
         run = in_child([&] { return ondrel::backend::import_capture_file(capture_path(which)) ? 0 : 1; });
@@ -132,12 +131,11 @@ void BM_ImportPeakMemory(benchmark::State& state) {
     state.counters["max_rss_MB"] = run.max_rss_mb;
     state.counters["file_MB"] = file_mb(which);
 }
-BENCHMARK(BM_ImportPeakMemory)->Arg(0)->Arg(1)->ArgName("udp")->UseManualTime()->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ImportPeakMemory, tcp, 0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ImportPeakMemory, udp, 1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-void BM_Tshark(benchmark::State& state) {
+void BM_Tshark(benchmark::State& state, int which) {
     if (skip_without_captures(state)) return;
-    const int which = static_cast<int>(state.range(0));
     ChildRun run;
     for (auto _ : state) {
         run = in_child([&] { return exec_quietly({"tshark", "-r", capture_path(which), "-q", "-z", "rtp,streams"}); });
@@ -147,7 +145,8 @@ void BM_Tshark(benchmark::State& state) {
     state.counters["max_rss_MB"] = run.max_rss_mb;
     state.counters["file_MB"] = file_mb(which);
 }
-BENCHMARK(BM_Tshark)->Arg(0)->Arg(1)->ArgName("udp")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tshark, tcp, 0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tshark, udp, 1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -34,16 +34,28 @@ void split_aggregate(std::span<const std::uint8_t> payload, std::size_t position
 
 }  // namespace
 
+namespace {
+
+// Room for the whole stream up front: pages are only taken when written, and
+// the stream never moves while it grows.
+void reserve_once(std::vector<std::uint8_t>& annex_b) {
+    if (annex_b.capacity() < kMaxAnnexBBytes) annex_b.reserve(kMaxAnnexBBytes);
+}
+
+}  // namespace
+
 void SessionDraft::write_nal_unit(std::span<const std::uint8_t> unit) {
     const std::size_t total = saturating_add(saturating_add(annex_b.size(), kStartCode.size()),
                                              unit.size());
     if (total > kMaxAnnexBBytes) return;
+    reserve_once(annex_b);
     annex_b.insert(annex_b.end(), kStartCode.begin(), kStartCode.end());
     annex_b.insert(annex_b.end(), unit.begin(), unit.end());
 }
 
 void SessionDraft::write_continuation(std::span<const std::uint8_t> fragment) {
     if (saturating_add(annex_b.size(), fragment.size()) > kMaxAnnexBBytes) return;
+    reserve_once(annex_b);
     annex_b.insert(annex_b.end(), fragment.begin(), fragment.end());
 }
 

@@ -1,10 +1,12 @@
 #include "ondrel/backend/capture_import.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <new>
 #include <utility>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 #include <ondrel/media/rtp_header.hpp>
 #include <ondrel/rtsp/frames.hpp>
@@ -14,6 +16,7 @@
 #include <ondrel/text/utf8.hpp>
 #include <ondrel/text/white_space.hpp>
 
+#include "mapped_file.hpp"
 #include "media_feed.hpp"
 #include "ondrel/backend/session_build.hpp"
 #include "tcp_reassembly.hpp"
@@ -79,6 +82,19 @@ model::Severity capture_step_severity(std::optional<std::uint16_t> status) {
     if (*status >= 200 && *status <= 299) return model::Severity::Ok;
     if (*status >= 400 && *status <= 599) return model::Severity::Error;
     return model::Severity::Info;
+}
+
+// "+{:.3}ms" of the offset. Capture offsets are whole microseconds, whose
+// three decimals are exact: written from the integer, without the float
+// formatter that would otherwise run for every packet.
+std::string received_at_text(double offset_ms) {
+    const double thousandths = offset_ms * 1000.0;
+    const double whole = std::nearbyint(thousandths);
+    if (!std::signbit(offset_ms) && whole < 9007199254740992.0 && std::fabs(thousandths - whole) < 1e-6) {
+        const auto value = static_cast<std::uint64_t>(whole);
+        return fmt::format(FMT_COMPILE("+{}.{:03}ms"), value / 1000, value % 1000);
+    }
+    return fmt::format(FMT_COMPILE("+{:.3f}ms"), offset_ms);
 }
 
 struct PacketTimes {
@@ -232,7 +248,8 @@ void replay_tcp_packet(CaptureReplayState& state, const pcap::CapturedPacket& pa
     items.clear();
     cut_capture_items(buffer, packet.payload, known, items);
     for (const CaptureItem& item : items) {
-        const auto bytes = std::span<const std::uint8_t>(buffer.bytes).subspan(item.offset, item.length);
+        const auto source = item.in_payload ? packet.payload : std::span<const std::uint8_t>(buffer.bytes);
+        const auto bytes = source.subspan(item.offset, item.length);
         if (!item.interleaved) {
             handle_rtsp_message(state, bytes, direction, times.offset_ms);
         } else if (state.rtcp_channels.contains(item.channel)) {
@@ -354,8 +371,8 @@ void replay_rtp_packet(CaptureReplayState& state, std::uint8_t channel,
                        std::span<const std::uint8_t> packet, double offset_ms, std::int64_t arrival_ms) {
     ++state.next_capture_id;
     const bool is_video = channel_is_video(state.analyzer, channel);
-    auto observation = media::analyze_packet(state.analyzer, fmt::format("rtp-{}", state.next_capture_id),
-                                             channel, packet, arrival_ms, fmt::format("+{:.3f}ms", offset_ms));
+    auto observation = media::analyze_packet(state.analyzer, fmt::format(FMT_COMPILE("rtp-{}"), state.next_capture_id),
+                                             channel, packet, arrival_ms, received_at_text(offset_ms));
     if (!observation) return;
     state.draft.record_analyzed_rtp(*observation, state.analyzer, is_video, offset_ms);
     if (!is_video) return;
@@ -428,7 +445,9 @@ tl::expected<model::StreamSession, std::string> import_capture_file(std::string_
         file_name = "capture.pcap";
     }
     try {
-        auto capture = pcap::read_capture_file(fs_path);
+        const auto file = MappedFile::open(path);
+        if (!file) return tl::make_unexpected(file.error());
+        auto capture = pcap::parse_capture_bytes(file->bytes());
         if (!capture) return tl::make_unexpected(std::move(capture.error()));
         return build_capture_session(std::move(file_name), *capture);
     } catch (const std::bad_alloc&) {

@@ -223,6 +223,18 @@ void SessionDraft::push_rtcp_packet(const media::RtcpPacketObservation& observat
 
 namespace {
 
+// The entry under `key`, made when missing. Keys mostly arrive in ascending
+// order (frames, 100 ms windows), so the last entry is tried before a search.
+template <class Map, class Make>
+typename Map::mapped_type& entry_at(Map& map, const typename Map::key_type& key, Make make) {
+    if (!map.empty()) {
+        const auto last = std::prev(map.end());
+        if (last->first == key) return last->second;
+        if (last->first < key) return map.emplace_hint(map.end(), key, make())->second;
+    }
+    return map.try_emplace(key, make()).first->second;
+}
+
 // Largest jitter, folding from 0.0; a NaN accumulator takes the next value.
 template <class Range, class Jitter>
 double fold_max_jitter(const Range& items, Jitter jitter_of) {
@@ -272,14 +284,15 @@ void SessionDraft::record_rtp_common(const media::RtpPacketObservation& observat
 
     if (is_video) {
         const std::int64_t key = unwrap_rtp_timestamp(frame_clock, observation.rtp_timestamp);
-        auto [it, inserted] = frame_accumulators.try_emplace(
-            key, FrameAccumulator{0, 0, observation.rtp_timestamp, offset_ms});
-        it->second.total_bytes = saturating_add(it->second.total_bytes, observation.payload_size);
-        it->second.packet_count = saturating_add(it->second.packet_count, std::uint64_t{1});
+        FrameAccumulator& frame = entry_at(frame_accumulators, key, [&] {
+            return FrameAccumulator{0, 0, observation.rtp_timestamp, offset_ms};
+        });
+        frame.total_bytes = saturating_add(frame.total_bytes, observation.payload_size);
+        frame.packet_count = saturating_add(frame.packet_count, std::uint64_t{1});
     }
 
     const std::uint64_t window = saturating_to_u64(offset_ms / 100.0);
-    TelemetryBucket& bucket = telemetry_buckets[window];
+    TelemetryBucket& bucket = entry_at(telemetry_buckets, window, [] { return TelemetryBucket{}; });
     bucket.bytes = saturating_add(bucket.bytes, observation.payload_size);
     bucket.packet_count = saturating_add(bucket.packet_count, std::uint32_t{1});
     bucket.lost_packets = saturating_add(bucket.lost_packets, warning_loss_count(observation.warning));

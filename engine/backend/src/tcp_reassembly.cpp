@@ -58,11 +58,6 @@ void restart_scans(TcpStreamBuffer& buffer) {
     buffer.measured_message_length = 0;
 }
 
-void consume(TcpStreamBuffer& buffer, std::size_t count) {
-    buffer.head += count;
-    restart_scans(buffer);
-}
-
 // End of the header block (terminator included): the first CR LF CR LF, or,
 // while there is none, the first LF LF.
 std::optional<std::size_t> header_end(TcpStreamBuffer& buffer, std::string_view view) {
@@ -94,52 +89,94 @@ std::uint64_t message_length(TcpStreamBuffer& buffer, std::span<const std::uint8
 
 }  // namespace
 
-void cut_capture_items(TcpStreamBuffer& buffer, std::span<const std::uint8_t> payload, bool known,
-                       std::vector<CaptureItem>& items) {
-    buffer.bytes.insert(buffer.bytes.end(), payload.begin(), payload.end());
+namespace {
+
+// Cuts every whole unit from `view`, whose search state `scans` keeps; items
+// are offsets into `view` plus `base`. Returns how many bytes of the view were
+// consumed (cut or dropped).
+std::size_t cut_units(TcpStreamBuffer& scans, std::span<const std::uint8_t> view, std::size_t base,
+                      bool in_payload, bool& known, std::vector<CaptureItem>& items) {
+    std::size_t consumed = 0;
     while (true) {
-        std::span<const std::uint8_t> view = buffer.pending();
-        const std::string_view chars = as_chars(view);
-        if (buffer.start_scanned_known != known) {
-            buffer.start_scanned = 0;
-            buffer.start_scanned_known = known;
+        const std::span<const std::uint8_t> rest = view.subspan(consumed);
+        if (scans.start_scanned_known != known) {
+            scans.start_scanned = 0;
+            scans.start_scanned_known = known;
         }
-        const auto start = find_unit_start(chars, buffer.start_scanned, known);
+        const auto start = find_unit_start(as_chars(rest), scans.start_scanned, known);
         if (!start) {
-            if (view.size() > kUnknownBufferLimit) {
-                buffer.bytes.clear();
-                buffer.head = 0;
-                restart_scans(buffer);
-            } else {
-                buffer.start_scanned = view.size() >= kLongestToken ? view.size() - (kLongestToken - 1) : 0;
+            if (rest.size() > kUnknownBufferLimit) {
+                restart_scans(scans);
+                return view.size();
             }
-            return;
+            scans.start_scanned = rest.size() >= kLongestToken ? rest.size() - (kLongestToken - 1) : 0;
+            return consumed;
         }
         if (*start > 0) {
-            consume(buffer, *start);
-            view = buffer.pending();
+            consumed += *start;
+            restart_scans(scans);
+            continue;
         }
-        // The unit now starts the buffer.
-        buffer.start_scanned = 0;
+        scans.start_scanned = 0;
 
-        if (view[0] == '$' && known) {
-            if (view.size() < 4) return;
-            const std::size_t length = static_cast<std::size_t>((view[2] << 8) | view[3]);
-            if (view.size() < 4 + length) return;
-            items.push_back({true, view[1], buffer.head + 4, length});
-            consume(buffer, 4 + length);
+        if (rest[0] == '$' && known) {
+            if (rest.size() < 4) return consumed;
+            const std::size_t length = static_cast<std::size_t>((rest[2] << 8) | rest[3]);
+            if (rest.size() < 4 + length) return consumed;
+            items.push_back({true, rest[1], in_payload, base + consumed + 4, length});
+            consumed += 4 + length;
+            restart_scans(scans);
             continue;
         }
 
-        const auto header_length = header_end(buffer, as_chars(view));
-        if (!header_length) return;
-        const std::uint64_t total = message_length(buffer, view, *header_length);
-        if (view.size() < total) return;
-        items.push_back({false, 0, buffer.head, static_cast<std::size_t>(total)});
-        consume(buffer, static_cast<std::size_t>(total));
+        const auto header_length = header_end(scans, as_chars(rest));
+        if (!header_length) return consumed;
+        const std::uint64_t total = message_length(scans, rest, *header_length);
+        if (rest.size() < total) return consumed;
+        items.push_back({false, 0, in_payload, base + consumed, static_cast<std::size_t>(total)});
+        consumed += static_cast<std::size_t>(total);
+        restart_scans(scans);
         known = true;
-        buffer.start_scanned_known = true;
+        scans.start_scanned_known = true;
     }
+}
+
+// Bytes still missing from an interleaved frame that the buffer has begun,
+// once its 4-byte header is in.
+std::optional<std::size_t> frame_remainder(const TcpStreamBuffer& buffer, bool known) {
+    const auto pending = buffer.pending();
+    if (!known || pending.size() < 4 || pending[0] != '$') return std::nullopt;
+    const std::size_t total = 4 + static_cast<std::size_t>((pending[2] << 8) | pending[3]);
+    return total - std::min(total, pending.size());
+}
+
+}  // namespace
+
+void cut_capture_items(TcpStreamBuffer& buffer, std::span<const std::uint8_t> payload, bool known,
+                       std::vector<CaptureItem>& items) {
+    std::size_t used = 0;
+    if (!buffer.pending().empty()) {
+        // Most segments continue a frame begun in the previous one: copy only
+        // what completes it and cut the rest of the segment where it lies.
+        const auto missing = frame_remainder(buffer, known);
+        if (!missing || *missing > payload.size()) {
+            buffer.bytes.insert(buffer.bytes.end(), payload.begin(), payload.end());
+            buffer.head += cut_units(buffer, buffer.pending(), buffer.head, false, known, items);
+            return;
+        }
+        buffer.bytes.insert(buffer.bytes.end(), payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(*missing));
+        used = *missing;
+        buffer.head += cut_units(buffer, buffer.pending(), buffer.head, false, known, items);
+        if (!buffer.pending().empty()) {
+            buffer.bytes.insert(buffer.bytes.end(), payload.begin() + static_cast<std::ptrdiff_t>(used), payload.end());
+            buffer.head += cut_units(buffer, buffer.pending(), buffer.head, false, known, items);
+            return;
+        }
+    }
+    // The buffer holds nothing pending: cut in place, keep only the tail.
+    const auto rest = payload.subspan(used);
+    const std::size_t consumed = cut_units(buffer, rest, used, true, known, items);
+    buffer.bytes.insert(buffer.bytes.end(), rest.begin() + static_cast<std::ptrdiff_t>(consumed), rest.end());
 }
 
 void compact_tcp_buffer(TcpStreamBuffer& buffer) {

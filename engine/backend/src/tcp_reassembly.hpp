@@ -8,12 +8,13 @@
 
 namespace ondrel::backend {
 
-// One unit cut from a TCP direction's buffer: an interleaved frame (channel and
-// payload) or a whole RTSP message. Offsets index the buffer's bytes and stay
-// valid until compact_tcp_buffer.
+// One unit cut from a TCP direction: an interleaved frame (channel and payload)
+// or a whole RTSP message. The bytes lie either in the segment's payload or in
+// the direction's buffer (offsets valid until compact_tcp_buffer).
 struct CaptureItem {
     bool interleaved = false;
     std::uint8_t channel = 0;
+    bool in_payload = false;
     std::size_t offset = 0;
     std::size_t length = 0;
 };

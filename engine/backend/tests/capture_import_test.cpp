@@ -178,6 +178,38 @@ TEST(CaptureImport, ReassemblyAcrossEveryByteSplitGivesTheSameTranscript) {
     EXPECT_EQ(a.messages, b.messages);
 }
 
+TEST(CaptureImport, InterleavedFramesCutTheSameWhateverTheSegmentSizes) {
+    std::string setup_text = reply(3, "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n");
+    Bytes stream(setup_text.begin(), setup_text.end());
+    for (std::uint16_t i = 0; i < 60; ++i) {
+        const Bytes payload(static_cast<std::size_t>(1 + (i * 37) % 1500), static_cast<std::uint8_t>(0x41));
+        const Bytes frame = interleaved(i % 7 == 3 ? 1 : 0, i % 7 == 3 ? kRtcpSenderReport
+                                                                       : video(i, 3000u * (i / 3), payload));
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    std::optional<model::StreamSession> reference;
+    for (const std::size_t segment : {stream.size(), std::size_t{1}, std::size_t{3}, std::size_t{5},
+                                      std::size_t{1000}, std::size_t{1459}, std::size_t{4096}}) {
+        CaptureWriter w;
+        w.tcp(kClient, kServer, request("SETUP", "rtsp://192.168.1.20/live/trackID=1", 3), 0.0);
+        for (std::size_t at = 0; at < stream.size(); at += segment) {
+            w.tcp(kServer, kClient, Bytes(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                                          stream.begin() + static_cast<std::ptrdiff_t>(std::min(stream.size(), at + segment))),
+                  1.0);
+        }
+        auto s = import_bytes(w);
+        SCOPED_TRACE(segment);
+        EXPECT_EQ(s.rtp_packets.size() + s.rtcp_packets.size(), 60u);
+        if (!reference) {
+            reference = std::move(s);
+            continue;
+        }
+        EXPECT_EQ(s.rtp_packets, reference->rtp_packets);
+        EXPECT_EQ(s.rtcp_packets, reference->rtcp_packets);
+        EXPECT_EQ(s.messages, reference->messages);
+    }
+}
+
 TEST(CaptureImport, HeaderBlockEndsAtLineFeedsOnlyWithoutCrLf) {
     CaptureWriter w;
     w.tcp(kServer, kClient, "RTSP/1.0 200 OK\nCSeq: 1\nContent-Length: 3\n\nabcOPTIONS * RTSP/1.0\n\n", 1.0);
