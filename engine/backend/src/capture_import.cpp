@@ -365,19 +365,22 @@ void map_capture_tracks(CaptureReplayState& state, const std::optional<std::stri
         }
     }
     media::set_tracks(state.analyzer, std::move(pairs));
+    state.channel_media.fill(std::nullopt);
 }
 
 void replay_rtp_packet(CaptureReplayState& state, std::uint8_t channel,
                        std::span<const std::uint8_t> packet, double offset_ms, std::int64_t arrival_ms) {
     ++state.next_capture_id;
-    const bool is_video = channel_is_video(state.analyzer, channel);
+    auto& known_media = state.channel_media[channel];
+    if (!known_media) known_media = channel_media(state.analyzer, channel);
+    const ChannelMedia& carried = *known_media;
     auto observation = media::analyze_packet(state.analyzer, fmt::format(FMT_COMPILE("rtp-{}"), state.next_capture_id),
                                              channel, packet, arrival_ms, received_at_text(offset_ms));
     if (!observation) return;
-    state.draft.record_analyzed_rtp(*observation, state.analyzer, is_video, offset_ms);
-    if (!is_video) return;
+    state.draft.record_analyzed_rtp(*observation, state.analyzer, carried.is_video, offset_ms);
+    if (!carried.is_video) return;
     if (const auto payload = media::peek_rtp_payload(packet)) {
-        feed_video_payload(state.draft, state.h264, state.h265, state.analyzer, *observation, *payload,
+        feed_video_payload(state.draft, state.h264, state.h265, carried, *observation, *payload,
                            offset_ms);
     }
 }
@@ -397,6 +400,11 @@ CaptureReplayState new_capture_replay_state(std::string file_name, const pcap::C
 CaptureReplayState replay_capture_packets(CaptureReplayState state, const pcap::CaptureFile& capture) {
     state.draft.metadata["capture.format"] = pcap::capture_format_name(capture.format);
     state.draft.metadata["capture.packet_count"] = fmt::format("{}", capture.frame_count);
+
+    // Room up front for what a capture usually yields: about one NAL event and
+    // one packet record per packet; pages not written are never taken.
+    state.draft.nal_events.reserve(std::min<std::size_t>(capture.packets.size(), 1u << 20));
+    state.draft.rtp_packets.reserve(std::min(capture.packets.size(), kMaxRtpPacketRecords));
 
     std::vector<CaptureItem> items;
     for (const pcap::CapturedPacket& packet : capture.packets) {

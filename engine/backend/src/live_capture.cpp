@@ -19,15 +19,15 @@ double elapsed_offset_ms(const LiveCaptureState& state) {
 void ingest_live_rtp_packet(LiveCaptureState& state, std::uint64_t packet_number,
                             std::uint8_t channel, std::span<const std::uint8_t> packet) {
     const double offset_ms = elapsed_offset_ms(state);
-    const bool is_video = channel_is_video(state.analyzer, channel);
+    const ChannelMedia carried = channel_media(state.analyzer, channel);
     auto observation = media::analyze_packet_now(state.analyzer,
                                                  fmt::format("rtp-{}", packet_number), channel, packet);
     if (!observation) return;
     state.draft.record_rtp_observation(*observation, media::stream_snapshots(state.analyzer),
-                                       is_video, offset_ms);
+                                       carried.is_video, offset_ms);
     const auto payload = media::peek_rtp_payload(packet);
-    if (payload && is_video) {
-        feed_video_payload(state.draft, state.h264, state.h265, state.analyzer, *observation,
+    if (payload && carried.is_video) {
+        feed_video_payload(state.draft, state.h264, state.h265, carried, *observation,
                            *payload, offset_ms);
     }
 }

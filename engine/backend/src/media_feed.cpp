@@ -6,20 +6,23 @@
 
 namespace ondrel::backend {
 
-bool channel_is_video(const media::RtpAnalyzer& analyzer, std::uint8_t channel) {
-    const auto media_text = media::media_for_channel(analyzer, channel);
-    return !media_text || text::equals_ignore_ascii_case(*media_text, "video");
+ChannelMedia channel_media(const media::RtpAnalyzer& analyzer, std::uint8_t channel) {
+    ChannelMedia result;
+    if (const auto media_text = media::media_for_channel(analyzer, channel)) {
+        result.is_video = text::equals_ignore_ascii_case(*media_text, "video");
+    }
+    if (auto codec = media::codec_for_channel(analyzer, channel)) result.codec = std::move(*codec);
+    result.h265 = media::is_h265_codec(result.codec);
+    return result;
 }
 
 void feed_video_payload(SessionDraft& draft, media::H264Depacketizer& h264,
-                        media::H265Depacketizer& h265, const media::RtpAnalyzer& analyzer,
+                        media::H265Depacketizer& h265, const ChannelMedia& channel,
                         const media::RtpPacketObservation& observation,
                         std::span<const std::uint8_t> payload, double offset_ms) {
-    const std::string codec =
-        media::codec_for_channel(analyzer, observation.channel).value_or("H264");
-    draft.append_annex_b(codec, payload);
-    auto events = media::is_h265_codec(codec) ? media::push(h265, observation, payload)
-                                              : media::push(h264, observation, payload);
+    draft.append_annex_b(channel.codec, payload);
+    auto events = channel.h265 ? media::push(h265, observation, payload)
+                               : media::push(h264, observation, payload);
     for (media::NalEvent& event : events) draft.record_nal_event(std::move(event), offset_ms);
 }
 

@@ -7,16 +7,14 @@
 #include <ondrel/media/h265_depacketizer.hpp>
 #include <ondrel/media/rtp_analyzer.hpp>
 
+#include "ondrel/backend/channel_media.hpp"
 #include "ondrel/backend/session_draft.hpp"
 
 namespace ondrel::backend {
 
-// A channel without a track counts as video.
-bool channel_is_video(const media::RtpAnalyzer& analyzer, std::uint8_t channel);
-
 // Annex B and depacketiser steps of one accepted video packet.
 void feed_video_payload(SessionDraft& draft, media::H264Depacketizer& h264,
-                        media::H265Depacketizer& h265, const media::RtpAnalyzer& analyzer,
+                        media::H265Depacketizer& h265, const ChannelMedia& channel,
                         const media::RtpPacketObservation& observation,
                         std::span<const std::uint8_t> payload, double offset_ms);
 

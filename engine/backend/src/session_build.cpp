@@ -25,14 +25,20 @@ struct NalGroup {
     std::vector<const media::NalEvent*> events;
 };
 
+// Groups by unwrapped timestamp, keeping only the groups of the smallest keys
+// that can become access units: a long capture has far more.
 std::map<std::int64_t, NalGroup> group_nal_events(const std::vector<media::NalEvent>& events) {
     std::map<std::int64_t, NalGroup> groups;
     std::optional<FrameClock> clock;
     for (const media::NalEvent& event : events) {
         if (!event.rtp_timestamp) continue;
         const std::int64_t key = unwrap_rtp_timestamp(clock, *event.rtp_timestamp);
+        if (groups.size() == kMaxAccessUnits && key > groups.rbegin()->first) continue;
         auto [it, inserted] = groups.try_emplace(key);
-        if (inserted) it->second.rtp_timestamp = *event.rtp_timestamp;
+        if (inserted) {
+            it->second.rtp_timestamp = *event.rtp_timestamp;
+            if (groups.size() > kMaxAccessUnits) groups.erase(std::prev(groups.end()));
+        }
         it->second.events.push_back(&event);
     }
     return groups;

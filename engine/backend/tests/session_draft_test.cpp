@@ -139,11 +139,13 @@ TEST(SessionDraftRtp, TelemetryTakesLossFromWarningsAndJitterFromSnapshots) {
                                  {a, b}, false, 5.0);
     draft.record_rtp_observation(observation("rtp-2", 0, 10), std::vector<media::RtpStreamSnapshot>{}, false, 99.0);
     draft.record_rtp_observation(observation("rtp-3", 0, 10), {a}, false, -4.0);
+    draft.record_rtp_observation(observation("rtp-4", 0, 10), {a}, false, std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(draft.current_max_jitter_ms, 3.5);
     EXPECT_EQ(draft.stream_snapshots.size(), 1u);
     const TelemetryBucket& bucket = draft.telemetry_buckets.at(0);
-    EXPECT_EQ(bucket.packet_count, 3u);
-    EXPECT_EQ(bucket.bytes, 30u);
+    EXPECT_EQ(draft.telemetry_buckets.size(), 1u);  // negative and NaN offsets fall in window 0
+    EXPECT_EQ(bucket.packet_count, 4u);
+    EXPECT_EQ(bucket.bytes, 40u);
     EXPECT_EQ(bucket.lost_packets, 5u);
     EXPECT_EQ(bucket.jitter_ms, 7.25);
     EXPECT_TRUE(draft.frame_accumulators.empty());  // not video
@@ -340,6 +342,23 @@ TEST(LiveCapture, FinishAddsOneNoMediaFinding) {
                                : "PLAY succeeded but 0 RTP packets arrived");
         EXPECT_EQ(f.confidence, 94);
     }
+}
+
+TEST(LiveCapture, UnfinishedFragmentsAreReportedInSsrcOrder) {
+    LiveCaptureState state;
+    media::configure(state.h264, {testing::video_track()});
+    for (const std::uint32_t ssrc : {0x30000000u, 0x10000000u, 0x20000000u}) {
+        ingest_live_rtp_packet(state, ssrc >> 28, 0,
+                               testing::rtp_packet({.sequence = 1, .ssrc = ssrc, .payload = {0x7c, 0x85, 1}}));
+    }
+    finish_live_capture(state, false);
+    std::vector<std::string> summaries;
+    for (const auto& event : state.draft.nal_events) {
+        if (event.kind == "incomplete-fu-a") summaries.push_back(event.summary);
+    }
+    EXPECT_EQ(summaries, (std::vector<std::string>{"SSRC 0x10000000 FU-A for NAL type 5 never saw end fragment",
+                                                   "SSRC 0x20000000 FU-A for NAL type 5 never saw end fragment",
+                                                   "SSRC 0x30000000 FU-A for NAL type 5 never saw end fragment"}));
 }
 
 TEST(LiveCapture, IngestsPacketsThroughAnalyzerAndDepacketiser) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <map>
@@ -18,6 +19,7 @@
 #include <ondrel/rtsp/sdp_track.hpp>
 #include <tl/expected.hpp>
 
+#include "ondrel/backend/channel_media.hpp"
 #include "ondrel/backend/session_draft.hpp"
 
 namespace ondrel::backend {
@@ -90,6 +92,9 @@ struct CaptureReplayState {
     std::set<TcpDirection> rtsp_flows;
     std::set<std::uint8_t> rtp_channels;
     std::set<std::uint8_t> rtcp_channels;
+    // What each channel carries, read from the analyzer's tracks when first
+    // needed; map_capture_tracks clears it whenever the tracks change.
+    std::array<std::optional<ChannelMedia>, 256> channel_media;
 };
 
 // Reads a pcap or pcapng file and replays it into a session. Errors: "failed to
