@@ -81,10 +81,10 @@ struct TaggedVariant<Origin> {
 };
 template <>
 struct Record<Doc> {
-    static constexpr auto fields = std::tuple{
-        field("delta", &Doc::delta),     defaulted_field("level", &Doc::level),
-        field("origin", &Doc::origin),   field("entries", &Doc::entries),
-        field("metadata", &Doc::metadata), field("extra", &Doc::extra)};
+    static constexpr auto fields =
+        std::tuple{field("delta", &Doc::delta),       defaulted_field("level", &Doc::level),
+                   field("origin", &Doc::origin),     field("entries", &Doc::entries),
+                   field("metadata", &Doc::metadata), field("extra", &Doc::extra)};
 };
 }  // namespace ondrel::json
 

@@ -8,9 +8,15 @@ std::string unknown_variant_message(std::string_view got, const std::string_view
                                     std::size_t count) {
     std::string out = fmt::format("unknown variant `{}`, ", got);
     switch (count) {
-        case 0: out += "there are no variants"; break;
-        case 1: out += fmt::format("expected `{}`", texts[0]); break;
-        case 2: out += fmt::format("expected `{}` or `{}`", texts[0], texts[1]); break;
+        case 0:
+            out += "there are no variants";
+            break;
+        case 1:
+            out += fmt::format("expected `{}`", texts[0]);
+            break;
+        case 2:
+            out += fmt::format("expected `{}` or `{}`", texts[0], texts[1]);
+            break;
         default:
             out += "expected one of ";
             for (std::size_t i = 0; i < count; ++i) {
@@ -56,9 +62,9 @@ bool read_unit_variant_object(Reader& r, std::string_view expected, std::string&
         return false;
     }
     if (found) {
-        return r.fail_at(r.key_offset(), ErrorKind::WrongType,
-                         fmt::format("invalid type: map with more than one member, expected {}",
-                                     expected));
+        return r.fail_at(
+            r.key_offset(), ErrorKind::WrongType,
+            fmt::format("invalid type: map with more than one member, expected {}", expected));
     }
     return true;
 }

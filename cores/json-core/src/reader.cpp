@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "swar.hpp"
 #include "utf8.hpp"
 
 namespace ondrel::json {
@@ -25,7 +26,9 @@ constexpr std::array<bool, 256> make_plain_table() {
 // Bytes that a string may hold without a closer look.
 constexpr std::array<bool, 256> plain_string_byte = make_plain_table();
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int hex_value(char c) {
     if (c >= '0' && c <= '9') {
@@ -90,18 +93,40 @@ long magnitude(std::string_view text) {
 
 }  // namespace
 
+void Reader::skip_ws() {
+    const char* p = text_.data();
+    const std::size_t n = text_.size();
+    std::size_t i = pos_;
+    // Pretty-printed input: a line break, then runs of spaces.
+    if (i < n && p[i] == '\n') {
+        ++i;
+        while (i + 8 <= n && all_spaces(load8(p + i))) {
+            i += 8;
+        }
+    }
+    while (i < n && (p[i] == ' ' || p[i] == '\n' || p[i] == '\r' || p[i] == '\t')) {
+        ++i;
+    }
+    pos_ = i;
+}
+
 std::optional<ValueType> Reader::peek() {
     skip_ws();
     if (pos_ >= text_.size()) {
         return std::nullopt;
     }
     switch (text_[pos_]) {
-        case 'n': return ValueType::Null;
+        case 'n':
+            return ValueType::Null;
         case 't':
-        case 'f': return ValueType::Bool;
-        case '"': return ValueType::String;
-        case '[': return ValueType::Array;
-        case '{': return ValueType::Object;
+        case 'f':
+            return ValueType::Bool;
+        case '"':
+            return ValueType::String;
+        case '[':
+            return ValueType::Array;
+        case '{':
+            return ValueType::Object;
         case '-':
         case '0':
         case '1':
@@ -112,8 +137,10 @@ std::optional<ValueType> Reader::peek() {
         case '6':
         case '7':
         case '8':
-        case '9': return ValueType::Number;
-        default: return std::nullopt;
+        case '9':
+            return ValueType::Number;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -219,6 +246,9 @@ bool Reader::parse_string(std::string_view& out) {
     std::size_t run = start;  // start of the bytes not yet copied
     bool copying = false;
     for (;;) {
+        while (i + 8 <= n && !has_string_special(load8(p + i), true)) {
+            i += 8;
+        }
         while (i < n && plain_string_byte[static_cast<unsigned char>(p[i])]) {
             ++i;
         }
@@ -263,14 +293,30 @@ bool Reader::parse_string(std::string_view& out) {
         const char e = p[i + 1];
         i += 2;
         switch (e) {
-            case '"': scratch_ += '"'; break;
-            case '\\': scratch_ += '\\'; break;
-            case '/': scratch_ += '/'; break;
-            case 'b': scratch_ += '\b'; break;
-            case 'f': scratch_ += '\f'; break;
-            case 'n': scratch_ += '\n'; break;
-            case 'r': scratch_ += '\r'; break;
-            case 't': scratch_ += '\t'; break;
+            case '"':
+                scratch_ += '"';
+                break;
+            case '\\':
+                scratch_ += '\\';
+                break;
+            case '/':
+                scratch_ += '/';
+                break;
+            case 'b':
+                scratch_ += '\b';
+                break;
+            case 'f':
+                scratch_ += '\f';
+                break;
+            case 'n':
+                scratch_ += '\n';
+                break;
+            case 'r':
+                scratch_ += '\r';
+                break;
+            case 't':
+                scratch_ += '\t';
+                break;
             case 'u': {
                 auto read_hex4 = [&](std::size_t at, std::uint32_t& unit) -> bool {
                     if (at + 4 > n) {
@@ -320,7 +366,8 @@ bool Reader::parse_string(std::string_view& out) {
                 append_utf8(scratch_, unit);
                 break;
             }
-            default: return fail_at(escape_at, ErrorKind::Syntax, "invalid escape");
+            default:
+                return fail_at(escape_at, ErrorKind::Syntax, "invalid escape");
         }
         run = i;
     }
@@ -458,8 +505,11 @@ bool Reader::read_f64(double& out, std::string_view expected) {
     }
     const auto res = std::from_chars(text.data(), text.data() + text.size(), out);
     if (res.ec == std::errc::result_out_of_range) {
-        // Only underflow gets here (overflow failed above): the nearest f64 is zero.
-        out = text[0] == '-' ? -0.0 : 0.0;
+        if (magnitude(text) > 0) {
+            // A huge integer: fractional overflow already failed in read_number_text.
+            return fail_at(pos_ - text.size(), ErrorKind::OutOfRange, "number out of range");
+        }
+        out = text[0] == '-' ? -0.0 : 0.0;  // underflow: the nearest f64 is zero
     }
     return true;
 }
@@ -477,9 +527,13 @@ bool Reader::begin(char bracket, std::string_view expected) {
     return true;
 }
 
-bool Reader::begin_object(std::string_view expected) { return begin('{', expected); }
+bool Reader::begin_object(std::string_view expected) {
+    return begin('{', expected);
+}
 
-bool Reader::begin_array(std::string_view expected) { return begin('[', expected); }
+bool Reader::begin_array(std::string_view expected) {
+    return begin('[', expected);
+}
 
 bool Reader::step_container(char closing, bool first, bool& closed) {
     const bool object = closing == '}';
@@ -549,7 +603,9 @@ bool Reader::parse_key(std::string_view& key) {
     return true;
 }
 
-bool Reader::next_element(bool& found) { return next_entry(']', found); }
+bool Reader::next_element(bool& found) {
+    return next_entry(']', found);
+}
 
 bool Reader::skip_value() {
     // Closing brackets of the open containers: grows with the input, never the stack.
@@ -657,8 +713,12 @@ bool Reader::fail_wrong_type(std::string_view expected) {
     const std::size_t at = pos_;
     std::string got;
     switch (text_[pos_]) {
-        case '{': got = "map"; break;
-        case '[': got = "sequence"; break;
+        case '{':
+            got = "map";
+            break;
+        case '[':
+            got = "sequence";
+            break;
         case '"': {
             std::string_view s;
             if (!parse_string(s)) {

@@ -68,7 +68,9 @@ const Value* Value::find(std::string_view key) const {
     return nullptr;
 }
 
-bool Value::operator==(const Value& other) const { return data_ == other.data_; }
+bool Value::operator==(const Value& other) const {
+    return data_ == other.data_;
+}
 
 bool read_value(Reader& reader, Value& out) {
     const auto type = reader.peek();
@@ -165,8 +167,12 @@ Result<Value> parse_value(std::string_view text, ReadOptions options) {
 
 void write_value(Writer& writer, const Value& value) {
     switch (value.type()) {
-        case ValueType::Null: writer.value_null(); return;
-        case ValueType::Bool: writer.value_bool(*value.as_bool()); return;
+        case ValueType::Null:
+            writer.value_null();
+            return;
+        case ValueType::Bool:
+            writer.value_bool(*value.as_bool());
+            return;
         case ValueType::Number: {
             const Number& n = *value.as_number();
             if (n.integer) {
@@ -176,7 +182,9 @@ void write_value(Writer& writer, const Value& value) {
             }
             return;
         }
-        case ValueType::String: writer.value_string(*value.as_string()); return;
+        case ValueType::String:
+            writer.value_string(*value.as_string());
+            return;
         case ValueType::Array:
             writer.begin_array();
             for (const Value& element : *value.as_array()) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "swar.hpp"
+
 namespace ondrel::json {
 
 namespace {
@@ -23,13 +25,27 @@ constexpr std::array<bool, 256> needs_escape = make_escape_table();
 
 void append_escape(std::string& out, unsigned char c) {
     switch (c) {
-        case '"': out += "\\\""; return;
-        case '\\': out += "\\\\"; return;
-        case '\b': out += "\\b"; return;
-        case '\t': out += "\\t"; return;
-        case '\n': out += "\\n"; return;
-        case '\f': out += "\\f"; return;
-        case '\r': out += "\\r"; return;
+        case '"':
+            out += "\\\"";
+            return;
+        case '\\':
+            out += "\\\\";
+            return;
+        case '\b':
+            out += "\\b";
+            return;
+        case '\t':
+            out += "\\t";
+            return;
+        case '\n':
+            out += "\\n";
+            return;
+        case '\f':
+            out += "\\f";
+            return;
+        case '\r':
+            out += "\\r";
+            return;
         default: {
             static constexpr char hex[] = "0123456789abcdef";
             const char code[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
@@ -45,7 +61,13 @@ void append_quoted(std::string& out, std::string_view v) {
     const char* p = v.data();
     const std::size_t n = v.size();
     std::size_t run = 0;
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        if (has_string_special(load8(p + i), false)) {
+            break;
+        }
+    }
+    for (; i < n; ++i) {
         const auto c = static_cast<unsigned char>(p[i]);
         if (needs_escape[c]) {
             out.append(p + run, i - run);
@@ -118,6 +140,20 @@ std::string format_f64(double v) {
     return out;
 }
 
+namespace {
+// ",\n" and the indentation of the deepest common levels, appended in one go.
+constexpr std::size_t kIndentLevels = 32;
+constexpr auto kSeparators = [] {
+    std::array<char, 2 + 2 * kIndentLevels> out{};
+    out[0] = ',';
+    out[1] = '\n';
+    for (std::size_t i = 2; i < out.size(); ++i) {
+        out[i] = ' ';
+    }
+    return out;
+}();
+}  // namespace
+
 void Writer::before_value() {
     if (after_key_) {
         after_key_ = false;
@@ -126,13 +162,16 @@ void Writer::before_value() {
     if (open_.empty()) {
         return;
     }
-    if (open_.back() != 0) {
-        out_ += ",\n";
+    const bool first = open_.back() == 0;
+    open_.back() = 1;
+    const std::size_t depth = open_.size();
+    const std::size_t skip = first ? 1 : 0;
+    if (depth <= kIndentLevels) {
+        out_.append(kSeparators.data() + skip, 2 - skip + 2 * depth);
     } else {
-        out_ += '\n';
-        open_.back() = 1;
+        out_.append(kSeparators.data() + skip, 2 - skip);
+        out_.append(2 * depth, ' ');
     }
-    out_.append(2 * open_.size(), ' ');
 }
 
 void Writer::begin(char bracket) {
@@ -142,19 +181,35 @@ void Writer::begin(char bracket) {
 }
 
 void Writer::end(char bracket) {
+    if (open_.empty()) {
+        return;  // unbalanced call: nothing is open
+    }
     const bool had_members = open_.back() != 0;
     open_.pop_back();
     if (had_members) {
-        out_ += '\n';
-        out_.append(2 * open_.size(), ' ');
+        const std::size_t depth = open_.size();
+        if (depth <= kIndentLevels) {
+            out_.append(kSeparators.data() + 1, 1 + 2 * depth);
+        } else {
+            out_ += '\n';
+            out_.append(2 * depth, ' ');
+        }
     }
     out_ += bracket;
 }
 
-void Writer::begin_object() { begin('{'); }
-void Writer::end_object() { end('}'); }
-void Writer::begin_array() { begin('['); }
-void Writer::end_array() { end(']'); }
+void Writer::begin_object() {
+    begin('{');
+}
+void Writer::end_object() {
+    end('}');
+}
+void Writer::begin_array() {
+    begin('[');
+}
+void Writer::end_array() {
+    end(']');
+}
 
 void Writer::key(std::string_view name) {
     before_value();

@@ -100,10 +100,10 @@ TEST(ReaderTest, AcceptsStrictJson) {
 }
 
 TEST(ReaderTest, DecodesEscapes) {
-    const auto value = parse_value("\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u0041\\u00e9\\ud83d\\ude00\\u0000x\"");
+    const auto value =
+        parse_value("\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u0041\\u00e9\\ud83d\\ude00\\u0000x\"");
     ASSERT_TRUE(value);
-    EXPECT_EQ(*value->as_string(),
-              std::string("\"\\/\b\f\n\r\tA\xc3\xa9\xf0\x9f\x98\x80\0x", 17));
+    EXPECT_EQ(*value->as_string(), std::string("\"\\/\b\f\n\r\tA\xc3\xa9\xf0\x9f\x98\x80\0x", 17));
 }
 
 TEST(ReaderTest, IntegersAreCheckedPerWidth) {
@@ -128,7 +128,8 @@ TEST(ReaderTest, IntegersAreCheckedPerWidth) {
     EXPECT_EQ(check(std::uint16_t{}, {"65535", true, ""}), 65535);
     check(std::uint16_t{}, {"65536", false, "invalid value: integer `65536`, expected u16"});
     EXPECT_EQ(check(std::uint32_t{}, {"4294967295", true, ""}), 4294967295u);
-    check(std::uint32_t{}, {"4294967296", false, "invalid value: integer `4294967296`, expected u32"});
+    check(std::uint32_t{},
+          {"4294967296", false, "invalid value: integer `4294967296`, expected u32"});
     EXPECT_EQ(check(std::uint64_t{}, {"18446744073709551615", true, ""}), UINT64_MAX);
     check(std::uint64_t{}, {"18446744073709551616", false,
                             "invalid value: integer `18446744073709551616`, expected u64"});
@@ -158,10 +159,17 @@ TEST(ReaderTest, F64AcceptsEveryNumber) {
         double value;
     };
     const Case cases[] = {
-        {"4000", 4000.0},   {"-0", -0.0},    {"0.5", 0.5},       {"1.5e-5", 1.5e-5},
-        {"1E16", 1e16},     {"-2.5e+3", -2500}, {"1e-400", 0.0}, {"-1e-400", -0.0},
+        {"4000", 4000.0},
+        {"-0", -0.0},
+        {"0.5", 0.5},
+        {"1.5e-5", 1.5e-5},
+        {"1E16", 1e16},
+        {"-2.5e+3", -2500},
+        {"1e-400", 0.0},
+        {"-1e-400", -0.0},
         {"18446744073709551616", 18446744073709551616.0},
-        {"5e-324", 5e-324}, {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"5e-324", 5e-324},
+        {"1.7976931348623157e308", 1.7976931348623157e308},
     };
     for (const auto& c : cases) {
         Reader reader(c.input);
@@ -170,10 +178,14 @@ TEST(ReaderTest, F64AcceptsEveryNumber) {
         EXPECT_EQ(value, c.value) << c.input;
         EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.input;
     }
-    Reader too_big("1.8e308");
-    double value = 0;
-    EXPECT_FALSE(too_big.read_f64(value));
-    EXPECT_EQ(too_big.error().kind, ErrorKind::OutOfRange);
+    for (const std::string& too_big :
+         {std::string("1.8e308"), std::string("-1e309"), "1" + std::string(400, '0')}) {
+        Reader reader(too_big);
+        double value = 0;
+        EXPECT_FALSE(reader.read_f64(value)) << too_big;
+        EXPECT_EQ(reader.error().kind, ErrorKind::OutOfRange) << too_big;
+        EXPECT_EQ(reader.error().column, 1u) << too_big;
+    }
 }
 
 TEST(ReaderTest, SkipsDeepValuesWithoutRecursionOrDepthLimit) {

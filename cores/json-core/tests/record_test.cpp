@@ -60,6 +60,17 @@ struct Doc {
 
 enum class Theme { Dark, Light };
 
+struct Envelope {
+    std::uint32_t version = 0;
+    std::optional<std::string> blob;
+    bool operator==(const Envelope&) const = default;
+};
+
+// A source type that wraps the variant by deriving from it.
+struct Origin : std::variant<Nothing, Capture> {
+    using variant::variant;
+};
+
 struct Holder {
     std::optional<ondrel::json::Value> payload;
 };
@@ -95,17 +106,26 @@ struct Record<sample::Camera> {
                    field("vendor", &sample::Camera::vendor)};
 };
 template <>
+struct Record<sample::Envelope> {
+    static constexpr auto fields = std::tuple{field("version", &sample::Envelope::version),
+                                              omittable_field("blob", &sample::Envelope::blob)};
+};
+template <>
+struct TaggedVariant<sample::Origin> {
+    static constexpr std::string_view tag = "type";
+    static constexpr std::array<std::string_view, 2> texts = {"none", "capture"};
+};
+template <>
 struct Record<sample::Holder> {
     static constexpr auto fields = std::tuple{field("payload", &sample::Holder::payload)};
 };
 template <>
 struct Record<sample::Prefs> {
     static constexpr std::string_view name = "Prefs";
-    static constexpr auto fields = std::tuple{
-        defaulted_field("version", &sample::Prefs::version),
-        defaulted_field("theme", &sample::Prefs::theme),
-        defaulted_field("seconds", &sample::Prefs::seconds),
-        defaulted_field("cameras", &sample::Prefs::cameras)};
+    static constexpr auto fields = std::tuple{defaulted_field("version", &sample::Prefs::version),
+                                              defaulted_field("theme", &sample::Prefs::theme),
+                                              defaulted_field("seconds", &sample::Prefs::seconds),
+                                              defaulted_field("cameras", &sample::Prefs::cameras)};
 };
 template <>
 struct EnumTexts<sample::Level> {
@@ -117,16 +137,18 @@ struct EnumTexts<sample::Level> {
 template <>
 struct Record<sample::Step> {
     static constexpr std::string_view name = "Step";
-    static constexpr auto fields = std::tuple{
-        field("id", &sample::Step::id),           field("status_code", &sample::Step::status_code),
-        field("offset_ms", &sample::Step::offset_ms), field("rtt_ms", &sample::Step::rtt_ms),
-        field("level", &sample::Step::level),     field("notes", &sample::Step::notes)};
+    static constexpr auto fields = std::tuple{field("id", &sample::Step::id),
+                                              field("status_code", &sample::Step::status_code),
+                                              field("offset_ms", &sample::Step::offset_ms),
+                                              field("rtt_ms", &sample::Step::rtt_ms),
+                                              field("level", &sample::Step::level),
+                                              field("notes", &sample::Step::notes)};
 };
 template <>
 struct Record<sample::Message> {
-    static constexpr auto fields =
-        std::tuple{field("id", &sample::Message::id), field("body_length", &sample::Message::body_length),
-                   field("headers", &sample::Message::headers)};
+    static constexpr auto fields = std::tuple{field("id", &sample::Message::id),
+                                              field("body_length", &sample::Message::body_length),
+                                              field("headers", &sample::Message::headers)};
 };
 template <>
 struct Record<sample::Nothing> {
@@ -149,11 +171,14 @@ struct TaggedVariant<sample::Source> {
 };
 template <>
 struct Record<sample::Doc> {
-    static constexpr auto fields = std::tuple{
-        field("name", &sample::Doc::name),         field("delta", &sample::Doc::delta),
-        field("confidence", &sample::Doc::confidence), field("source", &sample::Doc::source),
-        field("steps", &sample::Doc::steps),       field("messages", &sample::Doc::messages),
-        field("extra", &sample::Doc::extra),       field("metadata", &sample::Doc::metadata)};
+    static constexpr auto fields = std::tuple{field("name", &sample::Doc::name),
+                                              field("delta", &sample::Doc::delta),
+                                              field("confidence", &sample::Doc::confidence),
+                                              field("source", &sample::Doc::source),
+                                              field("steps", &sample::Doc::steps),
+                                              field("messages", &sample::Doc::messages),
+                                              field("extra", &sample::Doc::extra),
+                                              field("metadata", &sample::Doc::metadata)};
 };
 }  // namespace ondrel::json
 
@@ -202,7 +227,8 @@ TEST(RecordTest, ErrorsOfStepRecords) {
         {"{\n  \"id\": \"a\",\n  \"id\": \"b\"\n}", ErrorKind::DuplicateField,
          "duplicate field `id` at line 3 column 3"},
         {R"({"id": "a", "offset_ms": 1, "level": "Ok", "notes": []})", ErrorKind::UnknownVariant,
-         "unknown variant `Ok`, expected one of `error`, `warning`, `info`, `ok` at line 1 column 38"},
+         "unknown variant `Ok`, expected one of `error`, `warning`, `info`, `ok` at line 1 column "
+         "38"},
         {R"({"id": "a", "offset_ms": 1, "level": "critical", "notes": []})",
          ErrorKind::UnknownVariant,
          "unknown variant `critical`, expected one of `error`, `warning`, `info`, `ok` at line 1 "
@@ -304,8 +330,7 @@ TEST(RecordTest, PairsAreArraysOfExactlyTwo) {
         {R"([["a", "b", "c", [1]]])", ErrorKind::InvalidLength,
          "invalid length 4, expected a tuple of size 2"},
         {R"([["a", 1]])", ErrorKind::WrongType, "invalid type: integer `1`, expected a string"},
-        {R"([{"a": "b"}])", ErrorKind::WrongType,
-         "invalid type: map, expected a tuple of size 2"},
+        {R"([{"a": "b"}])", ErrorKind::WrongType, "invalid type: map, expected a tuple of size 2"},
     };
     for (const auto& c : cases) {
         const Error error = read_error<Headers>(c.input);
@@ -425,9 +450,10 @@ TEST(RecordTest, EnumsGivenAsObjects) {
         EXPECT_EQ(error.kind, c.kind) << c.input;
         EXPECT_EQ(error.message, c.message) << c.input;
     }
-    EXPECT_EQ(read_error<sample::Theme>(R"({"light": null})", ReadOptions{.enums_as_objects = false})
-                  .kind,
-              ErrorKind::WrongType);
+    EXPECT_EQ(
+        read_error<sample::Theme>(R"({"light": null})", ReadOptions{.enums_as_objects = false})
+            .kind,
+        ErrorKind::WrongType);
 }
 
 TEST(RecordTest, DefaultedFieldsKeepTheInitialValues) {
@@ -440,8 +466,7 @@ TEST(RecordTest, DefaultedFieldsKeepTheInitialValues) {
     ASSERT_TRUE(partial);
     EXPECT_EQ(*partial, (sample::Prefs{7, sample::Theme::Light, 30, initial.cameras}));
 
-    const Error missing =
-        read_error<sample::Prefs>(R"({"cameras": [{"id": "c", "vendor": "v"}]})");
+    const Error missing = read_error<sample::Prefs>(R"({"cameras": [{"id": "c", "vendor": "v"}]})");
     EXPECT_EQ(missing.message, "missing field `theme`");
     EXPECT_EQ(read_error<sample::Prefs>(R"({"seconds": 1, "seconds": 2})").message,
               "duplicate field `seconds`");
@@ -451,8 +476,8 @@ TEST(RecordTest, DefaultedFieldsKeepTheInitialValues) {
 
 TEST(RecordTest, DepthCountsReadMembersButNotSkippedOnes) {
     auto holder = [](std::size_t depth, std::string_view key) {
-        return "{\"" + std::string(key) + "\": " + std::string(depth, '[') + std::string(depth, ']') +
-               "}";
+        return "{\"" + std::string(key) + "\": " + std::string(depth, '[') +
+               std::string(depth, ']') + "}";
     };
     // The holder object is level 1, so 127 nested lists reach level 128.
     EXPECT_TRUE(from_json<sample::Holder>(holder(127, "payload")));
@@ -460,6 +485,30 @@ TEST(RecordTest, DepthCountsReadMembersButNotSkippedOnes) {
     EXPECT_EQ(error.kind, ErrorKind::DepthLimit);
     EXPECT_EQ(error.message, "recursion limit exceeded");
     EXPECT_TRUE(from_json<sample::Holder>(holder(5000, "skipped")));
+}
+
+TEST(RecordTest, OmittableFieldsAreLeftOutWhenAbsent) {
+    EXPECT_EQ(to_json(sample::Envelope{2, std::nullopt}), "{\n  \"version\": 2\n}");
+    EXPECT_EQ(to_json(sample::Envelope{2, "QUJD"}),
+              "{\n  \"version\": 2,\n  \"blob\": \"QUJD\"\n}");
+    const std::string inputs[] = {R"({"version": 2})", R"({"version": 2, "blob": null})"};
+    for (const auto& input : inputs) {
+        const auto envelope = from_json<sample::Envelope>(input);
+        ASSERT_TRUE(envelope) << input;
+        EXPECT_EQ(*envelope, (sample::Envelope{2, std::nullopt})) << input;
+    }
+}
+
+TEST(RecordTest, TaggedVariantMayBeWrappedByDerivation) {
+    const sample::Origin origin = sample::Capture{"x.pcapng", 5};
+    const std::string text = to_json(origin);
+    EXPECT_EQ(text,
+              "{\n  \"type\": \"capture\",\n  \"file_name\": \"x.pcapng\",\n  \"packets\": 5\n}");
+    const auto back =
+        from_json<sample::Origin>(R"({"packets": 5, "file_name": "x.pcapng", "type": "capture"})");
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->index(), 1u);
+    EXPECT_EQ(std::get<sample::Capture>(*back), (sample::Capture{"x.pcapng", 5}));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST(ValueTest, LooksUpMembersByExactKey) {
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->size(), 3u);
     EXPECT_EQ((*list)[2].as_bool(), false);
-    EXPECT_EQ((*list)[0].find("x"), nullptr);  // not an object
+    EXPECT_EQ((*list)[0].find("x"), nullptr);      // not an object
     EXPECT_EQ(manifest->as_object()->size(), 3u);  // duplicates are kept in order
 }
 

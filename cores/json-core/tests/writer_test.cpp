@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <limits>
 
 #include "ondrel/json/writer.hpp"
@@ -31,12 +34,43 @@ TEST(WriterTest, F64Forms) {
         {0.1, "0.1"},
         {1.0 / 3.0, "0.3333333333333333"},
         {-1.25e20, "-1.25e+20"},
+        {9.999e15, "9999000000000000.0"},
+        {1.2345678901234568e17, "1.2345678901234568e+17"},
+        {9.5e-6, "9.5e-6"},
+        {2.5e-5, "0.000025"},
+        {1e100, "1e+100"},
         {std::nan(""), "null"},
         {std::numeric_limits<double>::infinity(), "null"},
         {-std::numeric_limits<double>::infinity(), "null"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(format_f64(c.value), c.text) << c.text;
+    }
+}
+
+TEST(WriterTest, F64TextReadsBackExactlyForArbitraryBitPatterns) {
+    std::mt19937_64 random(12345);
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t bits = random();
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value)) {
+            continue;
+        }
+        const std::string text = format_f64(value);
+        double back = 0;
+        const auto res = std::from_chars(text.data(), text.data() + text.size(), back);
+        ASSERT_EQ(res.ec, std::errc{}) << text;
+        ASSERT_EQ(res.ptr, text.data() + text.size()) << text;
+        ASSERT_EQ(std::memcmp(&back, &value, sizeof value), 0) << text;
+        // Plain notation always has a point; exponent notation always a signed exponent.
+        const auto e = text.find('e');
+        if (e == std::string::npos) {
+            ASSERT_NE(text.find('.'), std::string::npos) << text;
+        } else {
+            ASSERT_TRUE(text[e + 1] == '+' || text[e + 1] == '-') << text;
+            ASSERT_NE(text[e + 2], '0') << text;
+        }
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 // Typed JSON form of plain records, declared once per type and used for both
-// writing and reading.
+// writing and reading. The traits are specialised inside namespace
+// ondrel::json (or from namespace ondrel as json::Record<...>), before the
+// first use of the type:
 //
 //   template <> struct json::Record<Step> {
 //       static constexpr std::string_view name = "Step";  // optional, for messages
@@ -70,6 +72,7 @@ enum class Presence : std::uint8_t {
     Required,   // missing fails with "missing field `key`"
     Optional,   // std::optional members: missing or null gives an absent value
     Defaulted,  // missing keeps the value the object already holds
+    Omittable,  // std::optional read as Optional, but left out (no key) when absent on writing
 };
 
 template <class T, class M>
@@ -96,6 +99,12 @@ constexpr Field<T, M> defaulted_field(std::string_view key, M T::*member) {
     return {key, member, Presence::Defaulted};
 }
 
+template <class T, class M>
+constexpr Field<T, M> omittable_field(std::string_view key, M T::*member) {
+    static_assert(detail::is_optional<M>::value, "only std::optional members can be left out");
+    return {key, member, Presence::Omittable};
+}
+
 template <class E>
 struct EnumText {
     E value;
@@ -108,9 +117,13 @@ constexpr EnumText<E> enum_text(E value, std::string_view text) {
 }
 
 template <class T>
-concept RecordType = requires { Record<T>::fields; };
+concept RecordType = requires {
+    Record<T>::fields;
+};
 template <class E>
-concept EnumType = std::is_enum_v<E> && requires { EnumTexts<E>::values; };
+concept EnumType = std::is_enum_v<E> && requires {
+    EnumTexts<E>::values;
+};
 template <class V>
 concept TaggedVariantType = requires {
     TaggedVariant<V>::tag;
@@ -207,8 +220,7 @@ struct Codec<bool> {
 };
 
 template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-struct Codec<T> {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct Codec<T> {
     static void write(Writer& w, T v) {
         if constexpr (std::is_signed_v<T>) {
             w.value_i64(v);
@@ -403,20 +415,28 @@ void reset_optional(M& m) {
     }
 }
 
+template <class T, class M>
+void write_member(Writer& w, const T& v, const Field<T, M>& f) {
+    if constexpr (is_optional<M>::value) {
+        if (f.presence == Presence::Omittable && !(v.*(f.member)).has_value()) {
+            return;
+        }
+    }
+    w.key(f.key);
+    ::ondrel::json::write(w, v.*(f.member));
+}
+
 template <class T>
 void write_members(Writer& w, const T& v) {
-    std::apply(
-        [&](const auto&... f) {
-            ((w.key(f.key), ::ondrel::json::write(w, v.*(f.member))), ...);
-        },
-        Record<T>::fields);
+    std::apply([&](const auto&... f) { (write_member(w, v, f), ...); }, Record<T>::fields);
 }
 
 template <class T, std::size_t... I>
 bool read_field_at(Reader& r, T& v, std::size_t index, std::index_sequence<I...>) {
     bool ok = false;
-    (void)((index == I ? (ok = ::ondrel::json::read(r, v.*(std::get<I>(Record<T>::fields).member)), true)
-                       : false) ||
+    (void)((index == I
+                ? (ok = ::ondrel::json::read(r, v.*(std::get<I>(Record<T>::fields).member)), true)
+                : false) ||
            ...);
     return ok;
 }
@@ -472,7 +492,7 @@ bool read_record_object(Reader& r, T& v) {
             return r.fail_at(r.position() - 1, ErrorKind::MissingField,
                              quoted_message("missing field", Info::keys[i]));
         }
-        if (Info::presences[i] == Presence::Optional) {
+        if (Info::presences[i] != Presence::Defaulted) {
             reset_field_at(v, i, seq);
         }
     }

@@ -30,7 +30,7 @@ enum class ValueType : std::uint8_t { Null, Bool, Number, String, Array, Object 
 // the reader holds the error (`error()`); the caller stops and passes false
 // up. Only the first error is kept.
 class Reader {
-public:
+  public:
     explicit Reader(std::string_view text, ReadOptions options = {})
         : text_(text), options_(options) {}
 
@@ -57,7 +57,8 @@ public:
 
     // The text of the next number as written, and whether it is an integer
     // (no fraction, no exponent). Fractional numbers beyond the f64 range fail.
-    bool read_number_text(std::string_view& text, bool& integral, std::string_view expected = "a number");
+    bool read_number_text(std::string_view& text, bool& integral,
+                          std::string_view expected = "a number");
 
     // Any integer type with a range check for its width.
     template <class Int>
@@ -107,16 +108,8 @@ public:
 
     std::string_view text() const { return text_; }
 
-private:
-    void skip_ws() {
-        while (pos_ < text_.size()) {
-            const char c = text_[pos_];
-            if (c != ' ' && c != '\n' && c != '\r' && c != '\t') {
-                return;
-            }
-            ++pos_;
-        }
-    }
+  private:
+    void skip_ws();
     bool enter(std::size_t at);
     bool parse_string(std::string_view& out);
     bool parse_key(std::string_view& key);

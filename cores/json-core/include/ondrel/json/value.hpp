@@ -30,7 +30,7 @@ struct Number {
 // Any JSON value. Objects keep their members in input order, duplicates
 // included; lookup by key returns the last occurrence.
 class Value {
-public:
+  public:
     struct Member;
     using Array = std::vector<Value>;
     using Object = std::vector<Member>;
@@ -59,7 +59,7 @@ public:
 
     bool operator==(const Value& other) const;
 
-private:
+  private:
     std::variant<std::monostate, bool, Number, std::string, Array, Object> data_;
 };
 

@@ -13,7 +13,7 @@ namespace ondrel::json {
 // outermost value. The caller keeps the calls well nested; a key is written
 // before every value inside an object and never inside an array.
 class Writer {
-public:
+  public:
     Writer() = default;
     explicit Writer(std::size_t reserve) { out_.reserve(reserve); }
 
@@ -37,7 +37,7 @@ public:
     const std::string& text() const { return out_; }
     std::string take() { return std::move(out_); }
 
-private:
+  private:
     void before_value();
     void begin(char bracket);
     void end(char bracket);
