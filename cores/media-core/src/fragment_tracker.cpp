@@ -4,7 +4,24 @@
 
 namespace ondrel::media {
 
+bool FragmentTracker::has(std::uint32_t ssrc) const {
+    if (!cached_valid_ || cached_ssrc_ != ssrc) {
+        cached_ssrc_ = ssrc;
+        cached_has_ = entries_.contains(ssrc);
+        cached_valid_ = true;
+    }
+    return cached_has_;
+}
+
+void FragmentTracker::end(std::uint32_t ssrc) {
+    if (has(ssrc)) entries_.erase(ssrc);
+    cached_has_ = false;
+}
+
 void FragmentTracker::start(std::uint32_t ssrc, std::string packet_id, std::uint8_t nal_type) {
+    cached_ssrc_ = ssrc;
+    cached_valid_ = true;
+    cached_has_ = true;
     auto [it, inserted] = entries_.try_emplace(ssrc);
     if (inserted) it->second.order = next_order_++;
     it->second.packet_id = std::move(packet_id);

@@ -11,13 +11,6 @@
 
 namespace ondrel::media {
 
-void PrintTo(const SpsInfo& i, std::ostream* out) {
-    *out << i.codec << " " << i.profile << " " << i.level << " " << i.width << "x" << i.height
-         << " " << i.chroma_format << " " << int{i.bit_depth} << "bit fps="
-         << (i.fps_estimate ? std::to_string(*i.fps_estimate) : "-")
-         << " refs=" << (i.ref_frames ? std::to_string(*i.ref_frames) : "-");
-}
-
 namespace {
 
 using testing::Bytes;

@@ -18,10 +18,10 @@ struct FragmentInProgress {
 // current fragment first started, independent of hashing.
 class FragmentTracker {
 public:
-    bool has(std::uint32_t ssrc) const { return entries_.contains(ssrc); }
+    bool has(std::uint32_t ssrc) const;
     // Stores or silently replaces the SSRC's fragment; a replacement keeps its place.
     void start(std::uint32_t ssrc, std::string packet_id, std::uint8_t nal_type);
-    void end(std::uint32_t ssrc) { entries_.erase(ssrc); }
+    void end(std::uint32_t ssrc);
     std::vector<FragmentInProgress> in_order() const;
 
 private:
@@ -32,6 +32,11 @@ private:
     };
     std::unordered_map<std::uint32_t, Entry> entries_;
     std::uint64_t next_order_ = 0;
+    // Whether the last SSRC asked about has a fragment: the middle fragments
+    // of one stream then cost no hash lookup.
+    mutable std::uint32_t cached_ssrc_ = 0;
+    mutable bool cached_valid_ = false;
+    mutable bool cached_has_ = false;
 };
 
 }  // namespace ondrel::media
