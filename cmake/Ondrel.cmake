@@ -10,7 +10,10 @@ if(ONDREL_BUILD_FUZZ)
 endif()
 if(ONDREL_SANITIZE)
   target_compile_options(ondrel_sanitizers INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+    # clang 14 cannot emit coroutine frames under -fsanitize=function ("Cannot
+    # represent a difference across sections").
+    $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=function>)
   target_link_options(ondrel_sanitizers INTERFACE -fsanitize=address,undefined)
 endif()
 

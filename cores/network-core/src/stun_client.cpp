@@ -2,13 +2,12 @@
 
 #include <array>
 #include <charconv>
-#include <asio/experimental/awaitable_operators.hpp>
 #include <asio/ip/address.hpp>
 #include <asio/redirect_error.hpp>
-#include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 
+#include "ondrel/async/deadline.hpp"
 #include "ondrel/network/stun_message.hpp"
 
 namespace ondrel::network {
@@ -37,24 +36,6 @@ std::optional<HostPort> split_host_port(std::string_view text) {
     std::string_view host = text.substr(0, colon);
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     return HostPort{std::string(host), std::string(text.substr(colon + 1))};
-}
-
-// Runs `operation` under a time limit; absent when the limit came first.
-template <typename T>
-asio::awaitable<std::optional<T>> within(asio::awaitable<T> operation, std::chrono::milliseconds limit) {
-    using namespace asio::experimental::awaitable_operators;
-    // Boxed so that the race keeps T whole whatever T is.
-    struct Boxed {
-        T value;
-    };
-    auto boxed = [](asio::awaitable<T> op) -> asio::awaitable<Boxed> {
-        T value = co_await std::move(op);
-        co_return Boxed{std::move(value)};
-    };
-    asio::steady_timer timer(co_await asio::this_coro::executor, limit);
-    auto result = co_await (boxed(std::move(operation)) || timer.async_wait(asio::use_awaitable));
-    if (auto* done = std::get_if<Boxed>(&result)) co_return std::move(done->value);
-    co_return std::nullopt;
 }
 
 asio::awaitable<std::vector<udp::endpoint>> resolve(std::string_view text) {
@@ -115,7 +96,7 @@ asio::awaitable<std::optional<udp::endpoint>> query_stun_mapped_address(udp::soc
                                                                         StunQueryOptions options) {
     std::vector<udp::endpoint> candidates;
     for (const auto& server : options.servers) {
-        if (auto resolved = co_await within(resolve(server), options.step_timeout)) {
+        if (auto resolved = co_await async::within(resolve(server), options.step_timeout)) {
             candidates.insert(candidates.end(), resolved->begin(), resolved->end());
         }
     }
@@ -132,7 +113,7 @@ asio::awaitable<std::optional<udp::endpoint>> query_stun_mapped_address(udp::soc
         }
     }
     for (const auto& candidate : candidates) {
-        if (auto answer = co_await within(exchange(socket, candidate), options.step_timeout); answer && *answer) {
+        if (auto answer = co_await async::within(exchange(socket, candidate), options.step_timeout); answer && *answer) {
             co_return **answer;
         }
     }

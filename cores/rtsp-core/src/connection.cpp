@@ -2,12 +2,11 @@
 
 #include <asio/buffer.hpp>
 #include <asio/redirect_error.hpp>
-#include <asio/experimental/awaitable_operators.hpp>
-#include <asio/steady_timer.hpp>
-#include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 #include <fmt/format.h>
+
+#include "ondrel/async/deadline.hpp"
 
 namespace ondrel::rtsp {
 asio::awaitable<RtspStreamItem> read_rtsp_frame(RtspConnection& connection) {
@@ -44,23 +43,7 @@ asio::awaitable<RtspStreamItem> read_rtsp_frame(RtspConnection& connection) {
 
 asio::awaitable<std::optional<RtspStreamItem>> read_rtsp_frame_for(RtspConnection& connection,
                                                                    std::chrono::steady_clock::duration timeout) {
-    using namespace asio::experimental::awaitable_operators;
-    // Boxed so that the race does not flatten the item's own alternatives
-    // into its result.
-    struct Boxed {
-        RtspStreamItem item;
-    };
-    auto read = [](RtspConnection& c) -> asio::awaitable<Boxed> {
-        // Kept as a separate statement: g++ 12 double-destroys a temporary
-        // awaited inside an aggregate initialiser.
-        RtspStreamItem item = co_await read_rtsp_frame(c);
-        co_return Boxed{std::move(item)};
-    };
-    const auto executor = co_await asio::this_coro::executor;
-    asio::steady_timer timer(executor, timeout);
-    auto result = co_await (read(connection) || timer.async_wait(asio::use_awaitable));
-    if (auto* boxed = std::get_if<Boxed>(&result)) co_return std::move(boxed->item);
-    co_return std::nullopt;
+    co_return co_await async::within(read_rtsp_frame(connection), timeout);
 }
 
 asio::awaitable<tl::expected<void, std::string>> write_rtsp_message(asio::ip::tcp::socket& stream,

@@ -9,20 +9,15 @@
 #include "ondrel/text/utf8.hpp"
 #include "ondrel/text/white_space.hpp"
 #include "byte_view.hpp"
+#include "header_end.hpp"
 
 namespace ondrel::rtsp {
 namespace {
 
 std::optional<std::size_t> header_length(std::string_view buffer) {
-    if (buffer.size() >= 4) {
-        const std::size_t pos = buffer.find("\r\n\r\n");
-        if (pos != std::string_view::npos) return pos + 4;
-    }
-    if (buffer.size() >= 2) {
-        const std::size_t pos = buffer.find("\n\n");
-        if (pos != std::string_view::npos) return pos + 2;
-    }
-    return std::nullopt;
+    const auto end = detail::find_header_end(buffer);
+    if (!end) return std::nullopt;
+    return end->position + end->separator;
 }
 
 tl::unexpected<std::string> header_too_large() { return tl::make_unexpected(std::string("RTSP header exceeded 64KiB")); }

@@ -8,6 +8,7 @@
 #include "ondrel/text/utf8.hpp"
 #include "ondrel/text/white_space.hpp"
 #include "byte_view.hpp"
+#include "header_end.hpp"
 
 namespace ondrel::rtsp {
 namespace {
@@ -18,16 +19,10 @@ struct HeadAndBody {
     bool terminated = false;
 };
 
-// Splits at the first CR LF CR LF, or failing that the first LF LF.
 HeadAndBody split_head(std::string_view text) {
-    std::size_t pos = text.find("\r\n\r\n");
-    std::size_t sep = 4;
-    if (pos == std::string_view::npos) {
-        pos = text.find("\n\n");
-        sep = 2;
-    }
-    if (pos == std::string_view::npos) return {text, {}, false};
-    return {text.substr(0, pos), text.substr(pos + sep), true};
+    const auto end = detail::find_header_end(text);
+    if (!end) return {text, {}, false};
+    return {text.substr(0, end->position), text.substr(end->position + end->separator), true};
 }
 
 RtspHeaders parse_header_lines(std::span<const std::string_view> lines) {

@@ -30,7 +30,9 @@ TEST(DecodeFrameTest, Results) {
         {"interleaved max length ignores limits", std::string("$\xff\xff\xff", 4), 0, RtspFrameInterleaved{255, 65539}},
         {"lf lf, no body", "RTSP/1.0 200 OK\nCSeq: 1\n\n", kDefaultMaxBodyBytes, RtspFrameMessage{25}},
         {"body counted", "RTSP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nab", kDefaultMaxBodyBytes, RtspFrameMessage{43}},
-        {"crlf crlf wins over a later lf lf", "A\r\n\r\nB\n\n", kDefaultMaxBodyBytes, RtspFrameMessage{5}},
+        {"crlf crlf ending first", "A\r\n\r\nB\n\n", kDefaultMaxBodyBytes, RtspFrameMessage{5}},
+        // A LF-only message ahead of a CR LF one is not merged with it.
+        {"lf lf ending first", "A\n\nRTSP/1.0 200 OK\r\n\r\n", kDefaultMaxBodyBytes, RtspFrameMessage{3}},
         {"no terminator yet", "RTSP/1.0 200 OK\r\nCSeq: 1\r\n", kDefaultMaxBodyBytes, RtspFrameIncomplete{}},
         {"body at the limit", "R\r\nContent-Length: 16777216\r\n\r\n", kDefaultMaxBodyBytes, RtspFrameMessage{16777216 + 31}},
         {"header block of exactly 64KiB", header_block_of_size(65536), kDefaultMaxBodyBytes, RtspFrameMessage{65536}},

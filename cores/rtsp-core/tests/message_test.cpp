@@ -27,6 +27,8 @@ TEST(ParseResponseTest, AcceptedResponses) {
          {{"CSeq", "2"}, {"Content-Length", "4"}}, "v=0\n"},
         {"lf only", "RTSP/1.0 200 OK\nCSeq : 3\nnot a header\nSession:  abc;timeout=60 \n\nbody", 200, "200 OK",
          {{"CSeq", "3"}, {"Session", "abc;timeout=60"}}, "body"},
+        {"blank line that ends first splits", "RTSP/1.0 200 OK\nCSeq: 4\n\nv=0\r\n\r\n", 200, "200 OK", {{"CSeq", "4"}},
+         "v=0\r\n\r\n"},
         {"bare code", "RTSP/1.0 401\r\n\r\n", 401, "401", {}, ""},
         {"plus sign and long reason", "RTSP/1.0  +454 Session Not Found \r\n\r\n", 454, "+454 Session Not Found", {}, ""},
         {"colons in value split once", "RTSP/1.0 302 Found\r\nLocation: rtsp://h:554/x\r\n\r\n", 302, "302 Found",
