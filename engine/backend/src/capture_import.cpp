@@ -1,7 +1,9 @@
 #include "ondrel/backend/capture_import.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <utility>
