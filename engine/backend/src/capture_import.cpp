@@ -403,11 +403,6 @@ CaptureReplayState replay_capture_packets(CaptureReplayState state, const pcap::
     state.draft.metadata["capture.format"] = pcap::capture_format_name(capture.format);
     state.draft.metadata["capture.packet_count"] = fmt::format("{}", capture.frame_count);
 
-    // Room up front for what a capture usually yields: about one NAL event and
-    // one packet record per packet; pages not written are never taken.
-    state.draft.nal_events.reserve(std::min<std::size_t>(capture.packets.size(), 1u << 20));
-    state.draft.rtp_packets.reserve(std::min(capture.packets.size(), kMaxRtpPacketRecords));
-
     std::vector<CaptureItem> items;
     for (const pcap::CapturedPacket& packet : capture.packets) {
         const PacketTimes times = packet_times(state, packet.timestamp_us);
