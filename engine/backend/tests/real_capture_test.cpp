@@ -45,6 +45,8 @@ TEST_P(RealCapture, AgreesWithTheRecordedFigures) {
     EXPECT_EQ(source->file_name, GetParam());
     EXPECT_EQ(source->format, expect.at("format"));
     EXPECT_EQ(source->capture_packets, expect.at("frames").get<std::uint64_t>());
+    EXPECT_EQ(s.metadata.at("capture.format"), expect.at("format"));
+    EXPECT_EQ(s.metadata.at("capture.packet_count"), std::to_string(expect.at("frames").get<std::uint64_t>()));
 
     // RTSP transcript: the method, or the status code, of every message.
     std::vector<std::string> transcript;
