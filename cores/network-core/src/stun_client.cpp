@@ -9,6 +9,7 @@
 
 #include "ondrel/async/deadline.hpp"
 #include "ondrel/network/stun_message.hpp"
+#include "limited_wait.hpp"
 
 namespace ondrel::network {
 namespace {
@@ -38,17 +39,23 @@ std::optional<HostPort> split_host_port(std::string_view text) {
     return HostPort{std::string(host), std::string(text.substr(colon + 1))};
 }
 
-asio::awaitable<std::vector<udp::endpoint>> resolve(std::string_view text) {
-    std::vector<udp::endpoint> endpoints;
+asio::awaitable<std::vector<udp::endpoint>> resolve(std::string_view text, std::chrono::steady_clock::duration limit) {
     const auto parts = split_host_port(text);
-    if (!parts) co_return endpoints;
+    if (!parts) co_return std::vector<udp::endpoint>{};
     udp::resolver resolver(co_await asio::this_coro::executor);
-    std::error_code error;
-    const auto results = co_await resolver.async_resolve(parts->host, parts->port, udp::resolver::numeric_service,
-                                                         asio::redirect_error(asio::use_awaitable, error));
-    if (error) co_return endpoints;
-    for (const auto& entry : results) endpoints.push_back(entry.endpoint());
-    co_return endpoints;
+    auto endpoints = co_await detail::wait_at_most<std::vector<udp::endpoint>>(
+        [&](auto done) {
+            resolver.async_resolve(parts->host, parts->port, udp::resolver::numeric_service,
+                                   [done](const std::error_code& error, const udp::resolver::results_type& results) {
+                                       std::vector<udp::endpoint> found;
+                                       if (!error) {
+                                           for (const auto& entry : results) found.push_back(entry.endpoint());
+                                       }
+                                       done(std::move(found));
+                                   });
+        },
+        limit);
+    co_return std::move(endpoints).value_or(std::vector<udp::endpoint>{});
 }
 
 udp::endpoint to_endpoint(const StunAddress& mapped) {
@@ -58,6 +65,12 @@ udp::endpoint to_endpoint(const StunAddress& mapped) {
     return {asio::ip::address_v6(std::get<std::array<std::uint8_t, 16>>(mapped.address)), mapped.port};
 }
 
+// g++ 12 reports a mismatched operator delete for this coroutine frame; the
+// frame's own operator new and delete do match.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 // One Binding exchange with one candidate; absent on any failure.
 asio::awaitable<std::optional<udp::endpoint>> exchange(udp::socket& socket, udp::endpoint candidate) {
     const StunMessage request = build_stun_binding_request();
@@ -79,6 +92,9 @@ asio::awaitable<std::optional<udp::endpoint>> exchange(udp::socket& socket, udp:
         }
     }
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace
 
@@ -96,9 +112,8 @@ asio::awaitable<std::optional<udp::endpoint>> query_stun_mapped_address(udp::soc
                                                                         StunQueryOptions options) {
     std::vector<udp::endpoint> candidates;
     for (const auto& server : options.servers) {
-        if (auto resolved = co_await async::within(resolve(server), options.step_timeout)) {
-            candidates.insert(candidates.end(), resolved->begin(), resolved->end());
-        }
+        const auto resolved = co_await resolve(server, options.step_timeout);
+        candidates.insert(candidates.end(), resolved.begin(), resolved.end());
     }
     if (candidates.empty()) {
         // Only a literal address: parsing it never asks a name server.

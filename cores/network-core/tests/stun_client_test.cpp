@@ -9,6 +9,7 @@
 #include <asio/use_awaitable.hpp>
 #include <functional>
 
+#include "limited_wait.hpp"
 #include "ondrel/network/stun_message.hpp"
 
 namespace ondrel::network {
@@ -174,6 +175,48 @@ TEST(StunClientTest, FallbackOnlyWhenNoServerResolves) {
     for (const char* bad_fallback : {"", "not-an-address:3478", "127.0.0.1:70000", "127.0.0.1"}) {
         EXPECT_EQ(run_query({}, {}, bad_fallback, io2), std::nullopt) << bad_fallback;
         io2.restart();
+    }
+}
+
+// Name resolution does not stop when cancelled; the limit must still hold.
+TEST(StunClientTest, WaitAtMostLeavesAnOperationThatIgnoresCancellation) {
+    struct Case {
+        const char* name;
+        bool answer_at_once;
+        std::chrono::milliseconds answer_after;  // 0: never during the run
+        std::optional<int> expected;
+    };
+    const Case cases[] = {
+        {"answers at once", true, 0ms, 7},
+        {"answers in time", false, 10ms, 7},
+        {"answers far too late", false, 60s, std::nullopt},
+        {"never answers", false, 0ms, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        asio::io_context io;
+        // A timer whose handler ignores cancellation stands in for the resolver.
+        asio::steady_timer slow(io);
+        std::function<void(int)> answer;
+        std::optional<std::optional<int>> got;
+        asio::co_spawn(
+            io,
+            [&]() -> asio::awaitable<void> {
+                got = co_await detail::wait_at_most<int>(
+                    [&](auto done) {
+                        answer = done;
+                        if (c.answer_at_once) done(7);
+                        if (c.answer_after > 0ms) {
+                            slow.expires_after(c.answer_after);
+                            slow.async_wait([&answer](std::error_code) { answer(7); });
+                        }
+                    },
+                    50ms);
+                io.stop();
+            },
+            asio::detached);
+        io.run_for(10s);
+        ASSERT_TRUE(got.has_value()) << c.name;
+        EXPECT_EQ(*got, c.expected) << c.name;
     }
 }
 
