@@ -133,7 +133,12 @@ void replay_udp_packet(CaptureReplayState& state, const pcap::CapturedPacket& pa
         const bool rtcp = packet.dst_port == flow.client_rtcp_port &&
                           (flow.server_rtcp_port == 0 || flow.server_rtcp_port == packet.src_port);
         if (rtcp) {
-            replay_rtcp_packet(state, flow.rtcp_channel, packet.payload, times.offset_ms);
+            // A flow whose two client ports coincide takes the datagram as RTP.
+            if (packet.dst_port == flow.client_rtp_port) {
+                replay_rtp_packet(state, flow.rtp_channel, packet.payload, times.offset_ms, times.arrival_ms);
+            } else {
+                replay_rtcp_packet(state, flow.rtcp_channel, packet.payload, times.offset_ms);
+            }
             return;
         }
     }

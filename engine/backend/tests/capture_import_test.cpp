@@ -306,6 +306,24 @@ TEST(CaptureImport, UdpFlowsFromSetupResponses) {
     EXPECT_EQ(state.draft.transport_used, "RTP/AVP;unicast;client_port=5000-5001");
 }
 
+TEST(CaptureImport, ClientPortsThatCoincideTakeRtcpMatchesAsRtp) {
+    // One client port for both: a datagram from the server's RTCP port to it is
+    // still RTP on the flow's RTP channel.
+    CaptureWriter w;
+    w.tcp(kClient, kServer, request("SETUP", "rtsp://192.168.1.20/live/trackID=1", 2), 0.0);
+    w.tcp(kServer, kClient,
+          reply(2, "Transport: RTP/AVP;unicast;client_port=5000-5000;server_port=6000-6001\r\n"), 1.0);
+    w.udp({{192, 168, 1, 20}, 6001}, {{127, 0, 0, 1}, 5000}, video(1, 0, {0x41}), 2.0);
+    auto capture = pcap::read_capture_file(w.bytes());
+    ASSERT_TRUE(capture);
+    auto state = replay_capture_packets(new_capture_replay_state("p.pcap", *capture), *capture);
+    ASSERT_EQ(state.udp_flows.size(), 1u);
+    EXPECT_EQ(state.udp_flows[0].client_rtcp_port, 5000u);
+    ASSERT_EQ(state.draft.rtp_packets.size(), 1u);
+    EXPECT_EQ(state.draft.rtp_packets[0].channel, 0u);
+    EXPECT_TRUE(state.draft.rtcp_packets.empty());
+}
+
 TEST(CaptureImport, MediaFromAnotherServerNeitherMatchesNorFallsBack) {
     CaptureWriter w;
     w.tcp(kClient, kServer, request("SETUP", "rtsp://192.168.1.20/live/trackID=1", 2), 0.0);
