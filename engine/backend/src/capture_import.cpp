@@ -120,27 +120,52 @@ void replay_rtcp_packet(CaptureReplayState& state, std::uint8_t channel,
     state.draft.push_rtcp_packet(observation, offset_ms);
 }
 
+void index_client_port(UdpFlowIndex& index, const UdpMediaFlow& flow, std::uint16_t client_port,
+                       std::uint16_t server_port, std::size_t position) {
+    // emplace keeps the earlier flow: the first flow that matches wins.
+    if (server_port == 0) {
+        index.from_any_port.emplace(std::tuple{flow.server_ip, flow.client_ip, client_port}, position);
+    } else {
+        index.from_port.emplace(std::tuple{flow.server_ip, flow.client_ip, client_port, server_port},
+                                position);
+    }
+}
+
+void learn_udp_flow(CaptureReplayState& state, const UdpMediaFlow& flow) {
+    const std::size_t position = state.udp_flows.size();
+    state.udp_flows.push_back(flow);
+    index_client_port(state.udp_flow_index, flow, flow.client_rtp_port, flow.server_rtp_port, position);
+    index_client_port(state.udp_flow_index, flow, flow.client_rtcp_port, flow.server_rtcp_port, position);
+}
+
+// The first learnt flow that takes this datagram as RTP or RTCP, if any.
+const UdpMediaFlow* find_udp_flow(const CaptureReplayState& state, const pcap::CapturedPacket& packet) {
+    std::size_t first = state.udp_flows.size();
+    const auto& index = state.udp_flow_index;
+    if (const auto it = index.from_port.find(
+            std::tuple{packet.src_ip, packet.dst_ip, packet.dst_port, packet.src_port});
+        it != index.from_port.end()) {
+        first = std::min(first, it->second);
+    }
+    if (const auto it = index.from_any_port.find(std::tuple{packet.src_ip, packet.dst_ip, packet.dst_port});
+        it != index.from_any_port.end()) {
+        first = std::min(first, it->second);
+    }
+    return first < state.udp_flows.size() ? &state.udp_flows[first] : nullptr;
+}
+
 void replay_udp_packet(CaptureReplayState& state, const pcap::CapturedPacket& packet,
                        const PacketTimes& times) {
-    for (const UdpMediaFlow& flow : state.udp_flows) {
-        if (flow.server_ip != packet.src_ip || flow.client_ip != packet.dst_ip) continue;
-        const bool rtp = packet.dst_port == flow.client_rtp_port &&
-                         (flow.server_rtp_port == 0 || flow.server_rtp_port == packet.src_port);
-        if (rtp) {
-            replay_rtp_packet(state, flow.rtp_channel, packet.payload, times.offset_ms, times.arrival_ms);
-            return;
-        }
-        const bool rtcp = packet.dst_port == flow.client_rtcp_port &&
-                          (flow.server_rtcp_port == 0 || flow.server_rtcp_port == packet.src_port);
-        if (rtcp) {
-            // A flow whose two client ports coincide takes the datagram as RTP.
-            if (packet.dst_port == flow.client_rtp_port) {
-                replay_rtp_packet(state, flow.rtp_channel, packet.payload, times.offset_ms, times.arrival_ms);
-            } else {
-                replay_rtcp_packet(state, flow.rtcp_channel, packet.payload, times.offset_ms);
-            }
-            return;
-        }
+    const UdpMediaFlow* found = find_udp_flow(state, packet);
+    if (!found) return;
+    const UdpMediaFlow& flow = *found;
+    const bool rtp = packet.dst_port == flow.client_rtp_port &&
+                     (flow.server_rtp_port == 0 || flow.server_rtp_port == packet.src_port);
+    // A flow whose two client ports coincide takes an RTCP match as RTP too.
+    if (rtp || packet.dst_port == flow.client_rtp_port) {
+        replay_rtp_packet(state, flow.rtp_channel, packet.payload, times.offset_ms, times.arrival_ms);
+    } else {
+        replay_rtcp_packet(state, flow.rtcp_channel, packet.payload, times.offset_ms);
     }
 }
 
@@ -232,7 +257,7 @@ void handle_rtsp_message(CaptureReplayState& state, std::span<const std::uint8_t
             // Channel numbers wrap past 255 flows on purpose: they only name flows.
             const std::size_t n = state.udp_flows.size();
             const auto rtp_channel = static_cast<std::uint8_t>((2 * n) % 256);
-            state.udp_flows.push_back(UdpMediaFlow{
+            learn_udp_flow(state, UdpMediaFlow{
                 .server_ip = direction.src_ip,
                 .client_ip = direction.dst_ip,
                 .server_rtp_port = ports->server_rtp_port.value_or(0),

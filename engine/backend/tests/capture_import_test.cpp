@@ -306,6 +306,26 @@ TEST(CaptureImport, UdpFlowsFromSetupResponses) {
     EXPECT_EQ(state.draft.transport_used, "RTP/AVP;unicast;client_port=5000-5001");
 }
 
+TEST(CaptureImport, EarlierFlowWinsOverALaterOneThatNamesTheServerPort) {
+    // The first flow takes any source port, the second names port 6000: a
+    // datagram from 6000 still belongs to the first flow learnt.
+    CaptureWriter w;
+    w.tcp(kClient, kServer, request("SETUP", "rtsp://192.168.1.20/live/trackID=1", 2), 0.0);
+    w.tcp(kServer, kClient, udp_setup_reply(2, ""), 1.0);
+    w.tcp(kClient, kServer, request("SETUP", "rtsp://192.168.1.20/live/trackID=2", 3), 2.0);
+    w.tcp(kServer, kClient, udp_setup_reply(3, ";server_port=6000-6001"), 3.0);
+    w.udp({{192, 168, 1, 20}, 6000}, {{127, 0, 0, 1}, 5000}, video(1, 0, {0x41}), 4.0);
+    w.udp({{192, 168, 1, 20}, 6001}, {{127, 0, 0, 1}, 5001}, kRtcpSenderReport, 5.0);
+    auto capture = pcap::read_capture_file(w.bytes());
+    ASSERT_TRUE(capture);
+    auto state = replay_capture_packets(new_capture_replay_state("o.pcap", *capture), *capture);
+    ASSERT_EQ(state.udp_flows.size(), 2u);
+    ASSERT_EQ(state.draft.rtp_packets.size(), 1u);
+    EXPECT_EQ(state.draft.rtp_packets[0].channel, 0u);
+    ASSERT_EQ(state.draft.rtcp_packets.size(), 1u);
+    EXPECT_EQ(state.draft.rtcp_packets[0].channel, 1u);
+}
+
 TEST(CaptureImport, ClientPortsThatCoincideTakeRtcpMatchesAsRtp) {
     // One client port for both: a datagram from the server's RTCP port to it is
     // still RTP on the flow's RTP channel.

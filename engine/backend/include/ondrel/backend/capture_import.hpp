@@ -4,6 +4,7 @@
 #include <compare>
 #include <cstdint>
 #include <map>
+#include <tuple>
 #include <optional>
 #include <set>
 #include <span>
@@ -71,11 +72,23 @@ struct UdpMediaFlow {
     friend bool operator==(const UdpMediaFlow&, const UdpMediaFlow&) = default;
 };
 
+// Finds a datagram's flow without walking every flow: the first flow, in the
+// order flows were learnt, that takes a client port from one server port, or
+// from any server port. A capture with thousands of SETUP replies would
+// otherwise cost a walk over all of them for every datagram.
+struct UdpFlowIndex {
+    // (server ip, client ip, client port, server port) -> first flow
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint16_t, std::uint16_t>, std::size_t> from_port;
+    // (server ip, client ip, client port) -> first flow that names no server port
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint16_t>, std::size_t> from_any_port;
+};
+
 // The state of one capture replay.
 struct CaptureReplayState {
     SessionDraft draft;
     std::optional<std::uint64_t> first_capture_us;
     std::vector<UdpMediaFlow> udp_flows;
+    UdpFlowIndex udp_flow_index;
     media::H264Depacketizer h264;
     media::RtpAnalyzer analyzer;
     media::H265Depacketizer h265;
