@@ -43,8 +43,10 @@ bool ensure_captures() {
         if (fs::exists(capture_path(0)) && fs::exists(capture_path(1))) return true;
         const fs::path script = fs::path(__FILE__).parent_path() / "make_large_captures.sh";
         const std::string command = "bash '" + script.string() + "' '" + capture_dir() + "' 60";
-        std::fprintf(stderr, "recording the benchmark captures (about 70 s): %s\n", command.c_str());
-        return std::system(command.c_str()) == 0 && fs::exists(capture_path(0)) && fs::exists(capture_path(1));
+        std::fprintf(stderr, "recording the benchmark captures (about 70 s): %s\n",
+                     command.c_str());
+        return std::system(command.c_str()) == 0 && fs::exists(capture_path(0)) &&
+               fs::exists(capture_path(1));
     }();
     return ready;
 }
@@ -65,7 +67,8 @@ ChildRun in_child(const std::function<int()>& work) {
     rusage usage{};
     if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return {};
     const auto end = std::chrono::steady_clock::now();
-    return {std::chrono::duration<double>(end - start).count(), static_cast<double>(usage.ru_maxrss) / 1024.0,
+    return {std::chrono::duration<double>(end - start).count(),
+            static_cast<double>(usage.ru_maxrss) / 1024.0,
             WIFEXITED(status) && WEXITSTATUS(status) == 0};
 }
 
@@ -78,7 +81,9 @@ int exec_quietly(std::vector<std::string> args) {
     return 127;
 }
 
-double file_mb(int which) { return static_cast<double>(fs::file_size(capture_path(which))) / (1024.0 * 1024.0); }
+double file_mb(int which) {
+    return static_cast<double>(fs::file_size(capture_path(which))) / (1024.0 * 1024.0);
+}
 
 bool skip_without_captures(benchmark::State& state) {
     if (ensure_captures()) return false;
@@ -124,21 +129,30 @@ void BM_ImportPeakMemory(benchmark::State& state, int which) {
     if (skip_without_captures(state)) return;
     ChildRun run;
     for (auto _ : state) {
-        run = in_child([&] { return ondrel::backend::import_capture_file(capture_path(which)) ? 0 : 1; });
+        run = in_child(
+            [&] { return ondrel::backend::import_capture_file(capture_path(which)) ? 0 : 1; });
         state.SetIterationTime(run.seconds);
     }
     if (!run.ok) state.SkipWithError("import failed");
     state.counters["max_rss_MB"] = run.max_rss_mb;
     state.counters["file_MB"] = file_mb(which);
 }
-BENCHMARK_CAPTURE(BM_ImportPeakMemory, tcp, 0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ImportPeakMemory, udp, 1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ImportPeakMemory, tcp, 0)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ImportPeakMemory, udp, 1)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Tshark(benchmark::State& state, int which) {
     if (skip_without_captures(state)) return;
     ChildRun run;
     for (auto _ : state) {
-        run = in_child([&] { return exec_quietly({"tshark", "-r", capture_path(which), "-q", "-z", "rtp,streams"}); });
+        run = in_child([&] {
+            return exec_quietly({"tshark", "-r", capture_path(which), "-q", "-z", "rtp,streams"});
+        });
         state.SetIterationTime(run.seconds);
     }
     if (!run.ok) state.SkipWithError("tshark failed");

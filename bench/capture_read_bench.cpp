@@ -35,7 +35,8 @@ void put32le(std::vector<std::uint8_t>& out, std::uint32_t v) {
 }
 
 void set_be(std::vector<std::uint8_t>& f, std::size_t at, std::uint32_t v, int width) {
-    for (int i = 0; i < width; ++i) f[at + i] = static_cast<std::uint8_t>(v >> (8 * (width - 1 - i)));
+    for (int i = 0; i < width; ++i)
+        f[at + i] = static_cast<std::uint8_t>(v >> (8 * (width - 1 - i)));
 }
 
 // Ethernet / IPv4 / UDP / RTP, the sequence number and timestamp moving on.
@@ -46,14 +47,14 @@ std::vector<std::uint8_t> rtp_frame(std::uint32_t n) {
     set_be(f, 4, 0x0001'0200, 4);
     set_be(f, 8, 0x0000'0002, 4);
     set_be(f, 12, 0x0800, 2);
-    set_be(f, 14, 0x4500'0000 | (20 + udp_length), 4);     // version, IHL, total length
-    set_be(f, 18, 0x0000'4000, 4);                          // id, don't fragment
-    set_be(f, 22, 0x4011'0000, 4);                          // TTL 64, UDP, checksum
-    set_be(f, 26, 0xC0A8'010A, 4);                          // 192.168.1.10
-    set_be(f, 30, 0xC0A8'0114, 4);                          // 192.168.1.20
+    set_be(f, 14, 0x4500'0000 | (20 + udp_length), 4);  // version, IHL, total length
+    set_be(f, 18, 0x0000'4000, 4);                      // id, don't fragment
+    set_be(f, 22, 0x4011'0000, 4);                      // TTL 64, UDP, checksum
+    set_be(f, 26, 0xC0A8'010A, 4);                      // 192.168.1.10
+    set_be(f, 30, 0xC0A8'0114, 4);                      // 192.168.1.20
     set_be(f, 34, (6000u << 16) | 5000u, 4);
     set_be(f, 38, udp_length << 16, 4);
-    set_be(f, 42, 0x8060'0000 | (n & 0xFFFF), 4);           // RTP v2, PT 96, sequence
+    set_be(f, 42, 0x8060'0000 | (n & 0xFFFF), 4);  // RTP v2, PT 96, sequence
     set_be(f, 46, n * 3600, 4);
     set_be(f, 50, 0x1234'5678, 4);
     return f;
@@ -79,7 +80,8 @@ void write_capture(const fs::path& path) {
         written += 16 + frame.size();
         ++g_frames;
         if (buf.size() > (1 << 20)) {
-            out.write(reinterpret_cast<const char*>(buf.data()), static_cast<std::streamsize>(buf.size()));
+            out.write(reinterpret_cast<const char*>(buf.data()),
+                      static_cast<std::streamsize>(buf.size()));
             buf.clear();
         }
     }
@@ -126,7 +128,8 @@ BENCHMARK(BM_ReadCaptureFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The parse alone, on bytes already in memory.
 void BM_ParseInMemory(benchmark::State& state) {
     std::ifstream in(g_path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
     for (auto _ : state) {
         auto capture = ondrel::pcap::parse_capture_bytes(bytes);
         benchmark::DoNotOptimize(capture);
@@ -139,8 +142,8 @@ BENCHMARK(BM_ParseInMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 // --measure-peak) doing one thing, in bytes. A forked child would inherit the
 // heap this process already grew and under-count.
 long fresh_process_peak(const char* mode) {
-    const std::string command = fs::read_symlink("/proc/self/exe").string() + " --measure-peak " + mode + " " +
-                                g_path.string();
+    const std::string command = fs::read_symlink("/proc/self/exe").string() + " --measure-peak " +
+                                mode + " " + g_path.string();
     FILE* pipe = ::popen(command.c_str(), "r");
     long kilobytes = -1;
     if (pipe == nullptr || std::fscanf(pipe, "%ld", &kilobytes) != 1) kilobytes = -1;
@@ -182,9 +185,11 @@ BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--measure-peak") return measure_peak(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--measure-peak")
+        return measure_peak(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);
-    g_path = fs::temp_directory_path() / ("ondrel-capture-bench-" + std::to_string(::getpid()) + ".pcap");
+    g_path = fs::temp_directory_path() /
+             ("ondrel-capture-bench-" + std::to_string(::getpid()) + ".pcap");
     write_capture(g_path);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -58,19 +58,22 @@ std::vector<Packet> make_stream(Bytes& buffer, int seconds) {
             payloads.push_back(std::move(fu));
         }
         for (std::size_t i = 0; i < payloads.size(); ++i) {
-            const std::int64_t arrival = 1'700'000'000'000 + frame * 40 + static_cast<std::int64_t>(i / 10);
+            const std::int64_t arrival =
+                1'700'000'000'000 + frame * 40 + static_cast<std::int64_t>(i / 10);
             const Bytes packet = rtp(seq++, ts, i + 1 == payloads.size(), payloads[i]);
             offsets.push_back(buffer.size());
             buffer.insert(buffer.end(), packet.begin(), packet.end());
-            packets.push_back({{},
-                               fmt::format("rtp-{}", packets.size() + 1),
-                               fmt::format("2024-05-01T10:20:{:02}.{:03}Z", frame / 25, (frame % 25) * 40),
-                               arrival});
+            packets.push_back(
+                {{},
+                 fmt::format("rtp-{}", packets.size() + 1),
+                 fmt::format("2024-05-01T10:20:{:02}.{:03}Z", frame / 25, (frame % 25) * 40),
+                 arrival});
         }
     }
     for (std::size_t i = 0; i < packets.size(); ++i) {
         const std::size_t end = i + 1 < offsets.size() ? offsets[i + 1] : buffer.size();
-        packets[i].bytes = std::span<const std::uint8_t>(buffer).subspan(offsets[i], end - offsets[i]);
+        packets[i].bytes =
+            std::span<const std::uint8_t>(buffer).subspan(offsets[i], end - offsets[i]);
     }
     return packets;
 }

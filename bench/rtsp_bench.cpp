@@ -10,13 +10,15 @@
 namespace {
 
 const std::string kDescribe =
-    "RTSP/1.0 200 OK\r\nCSeq: 2\r\nContent-Type: application/sdp\r\nContent-Base: rtsp://admin:pw@10.0.0.5/live/\r\n"
+    "RTSP/1.0 200 OK\r\nCSeq: 2\r\nContent-Type: application/sdp\r\nContent-Base: "
+    "rtsp://admin:pw@10.0.0.5/live/\r\n"
     "Session: 12345678;timeout=60\r\nContent-Length: 300\r\n\r\n" +
     std::string(300, 'a');
 
 void BM_BuildExchangeRecord(benchmark::State& state) {
     for (auto _ : state) {
-        auto record = ondrel::rtsp::build_exchange_record("rtsp-2", "server -> client", kDescribe, "DESCRIBE", "2");
+        auto record = ondrel::rtsp::build_exchange_record("rtsp-2", "server -> client", kDescribe,
+                                                          "DESCRIBE", "2");
         benchmark::DoNotOptimize(record);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDescribe.size()));
@@ -37,11 +39,14 @@ void BM_TakeInterleavedFrames(benchmark::State& state) {
         std::optional<ondrel::rtsp::RtspFrame> pending;
         std::size_t at = 0, items = 0;
         while (at < stream.size()) {
-            const std::size_t take = std::min(ondrel::rtsp::next_read_size(buffer.size(), pending), stream.size() - at);
+            const std::size_t take =
+                std::min(ondrel::rtsp::next_read_size(buffer.size(), pending), stream.size() - at);
             buffer.insert(buffer.end(), stream.begin() + static_cast<std::ptrdiff_t>(at),
                           stream.begin() + static_cast<std::ptrdiff_t>(at + take));
             at += take;
-            while (auto item = ondrel::rtsp::take_rtsp_item(buffer, pending, ondrel::rtsp::kDefaultMaxBodyBytes)) ++items;
+            while (auto item = ondrel::rtsp::take_rtsp_item(buffer, pending,
+                                                            ondrel::rtsp::kDefaultMaxBodyBytes))
+                ++items;
         }
         benchmark::DoNotOptimize(items);
     }

@@ -37,7 +37,8 @@ model::StreamSession bounded_session() {
         s.rtp_packets.push_back(std::move(p));
     }
     for (std::uint32_t i = 0; i <= 600; ++i) {
-        s.telemetry.push_back({i * 100.0, 4012.8 + i % 17, 1.25 + (i % 9) * 0.1, i % 50 == 0 ? 2u : 0u, 41});
+        s.telemetry.push_back(
+            {i * 100.0, 4012.8 + i % 17, 1.25 + (i % 9) * 0.1, i % 50 == 0 ? 2u : 0u, 41});
     }
     for (std::uint64_t i = 0; i < 360; ++i) {
         model::AccessUnitFrame f;
@@ -49,11 +50,13 @@ model::StreamSession bounded_session() {
         f.packet_count = 70;
         f.nal_summary = i % 50 == 0 ? "sps + pps + idr" : "non-idr";
         f.has_parameter_set = i % 50 == 0;
-        for (std::uint64_t k = 0; k < 70; ++k) f.packet_ids.push_back("rtp-" + std::to_string(i * 70 + k + 1));
+        for (std::uint64_t k = 0; k < 70; ++k)
+            f.packet_ids.push_back("rtp-" + std::to_string(i * 70 + k + 1));
         if (i % 90 == 0) f.warnings.push_back("H264 FU-A fragment incomplete");
         s.access_units.push_back(std::move(f));
     }
-    s.rtp_metrics.push_back({"ssrc-00abcdef", "m0-pt96", 0x00ABCDEF, 96, 25000, 100, 0, 0, 0.4, 3.5, 4000, 5000});
+    s.rtp_metrics.push_back(
+        {"ssrc-00abcdef", "m0-pt96", 0x00ABCDEF, 96, 25000, 100, 0, 0, 0.4, 3.5, 4000, 5000});
     s.metadata = {{"capture.format", "pcapng"}, {"capture.packet_count", "26012"}};
     return s;
 }

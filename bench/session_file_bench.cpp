@@ -53,7 +53,9 @@ void operator delete(void* p) noexcept {
     g_live.fetch_sub(malloc_usable_size(p));
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept {
+    operator delete(p);
+}
 
 namespace {
 

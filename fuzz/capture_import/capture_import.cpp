@@ -7,7 +7,8 @@
 #include <ondrel/backend/capture_import.hpp>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto session = ondrel::backend::build_capture_session("fuzz.pcap", std::vector<std::uint8_t>(data, data + size));
+    auto session = ondrel::backend::build_capture_session(
+        "fuzz.pcap", std::vector<std::uint8_t>(data, data + size));
     (void)session;
     return 0;
 }

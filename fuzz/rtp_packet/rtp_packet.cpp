@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int64_t clock = 0;
     while (size - at >= 3) {
         const std::uint8_t flags = input[at];
-        const std::size_t length = std::min<std::size_t>((input[at + 1] << 8) | input[at + 2], size - at - 3);
+        const std::size_t length =
+            std::min<std::size_t>((input[at + 1] << 8) | input[at + 2], size - at - 3);
         const auto packet = input.subspan(at + 3, length);
         at += 3 + length;
         const std::uint8_t channel = flags & 0x03;

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         content_base = input.substr(5, newline - 5);
         sdp = input.substr(newline + 1);
     }
-    auto tracks = ondrel::rtsp::parse_sdp_tracks(sdp, "rtsp://192.0.2.10/live", content_base,
-                                                 std::nullopt);
+    auto tracks =
+        ondrel::rtsp::parse_sdp_tracks(sdp, "rtsp://192.0.2.10/live", content_base, std::nullopt);
     if (tracks) {
         for (const auto& track : *tracks) {
             if (track.fmtp) (void)ondrel::rtsp::parse_fmtp_params(*track.fmtp);

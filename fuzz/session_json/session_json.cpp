@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!session) return 0;
     const std::string written = ondrel::model::session_to_json(*session);
     const auto again = ondrel::model::session_from_json(written);
-    if (!again || !(*again == *session) || ondrel::model::session_to_json(*again) != written) std::abort();
+    if (!again || !(*again == *session) || ondrel::model::session_to_json(*again) != written)
+        std::abort();
     return 0;
 }

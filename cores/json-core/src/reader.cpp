@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "swar.hpp"
 #include "ondrel/text/utf8.hpp"
+#include "swar.hpp"
 
 namespace ondrel::json {
 

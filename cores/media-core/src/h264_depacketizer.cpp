@@ -11,13 +11,20 @@ namespace {
 
 const char* nal_type_name(std::uint8_t type) {
     switch (type) {
-        case 1: return "non-idr";
-        case 5: return "idr";
-        case 6: return "sei";
-        case 7: return "sps";
-        case 8: return "pps";
-        case 9: return "aud";
-        default: return "other";
+        case 1:
+            return "non-idr";
+        case 5:
+            return "idr";
+        case 6:
+            return "sei";
+        case 7:
+            return "sps";
+        case 8:
+            return "pps";
+        case 9:
+            return "aud";
+        default:
+            return "other";
     }
 }
 
@@ -102,8 +109,8 @@ void push_fu_a(H264Depacketizer& dp, const RtpPacketObservation& obs,
 
 NalEvent make_nal_event(const RtpPacketObservation& observation, std::string kind,
                         std::string summary, std::optional<std::string> detail) {
-    return NalEvent{"h264",           std::move(kind),      std::move(summary),
-                    observation.id,   std::move(detail),    observation.rtp_timestamp};
+    return NalEvent{"h264",         std::move(kind),   std::move(summary),
+                    observation.id, std::move(detail), observation.rtp_timestamp};
 }
 
 NalEvent make_nal_fault(const RtpPacketObservation& observation, const char* tag,
@@ -158,10 +165,10 @@ std::vector<NalEvent> push(H264Depacketizer& depacketizer, const RtpPacketObserv
     } else if (type == 28) {
         push_fu_a(depacketizer, observation, payload, events);
     } else {
-        events.push_back(make_nal_event(observation, fmt::format("unsupported-{}", type),
-                                        fmt::format("Unsupported H264 RTP packetization type {}",
-                                                    type),
-                                        "unsupported H264 packetization in current analyzer"));
+        events.push_back(
+            make_nal_event(observation, fmt::format("unsupported-{}", type),
+                           fmt::format("Unsupported H264 RTP packetization type {}", type),
+                           "unsupported H264 packetization in current analyzer"));
     }
     return events;
 }
@@ -169,11 +176,11 @@ std::vector<NalEvent> push(H264Depacketizer& depacketizer, const RtpPacketObserv
 std::vector<NalEvent> finish(const H264Depacketizer& depacketizer) {
     std::vector<NalEvent> events;
     for (auto& fragment : depacketizer.fu_in_progress.in_order()) {
-        events.push_back(NalEvent{
-            "h264", "incomplete-fu-a",
-            fmt::format("SSRC {:#010x} FU-A for NAL type {} never saw end fragment", fragment.ssrc,
-                        fragment.nal_type),
-            std::move(fragment.packet_id), "H264 FU-A fragment incomplete", std::nullopt});
+        events.push_back(
+            NalEvent{"h264", "incomplete-fu-a",
+                     fmt::format("SSRC {:#010x} FU-A for NAL type {} never saw end fragment",
+                                 fragment.ssrc, fragment.nal_type),
+                     std::move(fragment.packet_id), "H264 FU-A fragment incomplete", std::nullopt});
     }
     return events;
 }

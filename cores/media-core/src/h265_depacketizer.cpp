@@ -7,7 +7,9 @@
 namespace ondrel::media {
 namespace {
 
-std::uint8_t nal_type_of(std::uint8_t first_byte) { return (first_byte >> 1) & 0x3F; }
+std::uint8_t nal_type_of(std::uint8_t first_byte) {
+    return (first_byte >> 1) & 0x3F;
+}
 
 void push_aggregate(const RtpPacketObservation& obs, std::span<const std::uint8_t> payload,
                     std::vector<NalEvent>& events) {
@@ -58,9 +60,9 @@ void push_fragment(H265Depacketizer& dp, const RtpPacketObservation& obs,
     const char* name = h265_nal_type_name(type);
     if (start) {
         dp.fu_in_progress.start(obs.ssrc, obs.id, type);
-        events.push_back(make_h265_nal_event(obs, fmt::format("fu-start-{}", name),
-                                             fmt::format("H265 fragmented NALU start type {}", type),
-                                             std::nullopt));
+        events.push_back(make_h265_nal_event(
+            obs, fmt::format("fu-start-{}", name),
+            fmt::format("H265 fragmented NALU start type {}", type), std::nullopt));
         return;
     }
     if (!dp.fu_in_progress.has(obs.ssrc)) {
@@ -82,20 +84,29 @@ const char* h265_nal_type_name(std::uint8_t type) {
     if (type <= 1) return "trail";
     if (type >= 16 && type <= 21) return "idr/cra";
     switch (type) {
-        case 32: return "vps";
-        case 33: return "sps";
-        case 34: return "pps";
-        case 35: return "aud";
+        case 32:
+            return "vps";
+        case 33:
+            return "sps";
+        case 34:
+            return "pps";
+        case 35:
+            return "aud";
         case 39:
-        case 40: return "sei";
-        case 48: return "aggregation-packet";
-        case 49: return "fragmentation-unit";
-        default: return "other";
+        case 40:
+            return "sei";
+        case 48:
+            return "aggregation-packet";
+        case 49:
+            return "fragmentation-unit";
+        default:
+            return "other";
     }
 }
 
 bool is_h265_codec(std::string_view codec) {
-    return text::equals_ignore_ascii_case(codec, "h265") || text::equals_ignore_ascii_case(codec, "hevc");
+    return text::equals_ignore_ascii_case(codec, "h265") ||
+           text::equals_ignore_ascii_case(codec, "hevc");
 }
 
 NalEvent make_h265_nal_event(const RtpPacketObservation& observation, std::string kind,
@@ -140,11 +151,11 @@ std::vector<NalEvent> push(H265Depacketizer& depacketizer, const RtpPacketObserv
         push_fragment(depacketizer, observation, payload, events);
     } else {
         const char* name = h265_nal_type_name(type);
-        events.push_back(make_h265_nal_event(
-            observation, name,
-            fmt::format("H265 NALU type {} ({}) temporal_id_plus1={}", type, name,
-                        payload[1] & 0x07),
-            std::nullopt));
+        events.push_back(
+            make_h265_nal_event(observation, name,
+                                fmt::format("H265 NALU type {} ({}) temporal_id_plus1={}", type,
+                                            name, payload[1] & 0x07),
+                                std::nullopt));
     }
     return events;
 }
@@ -152,11 +163,11 @@ std::vector<NalEvent> push(H265Depacketizer& depacketizer, const RtpPacketObserv
 std::vector<NalEvent> finish(const H265Depacketizer& depacketizer) {
     std::vector<NalEvent> events;
     for (auto& fragment : depacketizer.fu_in_progress.in_order()) {
-        events.push_back(NalEvent{
-            "h265", "incomplete-fu",
-            fmt::format("SSRC {:#010x} H265 FU for NAL type {} never saw end fragment",
-                        fragment.ssrc, fragment.nal_type),
-            std::move(fragment.packet_id), "H265 FU fragment incomplete", std::nullopt});
+        events.push_back(
+            NalEvent{"h265", "incomplete-fu",
+                     fmt::format("SSRC {:#010x} H265 FU for NAL type {} never saw end fragment",
+                                 fragment.ssrc, fragment.nal_type),
+                     std::move(fragment.packet_id), "H265 FU fragment incomplete", std::nullopt});
     }
     return events;
 }

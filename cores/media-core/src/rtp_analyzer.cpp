@@ -104,15 +104,24 @@ RtpStreamState* find_stream(RtpAnalyzer& analyzer, std::uint32_t ssrc) {
 
 const char* rtcp_type_name(std::uint8_t type) {
     switch (type) {
-        case 200: return "Sender Report";
-        case 201: return "Receiver Report";
-        case 202: return "SDES";
-        case 203: return "BYE";
-        case 204: return "APP";
-        case 205: return "RTPFB";
-        case 206: return "PSFB";
-        case 207: return "XR";
-        default: return "Unknown";
+        case 200:
+            return "Sender Report";
+        case 201:
+            return "Receiver Report";
+        case 202:
+            return "SDES";
+        case 203:
+            return "BYE";
+        case 204:
+            return "APP";
+        case 205:
+            return "RTPFB";
+        case 206:
+            return "PSFB";
+        case 207:
+            return "XR";
+        default:
+            return "Unknown";
     }
 }
 
@@ -134,9 +143,11 @@ void set_tracks(RtpAnalyzer& analyzer,
     analyzer.channel_track_slot = slots;
 }
 
-tl::expected<RtpPacketObservation, std::string> analyze_packet(
-    RtpAnalyzer& analyzer, std::string id, std::uint8_t channel,
-    std::span<const std::uint8_t> packet, std::int64_t arrival_ms, std::string received_at) {
+tl::expected<RtpPacketObservation, std::string> analyze_packet(RtpAnalyzer& analyzer,
+                                                               std::string id, std::uint8_t channel,
+                                                               std::span<const std::uint8_t> packet,
+                                                               std::int64_t arrival_ms,
+                                                               std::string received_at) {
     // Filled in place and the only object returned, so the observation is
     // never moved on its way out. Built from a default-initialised one rather
     // than value-initialised, which would zero the whole record first.
@@ -164,8 +175,8 @@ tl::expected<RtpPacketObservation, std::string> analyze_packet(
     }
     // The sequence warning wins over the payload type one, which wins over
     // the SSRC change: only the winner is formatted.
-    record_packet(*stream, header.sequence, header.payload_size, header.rtp_timestamp,
-                  received_at, arrival_ms, observation.warning);
+    record_packet(*stream, header.sequence, header.payload_size, header.rtp_timestamp, received_at,
+                  arrival_ms, observation.warning);
     if (!observation.warning) {
         if (track && track->payload_type && *track->payload_type != header.payload_type) {
             observation.warning = fmt::format("payload type {} does not match SDP payload type {}",

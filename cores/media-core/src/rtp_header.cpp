@@ -10,7 +10,8 @@ std::string describe_rtp_header_fault(const RtpHeaderFault& fault) {
     using Kind = RtpHeaderFault::Kind;
     switch (fault.kind) {
         case Kind::too_short:
-            return fmt::format("packet of {} bytes is shorter than the 12-byte header", fault.first);
+            return fmt::format("packet of {} bytes is shorter than the 12-byte header",
+                               fault.first);
         case Kind::bad_version:
             return fmt::format("unsupported RTP version {}", fault.first);
         case Kind::csrc_overrun:
@@ -24,7 +25,8 @@ std::string describe_rtp_header_fault(const RtpHeaderFault& fault) {
         case Kind::bad_padding:
             return fmt::format("padding count {} is invalid for {} bytes after the header",
                                fault.first, fault.second);
-        case Kind::none: break;
+        case Kind::none:
+            break;
     }
     return {};
 }

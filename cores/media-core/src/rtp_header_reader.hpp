@@ -13,12 +13,12 @@ namespace ondrel::media {
 struct RtpHeaderFault {
     enum class Kind : std::uint8_t {
         none,
-        too_short,             // first: packet size
-        bad_version,           // first: version
-        csrc_overrun,          // first: CSRC count
+        too_short,     // first: packet size
+        bad_version,   // first: version
+        csrc_overrun,  // first: CSRC count
         extension_head_overrun,
-        extension_overrun,     // first: extension words
-        bad_padding,           // first: padding count, second: bytes after the header
+        extension_overrun,  // first: extension words
+        bad_padding,        // first: padding count, second: bytes after the header
     };
     Kind kind = Kind::none;
     std::size_t first = 0;

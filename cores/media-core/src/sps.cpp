@@ -18,11 +18,16 @@ std::span<const std::uint8_t> without_start_code(std::span<const std::uint8_t> n
 
 const char* chroma_format_name(std::uint32_t idc) {
     switch (idc) {
-        case 0: return "4:0:0";
-        case 1: return "4:2:0";
-        case 2: return "4:2:2";
-        case 3: return "4:4:4";
-        default: return "unknown";
+        case 0:
+            return "4:0:0";
+        case 1:
+            return "4:2:0";
+        case 2:
+            return "4:2:2";
+        case 3:
+            return "4:4:4";
+        default:
+            return "unknown";
     }
 }
 
@@ -53,8 +58,19 @@ std::optional<CroppedSize> apply_crop(std::uint32_t full_width, std::uint32_t fu
 
 bool has_chroma_extension(std::uint8_t profile_idc) {
     switch (profile_idc) {
-        case 44: case 83: case 86: case 100: case 110: case 118: case 122:
-        case 128: case 134: case 135: case 138: case 139: case 244:
+        case 44:
+        case 83:
+        case 86:
+        case 100:
+        case 110:
+        case 118:
+        case 122:
+        case 128:
+        case 134:
+        case 135:
+        case 138:
+        case 139:
+        case 244:
             return true;
         default:
             return false;
@@ -63,24 +79,37 @@ bool has_chroma_extension(std::uint8_t profile_idc) {
 
 std::string h264_profile_name(std::uint8_t profile_idc, std::uint8_t constraints) {
     switch (profile_idc) {
-        case 66: return (constraints & 0x40) ? "Constrained Baseline" : "Baseline";
-        case 77: return "Main";
-        case 88: return "Extended";
-        case 100: return "High";
-        case 110: return "High 10";
-        case 122: return "High 4:2:2";
-        case 244: return "High 4:4:4";
-        default: return "H.264";
+        case 66:
+            return (constraints & 0x40) ? "Constrained Baseline" : "Baseline";
+        case 77:
+            return "Main";
+        case 88:
+            return "Extended";
+        case 100:
+            return "High";
+        case 110:
+            return "High 10";
+        case 122:
+            return "High 4:2:2";
+        case 244:
+            return "High 4:4:4";
+        default:
+            return "H.264";
     }
 }
 
 std::string h265_profile_name(std::uint8_t profile_idc) {
     switch (profile_idc) {
-        case 1: return "Main";
-        case 2: return "Main 10";
-        case 3: return "Main Still Picture";
-        case 4: return "Range Extensions";
-        default: return "HEVC";
+        case 1:
+            return "Main";
+        case 2:
+            return "Main 10";
+        case 3:
+            return "Main Still Picture";
+        case 4:
+            return "Range Extensions";
+        default:
+            return "HEVC";
     }
 }
 
@@ -134,7 +163,7 @@ std::optional<SpsInfo> read_h264_sps(SpsBitReader& r, std::uint8_t profile_idc) 
     auto frame_mbs_only = height_units_minus1 ? r.read_flag() : std::nullopt;
     if (!frame_mbs_only) return std::nullopt;
     if (!*frame_mbs_only && !r.skip_bits(1)) return std::nullopt;  // mb_adaptive_frame_field
-    if (!r.skip_bits(1)) return std::nullopt;                       // direct_8x8_inference
+    if (!r.skip_bits(1)) return std::nullopt;                      // direct_8x8_inference
     auto cropping = r.read_flag();
     if (!cropping) return std::nullopt;
     std::uint32_t crop[4] = {0, 0, 0, 0};  // left, right, top, bottom
@@ -160,8 +189,9 @@ std::optional<SpsInfo> read_h264_sps(SpsBitReader& r, std::uint8_t profile_idc) 
         unit_x = (chroma_format_idc == 1 || chroma_format_idc == 2) ? 2 : 1;
         unit_y = (chroma_format_idc == 1 ? 2 : 1) * field_factor;
     }
-    auto size = apply_crop(full_width, static_cast<std::uint32_t>(full_height),
-                           crop_size(crop[0], crop[1], unit_x), crop_size(crop[2], crop[3], unit_y));
+    auto size =
+        apply_crop(full_width, static_cast<std::uint32_t>(full_height),
+                   crop_size(crop[0], crop[1], unit_x), crop_size(crop[2], crop[3], unit_y));
     if (!size) return std::nullopt;
 
     SpsInfo info;
@@ -268,8 +298,8 @@ std::optional<SpsInfo> parse_h265_sps(std::span<const std::uint8_t> nal) {
     SpsInfo info;
     info.codec = "H265";
     info.profile = h265_profile_name(profile_idc);
-    info.level = fmt::format("{}L{}.{}", high_tier ? "H" : "M", *level_idc / 30,
-                             (*level_idc % 30) / 3);
+    info.level =
+        fmt::format("{}L{}.{}", high_tier ? "H" : "M", *level_idc / 30, (*level_idc % 30) / 3);
     info.width = size->width;
     info.height = size->height;
     info.chroma_format = chroma_format_name(chroma);

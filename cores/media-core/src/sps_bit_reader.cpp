@@ -96,7 +96,8 @@ std::optional<double> parse_h264_vui(SpsBitReader& r) {
     auto time_scale = r.read_bits(32);
     if (!units_in_tick || !time_scale || !r.read_flag()) return std::nullopt;
     if (*units_in_tick == 0 || *time_scale == 0) return std::nullopt;
-    const double fps = static_cast<double>(*time_scale) / (2.0 * static_cast<double>(*units_in_tick));
+    const double fps =
+        static_cast<double>(*time_scale) / (2.0 * static_cast<double>(*units_in_tick));
     if (fps < 1.0 || fps > 240.0) return std::nullopt;
     return std::round(fps * 100.0) / 100.0;
 }

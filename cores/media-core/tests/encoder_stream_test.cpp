@@ -51,19 +51,24 @@ TEST(EncoderStreams, PayloaderOutputIsClean) {
         const char* file;
         rtsp::SdpMediaTrack track;
         const char* stream_id;
-        std::vector<const char*> present;             // each seen at least once
+        std::vector<const char*> present;                         // each seen at least once
         std::vector<std::pair<const char*, const char*>> paired;  // seen equally often
-        std::vector<const char*> faults;              // never seen
+        std::vector<const char*> faults;                          // never seen
     };
     const Case cases[] = {
-        {"h264_320x240.rtpstream", testing::video_track("H264", 96), "ssrc-11223344",
+        {"h264_320x240.rtpstream",
+         testing::video_track("H264", 96),
+         "ssrc-11223344",
          {"fu-a-start", "stap-a-sps", "idr"},
          {{"fu-a-start", "fu-a-end"}, {"stap-a-sps", "stap-a-pps"}},
          {"bad-stap-a", "bad-fu-a", "broken-fu-a", "missing-fu-a-start", "invalid-nal-header"}},
-        {"h265_320x240.rtpstream", testing::video_track("H265", 97), "ssrc-55667788",
+        {"h265_320x240.rtpstream",
+         testing::video_track("H265", 97),
+         "ssrc-55667788",
          {"aggregation-packet", "ap-sps", "fu-start-idr/cra"},
          {{"fu-start-idr/cra", "fu-end-idr/cra"}, {"ap-vps", "ap-sps"}, {"ap-sps", "ap-pps"}},
-         {"bad-aggregation-packet", "bad-fu", "broken-fu", "missing-fu-start", "invalid-nal-header"}},
+         {"bad-aggregation-packet", "bad-fu", "broken-fu", "missing-fu-start",
+          "invalid-nal-header"}},
     };
     for (const auto& c : cases) {
         auto r = replay(c.file, c.track);
@@ -71,9 +76,11 @@ TEST(EncoderStreams, PayloaderOutputIsClean) {
         EXPECT_THAT(r.warnings, ::testing::Each(std::optional<std::string>())) << c.file;
         auto snap = stream_snapshots(r.analyzer).at(0);
         EXPECT_EQ(snap.stream_id, c.stream_id);
-        EXPECT_EQ(snap.lost_packets + snap.reordered_packets + snap.duplicated_packets, 0u) << c.file;
+        EXPECT_EQ(snap.lost_packets + snap.reordered_packets + snap.duplicated_packets, 0u)
+            << c.file;
         for (const char* kind : c.present) EXPECT_GT(r.kinds[kind], 0) << c.file << " " << kind;
-        for (auto [a, b] : c.paired) EXPECT_EQ(r.kinds[a], r.kinds[b]) << c.file << " " << a << " " << b;
+        for (auto [a, b] : c.paired)
+            EXPECT_EQ(r.kinds[a], r.kinds[b]) << c.file << " " << a << " " << b;
         for (const char* kind : c.faults) EXPECT_EQ(r.kinds[kind], 0) << c.file << " " << kind;
         EXPECT_TRUE(r.finished.empty()) << c.file;
     }

@@ -73,10 +73,18 @@ TEST(H264Depacketizer, ClassifiesPayloads) {
         {"FU-A start with forbidden indicator",
          {0xFC, 0x85, 1},
          {{"invalid-nal-header", "invalid H264 NAL header"}, {"fu-a-start", none}}},
-        {"type 0", {0x00, 1}, {{"unsupported-0", "unsupported H264 packetization in current analyzer"}}},
-        {"STAP-B", {0x19, 1}, {{"unsupported-25", "unsupported H264 packetization in current analyzer"}}},
-        {"FU-B", {0x1D, 1}, {{"unsupported-29", "unsupported H264 packetization in current analyzer"}}},
-        {"type 31", {0x1F}, {{"unsupported-31", "unsupported H264 packetization in current analyzer"}}},
+        {"type 0",
+         {0x00, 1},
+         {{"unsupported-0", "unsupported H264 packetization in current analyzer"}}},
+        {"STAP-B",
+         {0x19, 1},
+         {{"unsupported-25", "unsupported H264 packetization in current analyzer"}}},
+        {"FU-B",
+         {0x1D, 1},
+         {{"unsupported-29", "unsupported H264 packetization in current analyzer"}}},
+        {"type 31",
+         {0x1F},
+         {{"unsupported-31", "unsupported H264 packetization in current analyzer"}}},
     };
     for (const auto& c : cases) {
         auto dp = configured();
@@ -99,19 +107,23 @@ TEST(H264Depacketizer, SummariesAreExact) {
     EXPECT_THAT(summary({0x65}), ::testing::ElementsAre("H264 NALU type 5 (idr)"));
     EXPECT_THAT(summary({0x18, 0, 1, 0x67, 0, 5}),
                 ::testing::ElementsAre("H264 NALU type 7 (sps)", "Invalid STAP-A NALU size"));
-    EXPECT_THAT(summary({0x18, 0, 1, 0x68, 0}),
-                ::testing::ElementsAre("H264 NALU type 8 (pps)", "STAP-A packet has trailing data"));
+    EXPECT_THAT(
+        summary({0x18, 0, 1, 0x68, 0}),
+        ::testing::ElementsAre("H264 NALU type 8 (pps)", "STAP-A packet has trailing data"));
     EXPECT_THAT(summary({0x81}), ::testing::ElementsAre("forbidden_zero_bit is set"));
     EXPECT_THAT(summary({0x7C}), ::testing::ElementsAre("FU-A packet shorter than FU header"));
-    EXPECT_THAT(summary({0x7C, 0xC1}), ::testing::ElementsAre("FU-A start and end bits are both set"));
-    EXPECT_THAT(summary({0x7C, 0x1E}), ::testing::ElementsAre("FU-A original NAL type 30 is invalid"));
+    EXPECT_THAT(summary({0x7C, 0xC1}),
+                ::testing::ElementsAre("FU-A start and end bits are both set"));
+    EXPECT_THAT(summary({0x7C, 0x1E}),
+                ::testing::ElementsAre("FU-A original NAL type 30 is invalid"));
     EXPECT_THAT(summary({0x7C, 0x81, 0}),
                 ::testing::ElementsAre("H264 NALU type 1 (non-idr)", "Fragmented NALU start"));
     EXPECT_THAT(summary({0x7C, 0x01}), ::testing::ElementsAre());
     EXPECT_THAT(summary({0x7C, 0x41}), ::testing::ElementsAre("Fragmented NALU end"));
     EXPECT_THAT(summary({0x7C, 0x01}),
                 ::testing::ElementsAre("FU-A continuation/end without start fragment"));
-    EXPECT_THAT(summary({0x1A}), ::testing::ElementsAre("Unsupported H264 RTP packetization type 26"));
+    EXPECT_THAT(summary({0x1A}),
+                ::testing::ElementsAre("Unsupported H264 RTP packetization type 26"));
 }
 
 TEST(H264Depacketizer, FragmentSequenceAndParameterSetNotes) {
@@ -121,7 +133,8 @@ TEST(H264Depacketizer, FragmentSequenceAndParameterSetNotes) {
     EXPECT_EQ(kinds(push(dp, obs, Bytes{0x7C, 0x85, 0xB8})),
               (Kinds{{"idr", "IDR without SPS/PPS before it"}, {"fu-a-start", none}}));
     EXPECT_TRUE(push(dp, observation("rtp-2"), Bytes{0x7C, 0x05, 1}).empty());
-    EXPECT_EQ(kinds(push(dp, observation("rtp-3"), Bytes{0x7C, 0x45, 1})), (Kinds{{"fu-a-end", none}}));
+    EXPECT_EQ(kinds(push(dp, observation("rtp-3"), Bytes{0x7C, 0x45, 1})),
+              (Kinds{{"fu-a-end", none}}));
     EXPECT_TRUE(finish(dp).empty());
 
     // Both sets are needed before the note goes away, in band or from the SDP.

@@ -44,14 +44,25 @@ TEST(H265Depacketizer, ClassifiesPayloads) {
         std::vector<Expected> expected;
     };
     const Case cases[] = {
-        {"1 byte", {0x02},
-         {{"empty-payload", "H265 RTP payload is shorter than a NALU header", "malformed H265 RTP payload"}}},
-        {"forbidden bit on an AP", {0xE0, 0x01, 0, 2, 0x40, 0x01},
+        {"1 byte",
+         {0x02},
+         {{"empty-payload", "H265 RTP payload is shorter than a NALU header",
+           "malformed H265 RTP payload"}}},
+        {"forbidden bit on an AP",
+         {0xE0, 0x01, 0, 2, 0x40, 0x01},
          {{"invalid-nal-header", "H265 forbidden_zero_bit is set", "invalid H265 NAL header"}}},
-        {"trail", {0x02, 0x01, 0xAF}, {{"trail", "H265 NALU type 1 (trail) temporal_id_plus1=1", none}}},
-        {"idr_w_radl", {0x26, 0x01}, {{"idr/cra", "H265 NALU type 19 (idr/cra) temporal_id_plus1=1", none}}},
-        {"sei suffix", {0x50, 0x03}, {{"sei", "H265 NALU type 40 (sei) temporal_id_plus1=3", none}}},
-        {"reserved type", {0x54, 0x01}, {{"other", "H265 NALU type 42 (other) temporal_id_plus1=1", none}}},
+        {"trail",
+         {0x02, 0x01, 0xAF},
+         {{"trail", "H265 NALU type 1 (trail) temporal_id_plus1=1", none}}},
+        {"idr_w_radl",
+         {0x26, 0x01},
+         {{"idr/cra", "H265 NALU type 19 (idr/cra) temporal_id_plus1=1", none}}},
+        {"sei suffix",
+         {0x50, 0x03},
+         {{"sei", "H265 NALU type 40 (sei) temporal_id_plus1=3", none}}},
+        {"reserved type",
+         {0x54, 0x01},
+         {{"other", "H265 NALU type 42 (other) temporal_id_plus1=1", none}}},
         {"AP vps sps pps exact fit",
          {0x60, 0x01, 0, 2, 0x40, 0x01, 0, 3, 0x42, 0x01, 0x01, 0, 2, 0x44, 0x01},
          {kAp,
@@ -62,22 +73,35 @@ TEST(H265Depacketizer, ClassifiesPayloads) {
          {0x60, 0x01, 0, 2, 0x40, 0x01, 0, 9, 0x42},
          {kAp,
           {"ap-vps", "H265 AP contains NALU type 32 (vps)", none},
-          {"bad-aggregation-packet", "Invalid H265 AP NALU size", "suspicious H265 aggregation packet"}}},
-        {"AP unit of one byte is skipped", {0x60, 0x01, 0, 1, 0x40, 0, 2, 0xC4, 0x01},
+          {"bad-aggregation-packet", "Invalid H265 AP NALU size",
+           "suspicious H265 aggregation packet"}}},
+        {"AP unit of one byte is skipped",
+         {0x60, 0x01, 0, 1, 0x40, 0, 2, 0xC4, 0x01},
          {kAp, {"ap-pps", "H265 AP contains NALU type 34 (pps)", none}}},
-        {"AP zero size", {0x60, 0x01, 0, 0},
-         {kAp, {"bad-aggregation-packet", "Invalid H265 AP NALU size", "suspicious H265 aggregation packet"}}},
+        {"AP zero size",
+         {0x60, 0x01, 0, 0},
+         {kAp,
+          {"bad-aggregation-packet", "Invalid H265 AP NALU size",
+           "suspicious H265 aggregation packet"}}},
         {"AP header alone", {0x60, 0x01}, {kAp}},
-        {"AP 3 bytes", {0x60, 0x01, 0x00},
-         {kAp, {"bad-aggregation-packet", "H265 AP has trailing data", "suspicious H265 aggregation packet"}}},
-        {"FU 2 bytes", {0x62, 0x01},
+        {"AP 3 bytes",
+         {0x60, 0x01, 0x00},
+         {kAp,
+          {"bad-aggregation-packet", "H265 AP has trailing data",
+           "suspicious H265 aggregation packet"}}},
+        {"FU 2 bytes",
+         {0x62, 0x01},
          {{"bad-fu", "H265 FU packet shorter than FU header", "H265 FU fragment incomplete"}}},
-        {"FU start and end", {0x62, 0x01, 0xD3},
+        {"FU start and end",
+         {0x62, 0x01, 0xD3},
          {{"broken-fu", "H265 FU start and end bits are both set", "H265 broken FU fragment"}}},
-        {"FU any type starts", {0x62, 0x01, 0xBF, 0},
+        {"FU any type starts",
+         {0x62, 0x01, 0xBF, 0},
          {{"fu-start-other", "H265 fragmented NALU start type 63", none}}},
-        {"FU end without start", {0x62, 0x01, 0x53},
-         {{"missing-fu-start", "H265 FU continuation/end without start fragment", "H265 FU missing start fragment"},
+        {"FU end without start",
+         {0x62, 0x01, 0x53},
+         {{"missing-fu-start", "H265 FU continuation/end without start fragment",
+           "H265 FU missing start fragment"},
           {"fu-end-idr/cra", "H265 fragmented NALU end type 19", none}}},
     };
     for (const auto& c : cases) {
@@ -91,11 +115,13 @@ TEST(H265Depacketizer, ClassifiesPayloads) {
 
 TEST(H265Depacketizer, FragmentSequenceAndFinish) {
     auto dp = configured();
-    EXPECT_EQ(described(push(dp, observation("rtp-1", 5, 97), Bytes{0x62, 0x01, 0x93, 0xAA})),
-              (std::vector<Expected>{{"fu-start-idr/cra", "H265 fragmented NALU start type 19", none}}));
+    EXPECT_EQ(
+        described(push(dp, observation("rtp-1", 5, 97), Bytes{0x62, 0x01, 0x93, 0xAA})),
+        (std::vector<Expected>{{"fu-start-idr/cra", "H265 fragmented NALU start type 19", none}}));
     EXPECT_TRUE(push(dp, observation("rtp-2", 5, 97), Bytes{0x62, 0x01, 0x13, 0xAA}).empty());
-    EXPECT_EQ(described(push(dp, observation("rtp-3", 5, 97), Bytes{0x62, 0x01, 0x53, 0xAA})),
-              (std::vector<Expected>{{"fu-end-idr/cra", "H265 fragmented NALU end type 19", none}}));
+    EXPECT_EQ(
+        described(push(dp, observation("rtp-3", 5, 97), Bytes{0x62, 0x01, 0x53, 0xAA})),
+        (std::vector<Expected>{{"fu-end-idr/cra", "H265 fragmented NALU end type 19", none}}));
     EXPECT_TRUE(finish(dp).empty());
 
     push(dp, observation("rtp-4", 0xBEEF, 97), Bytes{0x62, 0x01, 0x81});
@@ -115,8 +141,8 @@ TEST(H265Depacketizer, ConfigureAcceptsOnlyFourLetterCodecNames) {
         const char* codec;
         bool registered;
     };
-    const Case cases[] = {{"H265", true}, {"hevc", true}, {"HEVC", true}, {"h265x", false},
-                          {"H264", false}, {"h26", false}};
+    const Case cases[] = {{"H265", true},   {"hevc", true},  {"HEVC", true},
+                          {"h265x", false}, {"H264", false}, {"h26", false}};
     for (const auto& c : cases) {
         H265Depacketizer dp;
         configure(dp, {testing::video_track(c.codec, 97)});

@@ -29,7 +29,8 @@ TEST(RtpAnalyzer, FirstPacketOpensStreamWithTrackFields) {
     spec.rtp_timestamp = 0xDEADBEEF;
     spec.marker = true;
     spec.payload = Bytes(100, 0x41);
-    auto obs = analyze_packet(analyzer, "rtp-1", 0, rtp_packet(spec), 5000, "2024-05-01T10:20:30.123Z");
+    auto obs =
+        analyze_packet(analyzer, "rtp-1", 0, rtp_packet(spec), 5000, "2024-05-01T10:20:30.123Z");
     ASSERT_TRUE(obs);
     RtpPacketObservation expected;
     expected.id = "rtp-1";
@@ -70,10 +71,18 @@ TEST(RtpAnalyzer, SequenceContinuity) {
         {"gap of two", {100, 103}, "sequence gap: expected 101, got 103, missing 2", 2, 0, 0},
         {"late packet", {100, 90}, "reordered RTP sequence 90, last in-order 100", 0, 1, 0},
         {"late packet keeps last in-order", {100, 90, 101}, std::nullopt, 0, 1, 0},
-        {"delta 29999 is a gap", {100, 30100},
-         "sequence gap: expected 101, got 30100, missing 29999", 29999, 0, 0},
-        {"delta 30000 is late", {100, 30101}, "reordered RTP sequence 30101, last in-order 100", 0,
-         1, 0},
+        {"delta 29999 is a gap",
+         {100, 30100},
+         "sequence gap: expected 101, got 30100, missing 29999",
+         29999,
+         0,
+         0},
+        {"delta 30000 is late",
+         {100, 30101},
+         "reordered RTP sequence 30101, last in-order 100",
+         0,
+         1,
+         0},
         {"gap across wrap", {65535, 2}, "sequence gap: expected 0, got 2, missing 2", 2, 0, 0},
         {"duplicate", {100, 100}, "duplicate RTP sequence 100", 0, 0, 1},
         {"duplicate of a late packet", {100, 90, 90}, "duplicate RTP sequence 90", 0, 1, 1},
@@ -145,7 +154,8 @@ TEST(RtpAnalyzer, JitterFollowsTransitDifferences) {
         set_tracks(analyzer, {{0, track}});
         std::uint16_t sequence = 0;
         for (const auto& step : c.steps) {
-            ASSERT_TRUE(feed(analyzer, {.sequence = sequence++, .rtp_timestamp = step.rtp_timestamp},
+            ASSERT_TRUE(feed(analyzer,
+                             {.sequence = sequence++, .rtp_timestamp = step.rtp_timestamp},
                              step.arrival_ms))
                 << c.name;
         }
@@ -206,7 +216,8 @@ TEST(RtpAnalyzer, RefusedPacketChangesNothing) {
     packet.resize(11);
     auto obs = analyze_packet(analyzer, "rtp-1", 0, packet, 0, "t");
     ASSERT_FALSE(obs);
-    EXPECT_EQ(obs.error(), "invalid RTP packet: packet of 11 bytes is shorter than the 12-byte header");
+    EXPECT_EQ(obs.error(),
+              "invalid RTP packet: packet of 11 bytes is shorter than the 12-byte header");
     EXPECT_TRUE(analyzer.streams.empty());
     EXPECT_TRUE(analyzer.stream_index.empty());
     EXPECT_FALSE(analyzer.channel_ssrcs[0]);
@@ -238,7 +249,8 @@ TEST(RtpAnalyzer, SnapshotsListStreamsInOrderOfFirstAppearance) {
     RtpAnalyzer analyzer;
     const std::uint32_t ssrcs[] = {0xFFFFFFFF, 7, 0x80000000, 1, 0x12345678, 42};
     for (int round = 0; round < 2; ++round) {
-        for (auto ssrc : ssrcs) feed(analyzer, {.sequence = static_cast<std::uint16_t>(round), .ssrc = ssrc});
+        for (auto ssrc : ssrcs)
+            feed(analyzer, {.sequence = static_cast<std::uint16_t>(round), .ssrc = ssrc});
     }
     std::vector<std::string> ids;
     for (const auto& snap : stream_snapshots(analyzer)) ids.push_back(snap.stream_id);
@@ -267,14 +279,44 @@ TEST(RtcpAnalyzer, ReadsFirstHeader) {
         std::uint8_t packet_type;
     };
     const Case cases[] = {
-        {"3 bytes", {0x80, 200, 0}, "Unknown", "RTCP packet shorter than fixed header", std::nullopt, 0, 0},
-        {"sender report", {0x80, 200, 0, 1, 0xDE, 0xAD, 0xBE, 0xEF}, "Sender Report", std::nullopt,
-         0xDEADBEEF, 1, 200},
-        {"receiver report header only", {0x81, 201, 0, 0}, "Receiver Report", std::nullopt,
-         std::nullopt, 0, 201},
-        {"version 1, length wins", [] { Bytes b(20, 0); b[0] = 0x40; b[1] = 203; b[3] = 10; b[7] = 5; return b; }(),
+        {"3 bytes",
+         {0x80, 200, 0},
+         "Unknown",
+         "RTCP packet shorter than fixed header",
+         std::nullopt,
+         0,
+         0},
+        {"sender report",
+         {0x80, 200, 0, 1, 0xDE, 0xAD, 0xBE, 0xEF},
+         "Sender Report",
+         std::nullopt,
+         0xDEADBEEF,
+         1,
+         200},
+        {"receiver report header only",
+         {0x81, 201, 0, 0},
+         "Receiver Report",
+         std::nullopt,
+         std::nullopt,
+         0,
+         201},
+        {"version 1, length wins",
+         [] {
+             Bytes b(20, 0);
+             b[0] = 0x40;
+             b[1] = 203;
+             b[3] = 10;
+             b[7] = 5;
+             return b;
+         }(),
          "BYE", "RTCP length says 44 bytes but frame has 20 bytes", 5, 10, 203},
-        {"version 3", {0xC0, 206, 0, 1, 0, 0, 0, 9}, "PSFB", "unsupported RTCP version 3", 9, 1, 206},
+        {"version 3",
+         {0xC0, 206, 0, 1, 0, 0, 0, 9},
+         "PSFB",
+         "unsupported RTCP version 3",
+         9,
+         1,
+         206},
         {"unknown type", {0x80, 199, 0, 0}, "Unknown", std::nullopt, std::nullopt, 0, 199},
         {"XR", {0x80, 207, 0, 0}, "XR", std::nullopt, std::nullopt, 0, 207},
     };

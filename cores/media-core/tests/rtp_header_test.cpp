@@ -29,7 +29,8 @@ TEST(RtpHeader, ReadsFieldsAndPayloadBounds) {
         {"plain", concat(header(0x80), {1, 2, 3}), 12, 3},
         {"header only", header(0x80), 12, 0},
         {"two CSRCs", concat(header(0x82), {0, 0, 0, 1, 0, 0, 0, 2, 9}), 20, 1},
-        {"extension of one word", concat(header(0x90), {0xBE, 0xDE, 0, 1, 1, 2, 3, 4, 9, 9}), 20, 2},
+        {"extension of one word", concat(header(0x90), {0xBE, 0xDE, 0, 1, 1, 2, 3, 4, 9, 9}), 20,
+         2},
         {"padding of two", concat(header(0xA0), {7, 7, 7, 0, 2}), 12, 3},
         {"padding takes everything", concat(header(0xA0), {0, 0, 3}), 12, 0},
     };
@@ -57,7 +58,12 @@ TEST(RtpHeader, RefusesMalformedHeaders) {
         const char* error;
     };
     const Case cases[] = {
-        {"11 bytes", [] { auto b = header(0x80); b.pop_back(); return b; }(),
+        {"11 bytes",
+         [] {
+             auto b = header(0x80);
+             b.pop_back();
+             return b;
+         }(),
          "packet of 11 bytes is shorter than the 12-byte header"},
         {"version 1", header(0x40), "unsupported RTP version 1"},
         {"version 0", header(0x00), "unsupported RTP version 0"},

@@ -9,15 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <ondrel/media/nal_event.hpp>
-#include <ondrel/media/sps.hpp>
 #include <ondrel/media/rtp_analyzer.hpp>
+#include <ondrel/media/sps.hpp>
 
 namespace ondrel::media {
 
 inline void PrintTo(const SpsInfo& i, std::ostream* out) {
     *out << i.codec << " " << i.profile << " " << i.level << " " << i.width << "x" << i.height
-         << " " << i.chroma_format << " " << int{i.bit_depth} << "bit fps="
-         << (i.fps_estimate ? std::to_string(*i.fps_estimate) : "-")
+         << " " << i.chroma_format << " " << int{i.bit_depth}
+         << "bit fps=" << (i.fps_estimate ? std::to_string(*i.fps_estimate) : "-")
          << " refs=" << (i.ref_frames ? std::to_string(*i.ref_frames) : "-");
 }
 

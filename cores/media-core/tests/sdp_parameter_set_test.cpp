@@ -24,19 +24,24 @@ TEST(SdpParameterSets, AnnouncedSpsDescribesThePicture) {
         {"example camera, H.264",
          "v=0\r\nm=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n"
          "a=fmtp:96 packetization-mode=1; profile-level-id=640028; "
-         "sprop-parameter-sets=Z2QAKKzZQHgCJ+XARAAAAwAEAAADAMo8YMZY,aOvssiw=\r\na=control:trackID=1\r\n",
+         "sprop-parameter-sets=Z2QAKKzZQHgCJ+XARAAAAwAEAAADAMo8YMZY,aOvssiw=\r\na=control:trackID="
+         "1\r\n",
          {"H264", "High", "L4.0", 1920, 1080, "4:2:0", 8, 25.0, 4u}},
         {"libx264 640x360",
          "v=0\nm=video 45004 RTP/AVP 96\na=rtpmap:96 H264/90000\na=fmtp:96 packetization-mode=1; "
-         "sprop-parameter-sets=Z2QAHqzZQKAv+XARAAADAAEAAAMAMg8WLZY=,aOvjyyLA; profile-level-id=64001E\n",
+         "sprop-parameter-sets=Z2QAHqzZQKAv+XARAAADAAEAAAMAMg8WLZY=,aOvjyyLA; "
+         "profile-level-id=64001E\n",
          {"H264", "High", "L3.0", 640, 360, "4:2:0", 8, 25.0, 4u}},
         {"libx265 640x360",
-         "v=0\nm=video 45006 RTP/AVP 96\na=rtpmap:96 H265/90000\na=fmtp:96 sprop-vps=QAEMAf//AWAAAAMAkAAAAwAAAwA/lZgJ; "
-         "sprop-sps=QgEBAWAAAAMAkAAAAwAAAwA/oAUCAWlllZpJMrwFoCAAAAMAIAAAAwMh; sprop-pps=RAHBcrRiQA==\n",
+         "v=0\nm=video 45006 RTP/AVP 96\na=rtpmap:96 H265/90000\na=fmtp:96 "
+         "sprop-vps=QAEMAf//AWAAAAMAkAAAAwAAAwA/lZgJ; "
+         "sprop-sps=QgEBAWAAAAMAkAAAAwAAAwA/oAUCAWlllZpJMrwFoCAAAAMAIAAAAwMh; "
+         "sprop-pps=RAHBcrRiQA==\n",
          {"H265", "Main", "ML2.1", 640, 360, "4:2:0", 8, std::nullopt, std::nullopt}},
     };
     for (const auto& c : cases) {
-        auto tracks = rtsp::parse_sdp_tracks(c.sdp, "rtsp://192.0.2.10/live", std::nullopt, std::nullopt);
+        auto tracks =
+            rtsp::parse_sdp_tracks(c.sdp, "rtsp://192.0.2.10/live", std::nullopt, std::nullopt);
         ASSERT_TRUE(tracks && tracks->size() == 1) << c.name;
         const auto& track = tracks->front();
         ASSERT_TRUE(track.sps_b64) << c.name;

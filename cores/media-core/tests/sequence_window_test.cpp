@@ -18,10 +18,16 @@ TEST(SequenceWindow, MatchesSetAndFifoModel) {
         std::function<std::uint16_t(std::uint32_t, std::mt19937&)> next;
     };
     const Case cases[] = {
-        {"consecutive", [](std::uint32_t i, std::mt19937&) { return static_cast<std::uint16_t>(i); }},
-        {"stride 4096", [](std::uint32_t i, std::mt19937&) { return static_cast<std::uint16_t>(i * 4096 + i / 16); }},
-        {"random", [](std::uint32_t, std::mt19937& rng) { return static_cast<std::uint16_t>(rng()); }},
-        {"narrow random", [](std::uint32_t, std::mt19937& rng) { return static_cast<std::uint16_t>(rng() % 3000); }},
+        {"consecutive",
+         [](std::uint32_t i, std::mt19937&) { return static_cast<std::uint16_t>(i); }},
+        {"stride 4096",
+         [](std::uint32_t i, std::mt19937&) {
+             return static_cast<std::uint16_t>(i * 4096 + i / 16);
+         }},
+        {"random",
+         [](std::uint32_t, std::mt19937& rng) { return static_cast<std::uint16_t>(rng()); }},
+        {"narrow random",
+         [](std::uint32_t, std::mt19937& rng) { return static_cast<std::uint16_t>(rng() % 3000); }},
     };
     for (const auto& c : cases) {
         std::mt19937 rng(7);
@@ -44,7 +50,8 @@ TEST(SequenceWindow, MatchesSetAndFifoModel) {
             ASSERT_EQ(window.size(), order.size()) << c.name;
         }
         for (std::uint32_t s = 0; s < 65536; ++s) {
-            ASSERT_EQ(window.contains(static_cast<std::uint16_t>(s)), held.contains(static_cast<std::uint16_t>(s)))
+            ASSERT_EQ(window.contains(static_cast<std::uint16_t>(s)),
+                      held.contains(static_cast<std::uint16_t>(s)))
                 << c.name << " final " << s;
         }
     }

@@ -16,7 +16,7 @@ namespace {
 using testing::Bytes;
 
 class BitWriter {
-public:
+  public:
     void bits(std::uint64_t value, unsigned count) {
         for (unsigned i = count; i-- > 0;) bit((value >> i) & 1);
     }
@@ -28,7 +28,8 @@ public:
         bits(code, length + 1);
     }
     void se(std::int32_t value) {
-        ue(value > 0 ? static_cast<std::uint32_t>(2 * value - 1) : static_cast<std::uint32_t>(-2 * value));
+        ue(value > 0 ? static_cast<std::uint32_t>(2 * value - 1)
+                     : static_cast<std::uint32_t>(-2 * value));
     }
     // Finishes with the RBSP stop bit and inserts emulation-prevention bytes.
     Bytes nal(Bytes header) {
@@ -46,7 +47,7 @@ public:
         return header;
     }
 
-private:
+  private:
     void bit(unsigned b) {
         if (count_ % 8 == 0) rbsp_.push_back(0);
         rbsp_.back() |= static_cast<std::uint8_t>(b << (7 - count_ % 8));
@@ -120,15 +121,15 @@ Bytes h264_sps(const H264Params& p) {
     }
     w.bits(p.timing.has_value(), 1);
     if (p.timing) {
-        w.bits(1, 1);   // aspect ratio info
-        w.bits(255, 8); // extended SAR
+        w.bits(1, 1);    // aspect ratio info
+        w.bits(255, 8);  // extended SAR
         w.bits(0x00010001, 32);
-        w.bits(0, 1);   // overscan
-        w.bits(1, 1);   // video signal type
+        w.bits(0, 1);  // overscan
+        w.bits(1, 1);  // video signal type
         w.bits(5, 4);
         w.bits(1, 1);
         w.bits(0x010101, 24);
-        w.bits(1, 1);   // chroma loc
+        w.bits(1, 1);  // chroma loc
         w.ue(0);
         w.ue(0);
         w.bits(1, 1);
@@ -188,18 +189,21 @@ Bytes h265_sps(const H265Params& p) {
 SpsInfo h264_info(std::string profile, std::string level, std::uint32_t width, std::uint32_t height,
                   std::string chroma, std::uint8_t depth, std::optional<double> fps,
                   std::uint32_t refs) {
-    return {"H264", std::move(profile), std::move(level), width, height, std::move(chroma), depth, fps, refs};
+    return {
+        "H264", std::move(profile), std::move(level), width, height, std::move(chroma), depth, fps,
+        refs};
 }
 
 SpsInfo h265_info(std::string profile, std::string level, std::uint32_t width, std::uint32_t height,
                   std::string chroma, std::uint8_t depth) {
-    return {"H265", std::move(profile), std::move(level), width, height, std::move(chroma), depth,
-            std::nullopt, std::nullopt};
+    return {"H265", std::move(profile), std::move(level), width, height, std::move(chroma),
+            depth,  std::nullopt,       std::nullopt};
 }
 
 TEST(Sps, ExampleTraceSps) {
-    const Bytes sps = {0x67, 0x64, 0x00, 0x28, 0xAC, 0xD9, 0x40, 0x78, 0x02, 0x27, 0xE5, 0xC0, 0x44, 0x00,
-                       0x00, 0x03, 0x00, 0x04, 0x00, 0x00, 0x03, 0x00, 0xCA, 0x3C, 0x60, 0xC6, 0x58};
+    const Bytes sps = {0x67, 0x64, 0x00, 0x28, 0xAC, 0xD9, 0x40, 0x78, 0x02,
+                       0x27, 0xE5, 0xC0, 0x44, 0x00, 0x00, 0x03, 0x00, 0x04,
+                       0x00, 0x00, 0x03, 0x00, 0xCA, 0x3C, 0x60, 0xC6, 0x58};
     EXPECT_EQ(parse_h264_sps(sps), h264_info("High", "L4.0", 1920, 1080, "4:2:0", 8, 25.0, 4));
     Bytes with_start = {0, 0, 0, 1};
     with_start.insert(with_start.end(), sps.begin(), sps.end());
@@ -232,10 +236,12 @@ TEST(Sps, EncoderVectors) {
     for (const auto& c : cases) {
         const auto bytes = testing::read_file(c.file);
         ASSERT_FALSE(bytes.empty()) << c.file;
-        const auto info = c.expected.codec == "H264" ? parse_h264_sps(bytes) : parse_h265_sps(bytes);
+        const auto info =
+            c.expected.codec == "H264" ? parse_h264_sps(bytes) : parse_h265_sps(bytes);
         EXPECT_EQ(info, c.expected) << c.file;
         // Each parser refuses the other codec's unit.
-        EXPECT_FALSE(c.expected.codec == "H264" ? parse_h265_sps(bytes) : parse_h264_sps(bytes)) << c.file;
+        EXPECT_FALSE(c.expected.codec == "H264" ? parse_h265_sps(bytes) : parse_h264_sps(bytes))
+            << c.file;
     }
 }
 
@@ -257,39 +263,61 @@ TEST(Sps, H264Fields) {
         {"below 1 fps dropped", {.timing = std::pair{2u, 3u}}, full_hd(std::nullopt)},
         {"zero time scale", {.timing = std::pair{1u, 0u}}, full_hd(std::nullopt)},
         {"fps rounds to two decimals", {.timing = std::pair{7u, 200u}}, full_hd(14.29)},
-        {"constrained baseline", {.profile_idc = 66, .constraints = 0x40, .level_idc = 31},
+        {"constrained baseline",
+         {.profile_idc = 66, .constraints = 0x40, .level_idc = 31},
          h264_info("Constrained Baseline", "L3.1", 1920, 1080, "4:2:0", 8, std::nullopt, 4)},
-        {"baseline", {.profile_idc = 66, .constraints = 0x00},
+        {"baseline",
+         {.profile_idc = 66, .constraints = 0x00},
          h264_info("Baseline", "L4.0", 1920, 1080, "4:2:0", 8, std::nullopt, 4)},
-        {"extended", {.profile_idc = 88}, h264_info("Extended", "L4.0", 1920, 1080, "4:2:0", 8, std::nullopt, 4)},
-        {"profile 118 reads chroma fields, generic name", {.profile_idc = 118},
+        {"extended",
+         {.profile_idc = 88},
+         h264_info("Extended", "L4.0", 1920, 1080, "4:2:0", 8, std::nullopt, 4)},
+        {"profile 118 reads chroma fields, generic name",
+         {.profile_idc = 118},
          h264_info("H.264", "L4.0", 1920, 1080, "4:2:0", 8, std::nullopt, 4)},
-        {"high 10", {.profile_idc = 110, .bit_depth_minus8 = 2},
+        {"high 10",
+         {.profile_idc = 110, .bit_depth_minus8 = 2},
          h264_info("High 10", "L4.0", 1920, 1080, "4:2:0", 10, std::nullopt, 4)},
-        {"high 4:2:2 crops one row per unit", {.profile_idc = 122, .chroma_format_idc = 2, .crop = {0, 0, 0, 8}},
+        {"high 4:2:2 crops one row per unit",
+         {.profile_idc = 122, .chroma_format_idc = 2, .crop = {0, 0, 0, 8}},
          h264_info("High 4:2:2", "L4.0", 1920, 1080, "4:2:2", 8, std::nullopt, 4)},
-        {"monochrome", {.chroma_format_idc = 0, .crop = {0, 0, 0, 8}},
+        {"monochrome",
+         {.chroma_format_idc = 0, .crop = {0, 0, 0, 8}},
          h264_info("High", "L4.0", 1920, 1080, "4:0:0", 8, std::nullopt, 4)},
-        {"chroma idc 4", {.chroma_format_idc = 4, .crop = {0, 0, 0, 8}},
+        {"chroma idc 4",
+         {.chroma_format_idc = 4, .crop = {0, 0, 0, 8}},
          h264_info("High", "L4.0", 1920, 1080, "unknown", 8, std::nullopt, 4)},
         {"scaling matrix skipped", {.scaling_matrix = true}, full_hd(std::nullopt)},
-        {"4:4:4 with 12 scaling lists", {.profile_idc = 244, .chroma_format_idc = 3, .scaling_matrix = true, .crop = {0, 0, 0, 8}},
+        {"4:4:4 with 12 scaling lists",
+         {.profile_idc = 244, .chroma_format_idc = 3, .scaling_matrix = true, .crop = {0, 0, 0, 8}},
          h264_info("High 4:4:4", "L4.0", 1920, 1080, "4:4:4", 8, std::nullopt, 4)},
-        {"bit depth caps at 255", {.bit_depth_minus8 = 250}, h264_info("High", "L4.0", 1920, 1080, "4:2:0", 255, std::nullopt, 4)},
-        {"bit depth taken as 8 bits", {.bit_depth_minus8 = 257}, h264_info("High", "L4.0", 1920, 1080, "4:2:0", 9, std::nullopt, 4)},
-        {"poc type 1 with 256 cycle entries", {.poc_type = 1, .poc_cycle = 256}, full_hd(std::nullopt)},
+        {"bit depth caps at 255",
+         {.bit_depth_minus8 = 250},
+         h264_info("High", "L4.0", 1920, 1080, "4:2:0", 255, std::nullopt, 4)},
+        {"bit depth taken as 8 bits",
+         {.bit_depth_minus8 = 257},
+         h264_info("High", "L4.0", 1920, 1080, "4:2:0", 9, std::nullopt, 4)},
+        {"poc type 1 with 256 cycle entries",
+         {.poc_type = 1, .poc_cycle = 256},
+         full_hd(std::nullopt)},
         {"poc type 1 with 257 cycle entries", {.poc_type = 1, .poc_cycle = 257}, std::nullopt},
         {"poc type 2", {.poc_type = 2}, full_hd(std::nullopt)},
-        {"interlaced 1080i", {.height_units_minus1 = 33, .frame_mbs_only = false, .crop = {0, 0, 0, 2}},
+        {"interlaced 1080i",
+         {.height_units_minus1 = 33, .frame_mbs_only = false, .crop = {0, 0, 0, 2}},
          full_hd(std::nullopt)},
-        {"left and right crop", {.crop = {4, 4, 0, 4}}, h264_info("High", "L4.0", 1904, 1080, "4:2:0", 8, std::nullopt, 4)},
+        {"left and right crop",
+         {.crop = {4, 4, 0, 4}},
+         h264_info("High", "L4.0", 1904, 1080, "4:2:0", 8, std::nullopt, 4)},
         {"crop as wide as the picture", {.crop = {480, 480, 0, 0}}, std::nullopt},
         {"crop sum overflows", {.crop = {0xFFFFFFFE, 0, 0, 0}}, std::nullopt},
-        {"16384 wide", {.width_mbs_minus1 = 1023, .crop = {0, 0, 0, 0}},
+        {"16384 wide",
+         {.width_mbs_minus1 = 1023, .crop = {0, 0, 0, 0}},
          h264_info("High", "L4.0", 16384, 1088, "4:2:0", 8, std::nullopt, 4)},
         {"16400 wide", {.width_mbs_minus1 = 1024, .crop = {0, 0, 0, 0}}, std::nullopt},
         {"huge macroblock count", {.width_mbs_minus1 = 0x0FFFFFFF}, std::nullopt},
-        {"height overflows 32 bits", {.height_units_minus1 = 0x0FFFFFFE, .frame_mbs_only = false}, std::nullopt},
+        {"height overflows 32 bits",
+         {.height_units_minus1 = 0x0FFFFFFE, .frame_mbs_only = false},
+         std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parse_h264_sps(h264_sps(c.params)), c.expected) << c.name;
@@ -326,26 +354,43 @@ TEST(Sps, H265Fields) {
     };
     const Case cases[] = {
         {"main 4.1", {}, h265_info("Main", "ML4.1", 1920, 1080, "4:2:0", 8)},
-        {"main 10 level 5.1", {.profile_idc = 2, .level_idc = 153}, h265_info("Main 10", "ML5.1", 1920, 1080, "4:2:0", 8)},
-        {"high tier", {.profile_idc = 2, .high_tier = true, .level_idc = 153}, h265_info("Main 10", "HL5.1", 1920, 1080, "4:2:0", 8)},
-        {"still picture", {.profile_idc = 3}, h265_info("Main Still Picture", "ML4.1", 1920, 1080, "4:2:0", 8)},
+        {"main 10 level 5.1",
+         {.profile_idc = 2, .level_idc = 153},
+         h265_info("Main 10", "ML5.1", 1920, 1080, "4:2:0", 8)},
+        {"high tier",
+         {.profile_idc = 2, .high_tier = true, .level_idc = 153},
+         h265_info("Main 10", "HL5.1", 1920, 1080, "4:2:0", 8)},
+        {"still picture",
+         {.profile_idc = 3},
+         h265_info("Main Still Picture", "ML4.1", 1920, 1080, "4:2:0", 8)},
         {"other profile", {.profile_idc = 9}, h265_info("HEVC", "ML4.1", 1920, 1080, "4:2:0", 8)},
-        {"sub-layers", {.sub_layers_minus1 = 2}, h265_info("Main", "ML4.1", 1920, 1080, "4:2:0", 8)},
-        {"seven sub-layers", {.sub_layers_minus1 = 7}, h265_info("Main", "ML4.1", 1920, 1080, "4:2:0", 8)},
-        {"4:4:4 crops by sample", {.chroma_format_idc = 3, .window = {0, 0, 0, 8}, .bit_depth_minus8 = 4},
+        {"sub-layers",
+         {.sub_layers_minus1 = 2},
+         h265_info("Main", "ML4.1", 1920, 1080, "4:2:0", 8)},
+        {"seven sub-layers",
+         {.sub_layers_minus1 = 7},
+         h265_info("Main", "ML4.1", 1920, 1080, "4:2:0", 8)},
+        {"4:4:4 crops by sample",
+         {.chroma_format_idc = 3, .window = {0, 0, 0, 8}, .bit_depth_minus8 = 4},
          h265_info("Main", "ML4.1", 1920, 1080, "4:4:4", 12)},
-        {"4:2:2", {.chroma_format_idc = 2, .window = {1, 1, 0, 8}}, h265_info("Main", "ML4.1", 1916, 1080, "4:2:2", 8)},
-        {"no window", {.width = 1280, .height = 720, .window = {0, 0, 0, 0}}, h265_info("Main", "ML4.1", 1280, 720, "4:2:0", 8)},
+        {"4:2:2",
+         {.chroma_format_idc = 2, .window = {1, 1, 0, 8}},
+         h265_info("Main", "ML4.1", 1916, 1080, "4:2:2", 8)},
+        {"no window",
+         {.width = 1280, .height = 720, .window = {0, 0, 0, 0}},
+         h265_info("Main", "ML4.1", 1280, 720, "4:2:0", 8)},
         {"window as tall as picture", {.window = {0, 0, 544, 0}}, std::nullopt},
         {"too wide", {.width = 16392, .window = {0, 0, 0, 0}}, std::nullopt},
-        {"16384 after crop", {.width = 16392, .window = {2, 2, 0, 0}}, h265_info("Main", "ML4.1", 16384, 1088, "4:2:0", 8)},
+        {"16384 after crop",
+         {.width = 16392, .window = {2, 2, 0, 0}},
+         h265_info("Main", "ML4.1", 16384, 1088, "4:2:0", 8)},
     };
     for (const auto& c : cases) EXPECT_EQ(parse_h265_sps(h265_sps(c.params)), c.expected) << c.name;
 
     const Bytes sps = h265_sps({});
     Bytes start = {0, 0, 0, 1};
     start.insert(start.end(), sps.begin(), sps.begin() + 15);
-    EXPECT_FALSE(parse_h265_sps(start));  // 15 bytes after the start code
+    EXPECT_FALSE(parse_h265_sps(start));                     // 15 bytes after the start code
     EXPECT_FALSE(parse_h265_sps(std::span(sps).first(16)));  // runs out before the size
     Bytes vps = sps;
     vps[0] = 0x40;

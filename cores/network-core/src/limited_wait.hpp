@@ -20,13 +20,15 @@ namespace ondrel::network::detail {
 // wait for it. `start` gets a callback to call once with the result; a result
 // that comes after the limit is dropped.
 template <typename T, typename Start>
-asio::awaitable<std::optional<T>> wait_at_most(Start start, std::chrono::steady_clock::duration limit) {
+asio::awaitable<std::optional<T>> wait_at_most(Start start,
+                                               std::chrono::steady_clock::duration limit) {
     struct Shared {
         explicit Shared(asio::steady_timer timer) : wake(std::move(timer)) {}
         asio::steady_timer wake;
         std::optional<T> result;
     };
-    auto shared = std::make_shared<Shared>(asio::steady_timer(co_await asio::this_coro::executor, limit));
+    auto shared =
+        std::make_shared<Shared>(asio::steady_timer(co_await asio::this_coro::executor, limit));
     start([shared](T value) {
         shared->result = std::move(value);
         shared->wake.cancel();

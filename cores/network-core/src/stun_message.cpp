@@ -16,7 +16,8 @@ std::uint16_t read_u16(std::span<const std::uint8_t> b, std::size_t at) {
 }
 
 std::uint32_t read_u32(std::span<const std::uint8_t> b, std::size_t at) {
-    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
+           (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
 }
 
 void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
@@ -26,14 +27,17 @@ void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
 
 std::uint16_t message_type(std::uint16_t method, StunClass cls) {
     const auto c = static_cast<std::uint16_t>(cls);
-    return static_cast<std::uint16_t>((method & 0x000F) | ((method & 0x0070) << 1) | ((method & 0x0F80) << 2) |
-                                      ((c & 0x1) << 4) | ((c & 0x2) << 7));
+    return static_cast<std::uint16_t>((method & 0x000F) | ((method & 0x0070) << 1) |
+                                      ((method & 0x0F80) << 2) | ((c & 0x1) << 4) |
+                                      ((c & 0x2) << 7));
 }
 
 // The bytes an address is XORed with: the cookie, then the transaction id.
 std::array<std::uint8_t, 16> xor_pad(const StunTransactionId& id) {
     std::array<std::uint8_t, 16> pad{};
-    for (int i = 0; i < 4; ++i) pad[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(kStunMagicCookie >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        pad[static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(kStunMagicCookie >> (24 - 8 * i));
     std::copy(id.begin(), id.end(), pad.begin() + 4);
     return pad;
 }
@@ -51,11 +55,14 @@ StunAddress xor_address(StunAddress address, const StunTransactionId& id) {
 
 }  // namespace
 
-tl::expected<std::vector<std::uint8_t>, std::string> encode_stun_message(const StunMessage& message) {
-    if (message.method > 0x0FFF) return tl::make_unexpected(std::string("STUN method out of range"));
+tl::expected<std::vector<std::uint8_t>, std::string> encode_stun_message(
+    const StunMessage& message) {
+    if (message.method > 0x0FFF)
+        return tl::make_unexpected(std::string("STUN method out of range"));
     std::vector<std::uint8_t> body;
     for (const auto& attribute : message.attributes) {
-        if (attribute.value.size() > 0xFFFF) return tl::make_unexpected(std::string("STUN attribute too long"));
+        if (attribute.value.size() > 0xFFFF)
+            return tl::make_unexpected(std::string("STUN attribute too long"));
         put_u16(body, attribute.type);
         put_u16(body, static_cast<std::uint16_t>(attribute.value.size()));
         body.insert(body.end(), attribute.value.begin(), attribute.value.end());
@@ -74,25 +81,31 @@ tl::expected<std::vector<std::uint8_t>, std::string> encode_stun_message(const S
 }
 
 tl::expected<StunMessage, std::string> decode_stun_message(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < kHeaderSize) return tl::make_unexpected(std::string("STUN message shorter than its header"));
+    if (bytes.size() < kHeaderSize)
+        return tl::make_unexpected(std::string("STUN message shorter than its header"));
     const std::uint16_t type = read_u16(bytes, 0);
     if ((type & 0xC000) != 0) return tl::make_unexpected(std::string("not a STUN message"));
-    if (read_u32(bytes, 4) != kStunMagicCookie) return tl::make_unexpected(std::string("STUN magic cookie missing"));
+    if (read_u32(bytes, 4) != kStunMagicCookie)
+        return tl::make_unexpected(std::string("STUN magic cookie missing"));
     const std::size_t length = read_u16(bytes, 2);
     if (length % 4 != 0 || kHeaderSize + length != bytes.size()) {
-        return tl::make_unexpected(fmt::format("STUN length {} does not match {} bytes", length, bytes.size()));
+        return tl::make_unexpected(
+            fmt::format("STUN length {} does not match {} bytes", length, bytes.size()));
     }
     StunMessage message;
-    message.method = static_cast<std::uint16_t>((type & 0x000F) | ((type & 0x00E0) >> 1) | ((type & 0x3E00) >> 2));
+    message.method = static_cast<std::uint16_t>((type & 0x000F) | ((type & 0x00E0) >> 1) |
+                                                ((type & 0x3E00) >> 2));
     message.message_class = static_cast<StunClass>(((type >> 4) & 0x1) | ((type >> 7) & 0x2));
     std::copy(bytes.begin() + 8, bytes.begin() + 20, message.transaction_id.begin());
     std::size_t at = kHeaderSize;
     while (at < bytes.size()) {
-        if (bytes.size() - at < 4) return tl::make_unexpected(std::string("truncated STUN attribute header"));
+        if (bytes.size() - at < 4)
+            return tl::make_unexpected(std::string("truncated STUN attribute header"));
         const std::uint16_t attr_type = read_u16(bytes, at);
         const std::size_t attr_len = read_u16(bytes, at + 2);
         const std::size_t padded = (attr_len + 3) / 4 * 4;
-        if (bytes.size() - at - 4 < padded) return tl::make_unexpected(std::string("truncated STUN attribute"));
+        if (bytes.size() - at - 4 < padded)
+            return tl::make_unexpected(std::string("truncated STUN attribute"));
         const auto value = bytes.subspan(at + 4, attr_len);
         message.attributes.push_back({attr_type, {value.begin(), value.end()}});
         at += 4 + padded;
@@ -129,7 +142,8 @@ std::optional<StunAddress> decode_xor_mapped_address(std::span<const std::uint8_
 std::vector<std::uint8_t> encode_mapped_address(const StunAddress& address) {
     std::vector<std::uint8_t> out = {0, address.address.index() == 0 ? kFamilyIpv4 : kFamilyIpv6};
     put_u16(out, address.port);
-    std::visit([&out](const auto& bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }, address.address);
+    std::visit([&out](const auto& bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); },
+               address.address);
     return out;
 }
 
@@ -142,7 +156,8 @@ StunMessage build_stun_binding_request() {
     StunMessage message;
     message.method = kStunBindingMethod;
     message.message_class = StunClass::request;
-    if (RAND_bytes(message.transaction_id.data(), static_cast<int>(message.transaction_id.size())) != 1) {
+    if (RAND_bytes(message.transaction_id.data(),
+                   static_cast<int>(message.transaction_id.size())) != 1) {
         throw std::runtime_error("no random bytes for a STUN transaction id");
     }
     return message;
@@ -151,14 +166,16 @@ StunMessage build_stun_binding_request() {
 std::optional<StunAddress> parse_stun_binding_response(std::span<const std::uint8_t> datagram,
                                                        const StunTransactionId& expected_id) {
     const auto message = decode_stun_message(datagram);
-    if (!message || message->method != kStunBindingMethod || message->message_class != StunClass::success_response ||
+    if (!message || message->method != kStunBindingMethod ||
+        message->message_class != StunClass::success_response ||
         message->transaction_id != expected_id) {
         return std::nullopt;
     }
     std::optional<StunAddress> mapped;
     for (const auto& attribute : message->attributes) {
         if (attribute.type == kStunAttrXorMappedAddress) {
-            if (auto address = decode_xor_mapped_address(attribute.value, expected_id)) return address;
+            if (auto address = decode_xor_mapped_address(attribute.value, expected_id))
+                return address;
         } else if (attribute.type == kStunAttrMappedAddress && !mapped) {
             mapped = decode_mapped_address(attribute.value);
         }

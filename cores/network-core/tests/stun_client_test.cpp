@@ -30,12 +30,16 @@ struct Reply {
 // What a fake server sends back for one request.
 using Script = std::function<std::vector<Reply>(const StunMessage& request)>;
 
-std::vector<std::uint8_t> answer(const StunMessage& request, StunClass cls, std::vector<StunAttribute> attributes) {
-    return encode_stun_message({kStunBindingMethod, cls, request.transaction_id, std::move(attributes)}).value();
+std::vector<std::uint8_t> answer(const StunMessage& request, StunClass cls,
+                                 std::vector<StunAttribute> attributes) {
+    return encode_stun_message(
+               {kStunBindingMethod, cls, request.transaction_id, std::move(attributes)})
+        .value();
 }
 std::vector<std::uint8_t> xor_answer(const StunMessage& request, const StunAddress& address) {
-    return answer(request, StunClass::success_response,
-                  {{kStunAttrXorMappedAddress, encode_xor_mapped_address(address, request.transaction_id)}});
+    return answer(
+        request, StunClass::success_response,
+        {{kStunAttrXorMappedAddress, encode_xor_mapped_address(address, request.transaction_id)}});
 }
 
 // A STUN server on 127.0.0.1 played by a script; `other` sends the replies
@@ -51,7 +55,9 @@ struct FakeServer {
           other(io, udp::endpoint(asio::ip::address_v4::loopback(), 0)),
           script(std::move(s)) {}
 
-    std::string address() const { return "127.0.0.1:" + std::to_string(socket.local_endpoint().port()); }
+    std::string address() const {
+        return "127.0.0.1:" + std::to_string(socket.local_endpoint().port());
+    }
 };
 
 // g++ 12 reports a mismatched operator delete for this coroutine frame; the
@@ -64,7 +70,8 @@ asio::awaitable<void> serve(FakeServer& server) {
     std::array<std::uint8_t, 1500> buffer{};
     for (;;) {
         udp::endpoint client;
-        const std::size_t size = co_await server.socket.async_receive_from(asio::buffer(buffer), client, asio::use_awaitable);
+        const std::size_t size = co_await server.socket.async_receive_from(
+            asio::buffer(buffer), client, asio::use_awaitable);
         const auto request = decode_stun_message(std::span(buffer).first(size));
         if (!request) continue;
         server.seen.push_back(request->transaction_id);
@@ -84,13 +91,16 @@ asio::awaitable<void> serve(FakeServer& server) {
 
 // Runs the query against the given servers; each entry of `servers` may name
 // a fake server by index ("#0") or be literal text.
-std::optional<udp::endpoint> run_query(std::vector<FakeServer*> fakes, std::vector<std::string> servers,
-                                       std::string fallback, asio::io_context& io) {
+std::optional<udp::endpoint> run_query(std::vector<FakeServer*> fakes,
+                                       std::vector<std::string> servers, std::string fallback,
+                                       asio::io_context& io) {
     for (auto* fake : fakes) asio::co_spawn(io, serve(*fake), asio::detached);
     for (auto& server : servers) {
-        if (server.starts_with('#')) server = fakes.at(static_cast<std::size_t>(server[1] - '0'))->address();
+        if (server.starts_with('#'))
+            server = fakes.at(static_cast<std::size_t>(server[1] - '0'))->address();
     }
-    if (fallback.starts_with('#')) fallback = fakes.at(static_cast<std::size_t>(fallback[1] - '0'))->address();
+    if (fallback.starts_with('#'))
+        fallback = fakes.at(static_cast<std::size_t>(fallback[1] - '0'))->address();
     udp::socket client(io, udp::endpoint(asio::ip::address_v4::loopback(), 0));
     std::optional<udp::endpoint> result;
     bool done = false;
@@ -115,18 +125,23 @@ TEST(StunClientTest, RepliesFromOneServer) {
         std::optional<udp::endpoint> expected;
     };
     const Case cases[] = {
-        {"xor-mapped answer", [](const StunMessage& r) { return std::vector<Reply>{{false, xor_answer(r, kMapped)}}; },
+        {"xor-mapped answer",
+         [](const StunMessage& r) {
+             return std::vector<Reply>{{false, xor_answer(r, kMapped)}};
+         },
          kMappedEndpoint},
         {"foreign port ignored, later right reply used",
          [](const StunMessage& r) {
-             return std::vector<Reply>{{true, xor_answer(r, kDecoy)}, {false, xor_answer(r, kMapped), 20ms}};
+             return std::vector<Reply>{{true, xor_answer(r, kDecoy)},
+                                       {false, xor_answer(r, kMapped), 20ms}};
          },
          kMappedEndpoint},
         {"other transaction ignored",
          [](const StunMessage& r) {
              StunMessage foreign = r;
              foreign.transaction_id[0] ^= 0xFF;
-             return std::vector<Reply>{{false, xor_answer(foreign, kDecoy)}, {false, xor_answer(r, kMapped), 20ms}};
+             return std::vector<Reply>{{false, xor_answer(foreign, kDecoy)},
+                                       {false, xor_answer(r, kMapped), 20ms}};
          },
          kMappedEndpoint},
         {"error response ignored, receiving goes on",
@@ -139,10 +154,14 @@ TEST(StunClientTest, RepliesFromOneServer) {
         {"mapped-address only",
          [](const StunMessage& r) {
              return std::vector<Reply>{
-                 {false, answer(r, StunClass::success_response, {{kStunAttrMappedAddress, encode_mapped_address(kMapped)}})}};
+                 {false, answer(r, StunClass::success_response,
+                                {{kStunAttrMappedAddress, encode_mapped_address(kMapped)}})}};
          },
          kMappedEndpoint},
-        {"error only: none", [](const StunMessage& r) { return std::vector<Reply>{{false, answer(r, StunClass::error_response, {})}}; },
+        {"error only: none",
+         [](const StunMessage& r) {
+             return std::vector<Reply>{{false, answer(r, StunClass::error_response, {})}};
+         },
          std::nullopt},
         {"silence: none", [](const StunMessage&) { return std::vector<Reply>{}; }, std::nullopt},
     };
@@ -157,7 +176,9 @@ TEST(StunClientTest, RepliesFromOneServer) {
 TEST(StunClientTest, SilentFirstCandidateThenSecondWithNewTransaction) {
     asio::io_context io;
     FakeServer silent(io, [](const StunMessage&) { return std::vector<Reply>{}; });
-    FakeServer good(io, [](const StunMessage& r) { return std::vector<Reply>{{false, xor_answer(r, kMapped)}}; });
+    FakeServer good(io, [](const StunMessage& r) {
+        return std::vector<Reply>{{false, xor_answer(r, kMapped)}};
+    });
     EXPECT_EQ(run_query({&silent, &good}, {"#0", "#1"}, "#0", io), kMappedEndpoint);
     ASSERT_EQ(silent.seen.size(), 1U);
     ASSERT_EQ(good.seen.size(), 1U);
@@ -166,9 +187,12 @@ TEST(StunClientTest, SilentFirstCandidateThenSecondWithNewTransaction) {
 
 TEST(StunClientTest, FallbackOnlyWhenNoServerResolves) {
     asio::io_context io;
-    FakeServer fallback(io, [](const StunMessage& r) { return std::vector<Reply>{{false, xor_answer(r, kMapped)}}; });
+    FakeServer fallback(io, [](const StunMessage& r) {
+        return std::vector<Reply>{{false, xor_answer(r, kMapped)}};
+    });
     // Entries without a port never reach name resolution.
-    EXPECT_EQ(run_query({&fallback}, {"no-port", "", "trailing-colon:"}, "#0", io), kMappedEndpoint);
+    EXPECT_EQ(run_query({&fallback}, {"no-port", "", "trailing-colon:"}, "#0", io),
+              kMappedEndpoint);
     EXPECT_EQ(fallback.seen.size(), 1U);
 
     asio::io_context io2;

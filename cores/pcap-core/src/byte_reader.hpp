@@ -12,8 +12,9 @@ enum class ByteOrder { Little, Big };
 // Bounds-checked reads of fixed-size integers out of a byte span. Every read
 // names its offset and gives nothing when the field does not fit.
 class ByteReader {
-public:
-    ByteReader(std::span<const std::uint8_t> bytes, ByteOrder order) : bytes_(bytes), order_(order) {}
+  public:
+    ByteReader(std::span<const std::uint8_t> bytes, ByteOrder order)
+        : bytes_(bytes), order_(order) {}
 
     std::size_t size() const { return bytes_.size(); }
     bool fits(std::size_t offset, std::size_t length) const {
@@ -32,12 +33,13 @@ public:
         if (!fits(offset, 4)) return std::nullopt;
         return static_cast<std::uint32_t>(load(offset, 4));
     }
-    std::optional<std::span<const std::uint8_t>> slice(std::size_t offset, std::size_t length) const {
+    std::optional<std::span<const std::uint8_t>> slice(std::size_t offset,
+                                                       std::size_t length) const {
         if (!fits(offset, length)) return std::nullopt;
         return bytes_.subspan(offset, length);
     }
 
-private:
+  private:
     std::uint64_t load(std::size_t offset, std::size_t width) const {
         std::uint64_t value = 0;
         for (std::size_t i = 0; i < width; ++i) {

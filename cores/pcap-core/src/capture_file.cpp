@@ -6,17 +6,17 @@
 #include <fmt/format.h>
 
 #include "frame_walk.hpp"
-#include "parse_capture.hpp"
 #include "ondrel/pcap/capture.hpp"
 #include "ondrel/pcap/format.hpp"
+#include "parse_capture.hpp"
 
 namespace ondrel::pcap {
 namespace {
 
 using Failure = tl::unexpected<std::string>;
 
-tl::expected<std::uint64_t, std::string> walk_frames(std::span<const std::uint8_t> bytes, CaptureFormat format,
-                                                     FrameSink sink) {
+tl::expected<std::uint64_t, std::string> walk_frames(std::span<const std::uint8_t> bytes,
+                                                     CaptureFormat format, FrameSink sink) {
     return format == CaptureFormat::Pcap ? walk_pcap(bytes, sink) : walk_pcapng(bytes, sink);
 }
 
@@ -60,7 +60,8 @@ tl::expected<RawCaptureFrames, std::string> read_pcapng(std::span<const std::uin
     return collect_frames(bytes, CaptureFormat::Pcapng);
 }
 
-tl::expected<CaptureFile, std::string> parse_capture(std::span<const std::uint8_t> bytes, std::string_view file_name) {
+tl::expected<CaptureFile, std::string> parse_capture(std::span<const std::uint8_t> bytes,
+                                                     std::string_view file_name) {
     const auto format = sniff_capture_format(bytes);
     if (!format) return Failure(format.error());
     CaptureFile file;
@@ -70,7 +71,9 @@ tl::expected<CaptureFile, std::string> parse_capture(std::span<const std::uint8_
     // doubling instead would raise the peak well past file plus list, and
     // walking headers again costs little next to reading the file.
     std::size_t kept = 0;
-    auto count_kept = [&](const RawCaptureFrame& frame) { kept += decode_link_layer(frame).has_value() ? 1 : 0; };
+    auto count_kept = [&](const RawCaptureFrame& frame) {
+        kept += decode_link_layer(frame).has_value() ? 1 : 0;
+    };
     auto count = walk_frames(bytes, *format, FrameSink(count_kept));
     if (!count) return Failure(std::move(count.error()));
     file.frame_count = *count;

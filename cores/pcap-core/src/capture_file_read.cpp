@@ -22,7 +22,7 @@ struct FileBuffer {
 };
 
 class FileDescriptor {
-public:
+  public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -31,11 +31,13 @@ public:
     }
     int get() const { return fd_; }
 
-private:
+  private:
     int fd_;
 };
 
-std::string system_error_text(int error) { return std::error_code(error, std::generic_category()).message(); }
+std::string system_error_text(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
 
 // Reads exactly `size` bytes, or fewer when the file shrank meanwhile.
 tl::expected<std::size_t, int> read_fully(int fd, std::uint8_t* out, std::size_t size) {
@@ -52,7 +54,8 @@ tl::expected<std::size_t, int> read_fully(int fd, std::uint8_t* out, std::size_t
     return done;
 }
 
-tl::expected<FileBuffer, std::string> read_whole_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
+tl::expected<FileBuffer, std::string> read_whole_file(const std::filesystem::path& path,
+                                                      std::uint64_t max_bytes) {
     const auto failed = [&](const std::string& reason) {
         return Failure(fmt::format("failed to read {}: {}", path.string(), reason));
     };
@@ -64,14 +67,16 @@ tl::expected<FileBuffer, std::string> read_whole_file(const std::filesystem::pat
     if (!S_ISREG(info.st_mode)) return failed("not a regular file");
     const auto size = static_cast<std::uint64_t>(info.st_size);
     if (size > max_bytes) {
-        return failed(fmt::format("file of {} bytes is larger than the {} bytes a capture may hold in memory", size,
-                                  max_bytes));
+        return failed(
+            fmt::format("file of {} bytes is larger than the {} bytes a capture may hold in memory",
+                        size, max_bytes));
     }
     FileBuffer buffer;
     try {
         // Uninitialised: the read overwrites every byte, and zeroing a large
         // capture first would cost a pass over memory.
-        buffer.data = std::make_shared_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
+        buffer.data =
+            std::make_shared_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
     } catch (const std::bad_alloc&) {
         return failed(fmt::format("not enough memory to hold {} bytes", size));
     }
@@ -83,10 +88,12 @@ tl::expected<FileBuffer, std::string> read_whole_file(const std::filesystem::pat
 
 }  // namespace
 
-tl::expected<CaptureFile, std::string> read_capture_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
+tl::expected<CaptureFile, std::string> read_capture_file(const std::filesystem::path& path,
+                                                         std::uint64_t max_bytes) {
     auto buffer = read_whole_file(path, max_bytes);
     if (!buffer) return Failure(std::move(buffer.error()));
-    auto file = parse_capture(std::span<const std::uint8_t>(buffer->data.get(), buffer->size), path.string());
+    auto file = parse_capture(std::span<const std::uint8_t>(buffer->data.get(), buffer->size),
+                              path.string());
     if (file) file->storage = std::move(buffer->data);
     return file;
 }

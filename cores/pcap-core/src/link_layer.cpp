@@ -40,7 +40,8 @@ std::optional<Bytes> network_layer(Bytes frame) {
     if (ether_type == kEtherIpv4) return rest;
     if (ether_type != kEtherPppoeSession) return std::nullopt;
     const ByteReader pppoe(rest, ByteOrder::Big);
-    if (rest.size() < 8 || (*pppoe.u8(0) >> 4) != 1 || *pppoe.u8(1) != 0 || *pppoe.u16(6) != kPppIpv4) {
+    if (rest.size() < 8 || (*pppoe.u8(0) >> 4) != 1 || *pppoe.u8(1) != 0 ||
+        *pppoe.u16(6) != kPppIpv4) {
         return std::nullopt;
     }
     return rest.subspan(8);
@@ -80,10 +81,12 @@ std::optional<CapturedPacket> decode_link_layer(const RawCaptureFrame& frame) {
     const std::uint8_t version_ihl = *reader.u8(0);
     const std::size_t header_length = static_cast<std::size_t>(version_ihl & 0x0F) * 4;
     const std::size_t total_length = *reader.u16(2);
-    if ((version_ihl >> 4) != 4 || header_length < 20 || header_length > ip->size() || total_length < header_length) {
+    if ((version_ihl >> 4) != 4 || header_length < 20 || header_length > ip->size() ||
+        total_length < header_length) {
         return std::nullopt;
     }
-    if ((*reader.u16(6) & 0x1FFF) != 0) return std::nullopt;  // a later fragment: no transport header
+    if ((*reader.u16(6) & 0x1FFF) != 0)
+        return std::nullopt;  // a later fragment: no transport header
     const std::size_t end = std::min(total_length, ip->size());
     const Bytes transport = ip->subspan(header_length, end - header_length);
 

@@ -25,8 +25,10 @@ constexpr std::array<PcapMagic, 4> kMagics{{
 
 }  // namespace
 
-tl::expected<std::uint64_t, std::string> walk_pcap(std::span<const std::uint8_t> bytes, FrameSink sink) {
-    if (bytes.size() < kGlobalHeaderSize) return tl::unexpected(std::string("pcap stream is shorter than global header"));
+tl::expected<std::uint64_t, std::string> walk_pcap(std::span<const std::uint8_t> bytes,
+                                                   FrameSink sink) {
+    if (bytes.size() < kGlobalHeaderSize)
+        return tl::unexpected(std::string("pcap stream is shorter than global header"));
     const auto magic = std::find_if(kMagics.begin(), kMagics.end(), [&](const PcapMagic& m) {
         return std::equal(m.bytes.begin(), m.bytes.end(), bytes.begin());
     });
@@ -41,7 +43,8 @@ tl::expected<std::uint64_t, std::string> walk_pcap(std::span<const std::uint8_t>
         const auto data = reader.slice(pos + kRecordHeaderSize, captured);
         if (!data) break;
         const std::uint32_t fraction = *reader.u32(pos + 4);
-        sink(RawCaptureFrame{*data, count, *reader.u32(pos), magic->nanoseconds ? fraction / 1000 : fraction, link_type});
+        sink(RawCaptureFrame{*data, count, *reader.u32(pos),
+                             magic->nanoseconds ? fraction / 1000 : fraction, link_type});
         ++count;
         pos += kRecordHeaderSize + captured;
     }

@@ -32,7 +32,9 @@ struct Interface {
 
 using Failure = tl::unexpected<std::string>;
 
-Failure fail(const char* text) { return Failure(std::string(text)); }
+Failure fail(const char* text) {
+    return Failure(std::string(text));
+}
 
 Uint128 resolution_from_tsresol(std::uint8_t value) {
     const unsigned power = value & 0x7F;
@@ -65,7 +67,8 @@ tl::expected<Interface, std::string> read_interface(const ByteReader& body) {
         const std::uint16_t length = *body.u16(at + 2);
         const std::size_t padded = (std::size_t{length} + 3) & ~std::size_t{3};
         if (code == kOptionEnd || !body.fits(at + 4, padded)) break;
-        if (code == kOptionTsResol && length == 1) iface.units_per_second = resolution_from_tsresol(*body.u8(at + 4));
+        if (code == kOptionTsResol && length == 1)
+            iface.units_per_second = resolution_from_tsresol(*body.u8(at + 4));
         at += 4 + padded;
     }
     return iface;
@@ -73,22 +76,26 @@ tl::expected<Interface, std::string> read_interface(const ByteReader& body) {
 
 // Each walk step sees one block body and the interfaces of its section.
 class PcapngWalk {
-public:
+  public:
     explicit PcapngWalk(FrameSink sink) : sink_(sink) {}
 
     std::optional<std::string> enhanced_packet(const ByteReader& body) {
         if (body.size() < 20) return "truncated pcapng enhanced packet block";
         const std::uint32_t id = *body.u32(0);
-        if (id >= interfaces_.size()) return fmt::format("pcapng packet references missing interface {}", id);
+        if (id >= interfaces_.size())
+            return fmt::format("pcapng packet references missing interface {}", id);
         const auto data = body.slice(20, *body.u32(12));
         if (!data) return "pcapng enhanced packet is truncated";
         const Interface& iface = interfaces_[id];
         const std::uint64_t stamp = (std::uint64_t{*body.u32(4)} << 32) | *body.u32(8);
         const Uint128 seconds = stamp / iface.units_per_second;
-        if (seconds > std::numeric_limits<std::uint32_t>::max()) return "pcapng timestamp seconds exceed record range";
+        if (seconds > std::numeric_limits<std::uint32_t>::max())
+            return "pcapng timestamp seconds exceed record range";
         // The remainder is below 2^64, so the product stays far inside 128 bits.
-        const Uint128 micros = (stamp % iface.units_per_second) * 1'000'000 / iface.units_per_second;
-        emit(*data, static_cast<std::uint32_t>(seconds), static_cast<std::uint32_t>(micros), iface.link_type);
+        const Uint128 micros =
+            (stamp % iface.units_per_second) * 1'000'000 / iface.units_per_second;
+        emit(*data, static_cast<std::uint32_t>(seconds), static_cast<std::uint32_t>(micros),
+             iface.link_type);
         return std::nullopt;
     }
 
@@ -99,7 +106,8 @@ public:
         std::uint64_t captured = *body.u32(0);
         if (first.snaplen != 0 && first.snaplen < captured) captured = first.snaplen;
         const std::uint64_t expected_body = ((captured + 3) & ~std::uint64_t{3}) + 4;
-        if (body.size() != expected_body) return "pcapng simple packet length does not match interface snaplen";
+        if (body.size() != expected_body)
+            return "pcapng simple packet length does not match interface snaplen";
         emit(*body.slice(4, captured), 0, 0, first.link_type);
         return std::nullopt;
     }
@@ -114,8 +122,9 @@ public:
     void new_section() { interfaces_.clear(); }
     std::uint64_t frame_count() const { return count_; }
 
-private:
-    void emit(std::span<const std::uint8_t> data, std::uint32_t seconds, std::uint32_t micros, std::uint32_t link) {
+  private:
+    void emit(std::span<const std::uint8_t> data, std::uint32_t seconds, std::uint32_t micros,
+              std::uint32_t link) {
         sink_(RawCaptureFrame{data, count_, seconds, micros, link});
         ++count_;
     }
@@ -127,7 +136,8 @@ private:
 
 }  // namespace
 
-tl::expected<std::uint64_t, std::string> walk_pcapng(std::span<const std::uint8_t> bytes, FrameSink sink) {
+tl::expected<std::uint64_t, std::string> walk_pcapng(std::span<const std::uint8_t> bytes,
+                                                     FrameSink sink) {
     static constexpr std::array<std::uint8_t, 4> section_type{0x0A, 0x0D, 0x0D, 0x0A};
     PcapngWalk walk(sink);
     std::optional<ByteOrder> order;
@@ -148,17 +158,27 @@ tl::expected<std::uint64_t, std::string> walk_pcapng(std::span<const std::uint8_
         const std::uint32_t type = is_section ? kSectionHeader : *reader.u32(0);
         const std::uint32_t total = *reader.u32(4);
         const std::size_t minimum = is_section ? kMinSectionHeaderBlock : kBlockOverhead;
-        if (total < minimum || total % 4 != 0 || total > block.size()) return fail("pcapng block is truncated");
+        if (total < minimum || total % 4 != 0 || total > block.size())
+            return fail("pcapng block is truncated");
         if (*reader.u32(total - 4) != total) return fail("pcapng block length trailer mismatch");
 
         const ByteReader body(block.subspan(8, total - kBlockOverhead), *order);
         std::optional<std::string> error;
         switch (type) {
-            case kSectionHeader: walk.new_section(); break;
-            case kInterfaceDescription: error = walk.interface_description(body); break;
-            case kEnhancedPacket: error = walk.enhanced_packet(body); break;
-            case kSimplePacket: error = walk.simple_packet(body); break;
-            default: break;
+            case kSectionHeader:
+                walk.new_section();
+                break;
+            case kInterfaceDescription:
+                error = walk.interface_description(body);
+                break;
+            case kEnhancedPacket:
+                error = walk.enhanced_packet(body);
+                break;
+            case kSimplePacket:
+                error = walk.simple_packet(body);
+                break;
+            default:
+                break;
         }
         if (error) return tl::unexpected(std::move(*error));
         pos += total;

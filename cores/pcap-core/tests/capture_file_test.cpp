@@ -25,19 +25,20 @@ using testing::bytes_of;
 using testing::pcap_file;
 
 class TempFile {
-public:
+  public:
     explicit TempFile(const Bytes& content)
-        : path_(fs::temp_directory_path() /
-                ("pcap-core-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++) + ".pcap")) {
-        std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(content.data()),
-                                                     static_cast<std::streamsize>(content.size()));
+        : path_(fs::temp_directory_path() / ("pcap-core-test-" + std::to_string(::getpid()) + "-" +
+                                             std::to_string(counter_++) + ".pcap")) {
+        std::ofstream(path_, std::ios::binary)
+            .write(reinterpret_cast<const char*>(content.data()),
+                   static_cast<std::streamsize>(content.size()));
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     ~TempFile() { fs::remove(path_); }
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     static inline int counter_ = 0;
     fs::path path_;
 };
@@ -51,7 +52,8 @@ TEST(CaptureFileRead, ReadsFromDiskAndOwnsTheBytes) {
         copy = *capture;  // the original goes away; the copy shares its bytes
     }
     ASSERT_EQ(copy.packets.size(), 1u);
-    EXPECT_EQ(Bytes(copy.packets[0].payload.begin(), copy.packets[0].payload.end()), bytes_of("kept"));
+    EXPECT_EQ(Bytes(copy.packets[0].payload.begin(), copy.packets[0].payload.end()),
+              bytes_of("kept"));
     EXPECT_EQ(copy.packets[0].timestamp_us, 7'000'008u);
 }
 
@@ -59,18 +61,21 @@ TEST(CaptureFileRead, ErrorsNameTheFile) {
     const fs::path missing = fs::temp_directory_path() / "pcap-core-test-no-such-file.pcap";
     auto capture = read_capture_file(missing);
     ASSERT_FALSE(capture);
-    EXPECT_EQ(capture.error(), "failed to read " + missing.string() + ": No such file or directory");
+    EXPECT_EQ(capture.error(),
+              "failed to read " + missing.string() + ": No such file or directory");
 
     capture = read_capture_file(fs::temp_directory_path());
     ASSERT_FALSE(capture);
-    EXPECT_EQ(capture.error(), "failed to read " + fs::temp_directory_path().string() + ": Is a directory");
+    EXPECT_EQ(capture.error(),
+              "failed to read " + fs::temp_directory_path().string() + ": Is a directory");
 
     const TempFile big(pcap_file({{1, 2, build_frame({})}}));
     capture = read_capture_file(big.path(), 40);
     ASSERT_FALSE(capture);
-    EXPECT_EQ(capture.error(), "failed to read " + big.path().string() + ": file of " +
-                                   std::to_string(fs::file_size(big.path())) +
-                                   " bytes is larger than the 40 bytes a capture may hold in memory");
+    EXPECT_EQ(capture.error(),
+              "failed to read " + big.path().string() + ": file of " +
+                  std::to_string(fs::file_size(big.path())) +
+                  " bytes is larger than the 40 bytes a capture may hold in memory");
 }
 
 TEST(CaptureFileRead, FormatErrorsPassThroughUnchanged) {
@@ -108,8 +113,8 @@ std::string dotted(std::uint32_t wire) {
 }
 
 std::string flow_key(const CapturedPacket& p) {
-    return std::string(p.is_udp ? "udp " : "tcp ") + dotted(p.src_ip) + ":" + std::to_string(p.src_port) + " > " +
-           dotted(p.dst_ip) + ":" + std::to_string(p.dst_port);
+    return std::string(p.is_udp ? "udp " : "tcp ") + dotted(p.src_ip) + ":" +
+           std::to_string(p.src_port) + " > " + dotted(p.dst_ip) + ":" + std::to_string(p.dst_port);
 }
 
 void expect_packet(const CapturedPacket& packet, const nlohmann::json& oracle) {
@@ -151,11 +156,13 @@ TEST_P(RecordedCaptures, MatchWhatTsharkSaw) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RecordedCaptures,
-                         ::testing::Values("h264-tcp-interleaved.pcap", "h264-udp.pcapng", "h265-tcp-interleaved.pcap",
-                                           "h264-digest-auth.pcap", "h264-udp-no-rtsp.pcap", "h264-udp-loss.pcap"),
+                         ::testing::Values("h264-tcp-interleaved.pcap", "h264-udp.pcapng",
+                                           "h265-tcp-interleaved.pcap", "h264-digest-auth.pcap",
+                                           "h264-udp-no-rtsp.pcap", "h264-udp-loss.pcap"),
                          [](const ::testing::TestParamInfo<const char*>& param_info) {
                              std::string name = param_info.param;
-                             for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             for (char& c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
 

@@ -23,7 +23,9 @@ struct CaseName {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline Bytes bytes_of(const std::string& text) { return Bytes(text.begin(), text.end()); }
+inline Bytes bytes_of(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 inline Bytes cut(Bytes data, std::size_t size) {
     data.resize(size);
@@ -36,18 +38,27 @@ inline Bytes plus(Bytes a, const Bytes& b) {
 }
 
 class ByteWriter {
-public:
+  public:
     explicit ByteWriter(bool big_endian = false) : big_(big_endian) {}
 
-    ByteWriter& u8(std::uint8_t v) { out_.push_back(v); return *this; }
+    ByteWriter& u8(std::uint8_t v) {
+        out_.push_back(v);
+        return *this;
+    }
     ByteWriter& u16(std::uint16_t v) { return put(v, 2); }
     ByteWriter& u32(std::uint32_t v) { return put(v, 4); }
-    ByteWriter& bytes(const Bytes& b) { out_.insert(out_.end(), b.begin(), b.end()); return *this; }
-    ByteWriter& pad4() { while (out_.size() % 4 != 0) out_.push_back(0); return *this; }
+    ByteWriter& bytes(const Bytes& b) {
+        out_.insert(out_.end(), b.begin(), b.end());
+        return *this;
+    }
+    ByteWriter& pad4() {
+        while (out_.size() % 4 != 0) out_.push_back(0);
+        return *this;
+    }
     Bytes take() { return std::move(out_); }
     std::size_t size() const { return out_.size(); }
 
-private:
+  private:
     ByteWriter& put(std::uint64_t v, int width) {
         for (int i = 0; i < width; ++i) {
             const int shift = big_ ? 8 * (width - 1 - i) : 8 * i;
@@ -63,7 +74,7 @@ private:
 // An Ethernet frame carrying IPv4 and TCP or UDP, with the knobs the decoder
 // looks at. Network fields are always big-endian.
 struct FrameOptions {
-    std::vector<std::uint16_t> vlan_tags{};  // outermost first
+    std::vector<std::uint16_t> vlan_tags{};     // outermost first
     std::optional<std::uint16_t> ether_type{};  // default IPv4, or PPPoE when `pppoe`
     bool pppoe = false;
     std::uint8_t pppoe_code = 0;
@@ -71,14 +82,14 @@ struct FrameOptions {
     std::uint8_t ip_version = 4;
     std::uint8_t ihl = 5;
     std::optional<std::uint16_t> ip_total_length{};  // default: the real length
-    std::uint16_t flags_fragment = 0;              // flags and fragment offset
-    std::uint8_t protocol = 17;                    // 6 TCP, 17 UDP
+    std::uint16_t flags_fragment = 0;                // flags and fragment offset
+    std::uint8_t protocol = 17;                      // 6 TCP, 17 UDP
     std::array<std::uint8_t, 4> src{192, 168, 1, 10};
     std::array<std::uint8_t, 4> dst{10, 0, 0, 2};
     std::uint16_t src_port = 554;
     std::uint16_t dst_port = 50000;
-    std::uint8_t tcp_data_offset = 5;            // in 32-bit words
-    std::optional<std::uint16_t> udp_length{};   // default: the real length
+    std::uint8_t tcp_data_offset = 5;           // in 32-bit words
+    std::optional<std::uint16_t> udp_length{};  // default: the real length
     Bytes payload = bytes_of("RTP!");
     Bytes trailer{};  // link-layer padding after the IP packet
 };
@@ -87,19 +98,33 @@ inline Bytes build_frame(const FrameOptions& options) {
     ByteWriter transport(true);
     transport.u16(options.src_port).u16(options.dst_port);
     if (options.protocol == 6) {
-        transport.u32(1).u32(0).u8(static_cast<std::uint8_t>(options.tcp_data_offset << 4)).u8(0x18).u16(65535).u16(0).u16(0);
+        transport.u32(1)
+            .u32(0)
+            .u8(static_cast<std::uint8_t>(options.tcp_data_offset << 4))
+            .u8(0x18)
+            .u16(65535)
+            .u16(0)
+            .u16(0);
         for (int i = 20; i < options.tcp_data_offset * 4; ++i) transport.u8(1);  // NOP options
     } else {
-        transport.u16(options.udp_length.value_or(static_cast<std::uint16_t>(8 + options.payload.size()))).u16(0);
+        transport
+            .u16(
+                options.udp_length.value_or(static_cast<std::uint16_t>(8 + options.payload.size())))
+            .u16(0);
     }
     transport.bytes(options.payload);
     const Bytes l4 = transport.take();
 
     ByteWriter ip(true);
     const std::size_t header = std::size_t{options.ihl} * 4;
-    ip.u8(static_cast<std::uint8_t>((options.ip_version << 4) | options.ihl)).u8(0)
+    ip.u8(static_cast<std::uint8_t>((options.ip_version << 4) | options.ihl))
+        .u8(0)
         .u16(options.ip_total_length.value_or(static_cast<std::uint16_t>(header + l4.size())))
-        .u16(0x1234).u16(options.flags_fragment).u8(64).u8(options.protocol).u16(0);
+        .u16(0x1234)
+        .u16(options.flags_fragment)
+        .u8(64)
+        .u8(options.protocol)
+        .u16(0);
     for (auto b : options.src) ip.u8(b);
     for (auto b : options.dst) ip.u8(b);
     for (std::size_t i = 20; i < header; ++i) ip.u8(0);
@@ -110,8 +135,12 @@ inline Bytes build_frame(const FrameOptions& options) {
     eth.bytes({0x02, 0, 0, 0, 0, 1, 0x02, 0, 0, 0, 0, 2});
     for (auto tag : options.vlan_tags) eth.u16(tag).u16(0x0064);  // tag, then VLAN id 100
     if (options.pppoe) {
-        eth.u16(options.ether_type.value_or(0x8864)).u8(0x11).u8(options.pppoe_code).u16(0x0001)
-            .u16(static_cast<std::uint16_t>(l3.size() + 2)).u16(options.ppp_protocol);
+        eth.u16(options.ether_type.value_or(0x8864))
+            .u8(0x11)
+            .u8(options.pppoe_code)
+            .u16(0x0001)
+            .u16(static_cast<std::uint16_t>(l3.size() + 2))
+            .u16(options.ppp_protocol);
     } else {
         eth.u16(options.ether_type.value_or(0x0800));
     }
@@ -126,23 +155,33 @@ struct PcapRecord {
     std::optional<std::uint32_t> captured_length{};  // default: data size
 };
 
-inline Bytes pcap_file(const std::vector<PcapRecord>& records, bool big_endian = false, bool nanoseconds = false,
-                       std::uint32_t link_type = 1) {
+inline Bytes pcap_file(const std::vector<PcapRecord>& records, bool big_endian = false,
+                       bool nanoseconds = false, std::uint32_t link_type = 1) {
     ByteWriter w(big_endian);
-    w.u32(nanoseconds ? 0xA1B23C4D : 0xA1B2C3D4).u16(2).u16(4).u32(0).u32(0).u32(262144).u32(link_type);
+    w.u32(nanoseconds ? 0xA1B23C4D : 0xA1B2C3D4)
+        .u16(2)
+        .u16(4)
+        .u32(0)
+        .u32(0)
+        .u32(262144)
+        .u32(link_type);
     for (const auto& r : records) {
-        w.u32(r.ts_sec).u32(r.ts_fraction).u32(r.captured_length.value_or(static_cast<std::uint32_t>(r.data.size())))
-            .u32(static_cast<std::uint32_t>(r.data.size())).bytes(r.data);
+        w.u32(r.ts_sec)
+            .u32(r.ts_fraction)
+            .u32(r.captured_length.value_or(static_cast<std::uint32_t>(r.data.size())))
+            .u32(static_cast<std::uint32_t>(r.data.size()))
+            .bytes(r.data);
     }
     return w.take();
 }
 
 class PcapngWriter {
-public:
+  public:
     explicit PcapngWriter(bool big_endian = false) : big_(big_endian) {}
 
     PcapngWriter& section() {
-        return block(0x0A0D0D0A, body().u32(0x1A2B3C4D).u16(1).u16(0).u32(0xFFFFFFFF).u32(0xFFFFFFFF).take());
+        return block(0x0A0D0D0A,
+                     body().u32(0x1A2B3C4D).u16(1).u16(0).u32(0xFFFFFFFF).u32(0xFFFFFFFF).take());
     }
     PcapngWriter& interface(std::uint16_t link_type = 1, std::uint32_t snaplen = 0,
                             std::optional<std::uint8_t> tsresol = std::nullopt) {
@@ -153,16 +192,22 @@ public:
     }
     PcapngWriter& enhanced(std::uint32_t interface_id, std::uint64_t timestamp, const Bytes& data,
                            std::optional<std::uint32_t> captured_length = std::nullopt) {
-        return block(6, body().u32(interface_id).u32(static_cast<std::uint32_t>(timestamp >> 32))
+        return block(6, body()
+                            .u32(interface_id)
+                            .u32(static_cast<std::uint32_t>(timestamp >> 32))
                             .u32(static_cast<std::uint32_t>(timestamp))
                             .u32(captured_length.value_or(static_cast<std::uint32_t>(data.size())))
-                            .u32(static_cast<std::uint32_t>(data.size())).bytes(data).pad4().take());
+                            .u32(static_cast<std::uint32_t>(data.size()))
+                            .bytes(data)
+                            .pad4()
+                            .take());
     }
     PcapngWriter& simple(std::uint32_t original_length, const Bytes& data) {
         return block(3, body().u32(original_length).bytes(data).pad4().take());
     }
     // Any block; the lengths may be bent to build broken files.
-    PcapngWriter& block(std::uint32_t type, const Bytes& block_body, std::optional<std::uint32_t> total = std::nullopt,
+    PcapngWriter& block(std::uint32_t type, const Bytes& block_body,
+                        std::optional<std::uint32_t> total = std::nullopt,
                         std::optional<std::uint32_t> trailer = std::nullopt) {
         const auto length = static_cast<std::uint32_t>(block_body.size() + 12);
         ByteWriter w = body();
@@ -171,10 +216,13 @@ public:
         out_.insert(out_.end(), b.begin(), b.end());
         return *this;
     }
-    PcapngWriter& raw(const Bytes& b) { out_.insert(out_.end(), b.begin(), b.end()); return *this; }
+    PcapngWriter& raw(const Bytes& b) {
+        out_.insert(out_.end(), b.begin(), b.end());
+        return *this;
+    }
     Bytes take() { return std::move(out_); }
 
-private:
+  private:
     ByteWriter body() const { return ByteWriter(big_); }
 
     bool big_;

@@ -9,16 +9,18 @@ namespace ondrel::pcap {
 namespace {
 
 using testing::build_frame;
-using testing::cut;
 using testing::Bytes;
 using testing::bytes_of;
+using testing::cut;
 using testing::FrameOptions;
 
 RawCaptureFrame frame_of(const Bytes& data, std::uint32_t link_type = kLinkTypeEthernet) {
     return RawCaptureFrame{data, 0, 1'700'000'000, 250'000, link_type};
 }
 
-Bytes payload_of(const CapturedPacket& packet) { return Bytes(packet.payload.begin(), packet.payload.end()); }
+Bytes payload_of(const CapturedPacket& packet) {
+    return Bytes(packet.payload.begin(), packet.payload.end());
+}
 
 struct KeptCase {
     const char* name;
@@ -53,21 +55,34 @@ INSTANTIATE_TEST_SUITE_P(
     LinkLayer, KeptFrames,
     ::testing::Values(
         KeptCase{"plain_udp", FrameOptions{}, bytes_of("RTP!"), true},
-        KeptCase{"tcp_segment", tcp(FrameOptions{.payload = bytes_of("RTSP/1.0 200 OK\r\n")}), bytes_of("RTSP/1.0 200 OK\r\n"), false},
-        KeptCase{"tcp_with_options", tcp(FrameOptions{.tcp_data_offset = 8, .payload = bytes_of("x")}), bytes_of("x"), false},
+        KeptCase{"tcp_segment", tcp(FrameOptions{.payload = bytes_of("RTSP/1.0 200 OK\r\n")}),
+                 bytes_of("RTSP/1.0 200 OK\r\n"), false},
+        KeptCase{"tcp_with_options",
+                 tcp(FrameOptions{.tcp_data_offset = 8, .payload = bytes_of("x")}), bytes_of("x"),
+                 false},
         KeptCase{"ip_options", FrameOptions{.ihl = 6}, bytes_of("RTP!"), true},
         KeptCase{"one_vlan_tag", FrameOptions{.vlan_tags = {0x8100}}, bytes_of("RTP!"), true},
-        KeptCase{"qinq_then_vlan", FrameOptions{.vlan_tags = {0x88A8, 0x8100}}, bytes_of("RTP!"), true},
+        KeptCase{"qinq_then_vlan", FrameOptions{.vlan_tags = {0x88A8, 0x8100}}, bytes_of("RTP!"),
+                 true},
         KeptCase{"old_qinq_tag", FrameOptions{.vlan_tags = {0x9100}}, bytes_of("RTP!"), true},
         KeptCase{"pppoe_session", FrameOptions{.pppoe = true}, bytes_of("RTP!"), true},
-        KeptCase{"vlan_then_pppoe", FrameOptions{.vlan_tags = {0x8100}, .pppoe = true}, bytes_of("RTP!"), true},
+        KeptCase{"vlan_then_pppoe", FrameOptions{.vlan_tags = {0x8100}, .pppoe = true},
+                 bytes_of("RTP!"), true},
         KeptCase{"first_fragment", FrameOptions{.flags_fragment = 0x2000}, bytes_of("RTP!"), true},
-        KeptCase{"dont_fragment_flag", FrameOptions{.flags_fragment = 0x4000}, bytes_of("RTP!"), true},
+        KeptCase{"dont_fragment_flag", FrameOptions{.flags_fragment = 0x4000}, bytes_of("RTP!"),
+                 true},
         // Ethernet pads short frames; the IPv4 total length says where the packet ends.
-        KeptCase{"ethernet_padding_cut", FrameOptions{.payload = bytes_of("ab"), .trailer = Bytes(18, 0)}, bytes_of("ab"), true},
-        KeptCase{"udp_length_cuts_payload", FrameOptions{.udp_length = 10, .payload = bytes_of("abcd")}, bytes_of("ab"), true},
-        KeptCase{"udp_length_past_end", FrameOptions{.udp_length = 400, .payload = bytes_of("abcd")}, bytes_of("abcd"), true},
-        KeptCase{"ip_total_past_end", FrameOptions{.ip_total_length = 1500, .payload = bytes_of("abcd")}, bytes_of("abcd"), true}),
+        KeptCase{"ethernet_padding_cut",
+                 FrameOptions{.payload = bytes_of("ab"), .trailer = Bytes(18, 0)}, bytes_of("ab"),
+                 true},
+        KeptCase{"udp_length_cuts_payload",
+                 FrameOptions{.udp_length = 10, .payload = bytes_of("abcd")}, bytes_of("ab"), true},
+        KeptCase{"udp_length_past_end",
+                 FrameOptions{.udp_length = 400, .payload = bytes_of("abcd")}, bytes_of("abcd"),
+                 true},
+        KeptCase{"ip_total_past_end",
+                 FrameOptions{.ip_total_length = 1500, .payload = bytes_of("abcd")},
+                 bytes_of("abcd"), true}),
     testing::CaseName());
 
 struct DroppedCase {
@@ -81,7 +96,6 @@ class DroppedFrames : public ::testing::TestWithParam<DroppedCase> {};
 TEST_P(DroppedFrames, GiveNothing) {
     EXPECT_FALSE(decode_link_layer(frame_of(GetParam().data, GetParam().link_type)).has_value());
 }
-
 
 INSTANTIATE_TEST_SUITE_P(
     LinkLayer, DroppedFrames,
@@ -106,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         DroppedCase{"pure_ack", build_frame({.protocol = 6, .payload = {}})},
         DroppedCase{"tcp_header_cut", cut(build_frame({.protocol = 6}), 14 + 20 + 19)},
         DroppedCase{"tcp_offset_below_20", build_frame({.protocol = 6, .tcp_data_offset = 4})},
-        DroppedCase{"tcp_offset_past_end", build_frame({.protocol = 6, .tcp_data_offset = 15, .payload = {}})},
+        DroppedCase{"tcp_offset_past_end",
+                    build_frame({.protocol = 6, .tcp_data_offset = 15, .payload = {}})},
         DroppedCase{"udp_length_8", build_frame({.udp_length = 8})},
         DroppedCase{"udp_length_below_8", build_frame({.udp_length = 7})},
         DroppedCase{"udp_header_cut", cut(build_frame({}), 14 + 20 + 7)},

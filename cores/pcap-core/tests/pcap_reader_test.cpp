@@ -8,13 +8,13 @@ namespace ondrel::pcap {
 namespace {
 
 using testing::build_frame;
-using testing::cut;
 using testing::Bytes;
 using testing::bytes_of;
+using testing::cut;
 using testing::FrameOptions;
 using testing::pcap_file;
-using testing::plus;
 using testing::PcapRecord;
+using testing::plus;
 
 std::string error_of(const Bytes& file) {
     auto result = read_capture_file(file);
@@ -39,9 +39,9 @@ struct ErrorCase {
 
 class FileErrors : public ::testing::TestWithParam<ErrorCase> {};
 
-TEST_P(FileErrors, FailWithTheirText) { EXPECT_EQ(error_of(GetParam().file), GetParam().error); }
-
-
+TEST_P(FileErrors, FailWithTheirText) {
+    EXPECT_EQ(error_of(GetParam().file), GetParam().error);
+}
 
 const Bytes kOneRecord = pcap_file({{1, 2, build_frame({})}});
 
@@ -52,15 +52,19 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"three_bytes", {0xD4, 0xC3, 0xB2}, "capture file is too short"},
         ErrorCase{"network_monitor", bytes_of("GMBU\x02\x00 and more"),
                   "unsupported capture file format: Microsoft Network Monitor"},
-        ErrorCase{"short_global_header", cut(pcap_file({}), 23), "pcap stream is shorter than global header"},
+        ErrorCase{"short_global_header", cut(pcap_file({}), 23),
+                  "pcap stream is shorter than global header"},
         ErrorCase{"unknown_magic", plus(bytes_of("ABCD"), Bytes(20, 0)), "unsupported pcap magic"},
-        ErrorCase{"pcapng_magic_swapped", plus(Bytes{0xD4, 0xC3, 0xB2, 0xA2}, Bytes(20, 0)), "unsupported pcap magic"},
+        ErrorCase{"pcapng_magic_swapped", plus(Bytes{0xD4, 0xC3, 0xB2, 0xA2}, Bytes(20, 0)),
+                  "unsupported pcap magic"},
         ErrorCase{"one_stray_byte", plus(pcap_file({}), {0}), "pcap packet record is truncated"},
         ErrorCase{"record_header_cut", cut(kOneRecord, 24 + 15), "pcap packet record is truncated"},
-        ErrorCase{"record_data_cut", cut(kOneRecord, kOneRecord.size() - 1), "pcap packet record is truncated"},
-        ErrorCase{"captured_length_huge",
-                  pcap_file({{1, 2, build_frame({}), 0xFFFFFFF0}}), "pcap packet record is truncated"},
-        ErrorCase{"good_then_cut", plus(kOneRecord, Bytes(10, 0)), "pcap packet record is truncated"}),
+        ErrorCase{"record_data_cut", cut(kOneRecord, kOneRecord.size() - 1),
+                  "pcap packet record is truncated"},
+        ErrorCase{"captured_length_huge", pcap_file({{1, 2, build_frame({}), 0xFFFFFFF0}}),
+                  "pcap packet record is truncated"},
+        ErrorCase{"good_then_cut", plus(kOneRecord, Bytes(10, 0)),
+                  "pcap packet record is truncated"}),
     testing::CaseName());
 
 // The same two frames written in every byte order and time unit.
@@ -79,8 +83,11 @@ TEST_P(PcapLayouts, GiveTheSamePacketsAndTimes) {
         {
             {1'700'000'000, fraction, build_frame({.payload = bytes_of("first")})},
             {1'700'000'001, nano ? 999'999'999u : 999'999u, build_frame({.ether_type = 0x0806})},
-            {1'700'000'002, 0, build_frame({.protocol = 6, .src_port = 50000, .dst_port = 554,
-                                            .payload = bytes_of("OPTIONS ")})},
+            {1'700'000'002, 0,
+             build_frame({.protocol = 6,
+                          .src_port = 50000,
+                          .dst_port = 554,
+                          .payload = bytes_of("OPTIONS ")})},
         },
         big, nano);
     const auto capture = read_capture_file(file);
@@ -99,13 +106,15 @@ TEST_P(PcapLayouts, GiveTheSamePacketsAndTimes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pcap, PcapLayouts,
-                         ::testing::Values(Layout{"little_micro", false, false}, Layout{"little_nano", false, true},
-                                           Layout{"big_micro", true, false}, Layout{"big_nano", true, true}),
+                         ::testing::Values(Layout{"little_micro", false, false},
+                                           Layout{"little_nano", false, true},
+                                           Layout{"big_micro", true, false},
+                                           Layout{"big_nano", true, true}),
                          testing::CaseName());
 
 TEST(PcapReader, RawFramesKeepIndexTimeAndLinkType) {
-    const Bytes file = pcap_file({{10, 20, bytes_of("abc")}, {11, 5'000, {}}, {12, 0, bytes_of("z")}},
-                                 false, true, 105);
+    const Bytes file = pcap_file(
+        {{10, 20, bytes_of("abc")}, {11, 5'000, {}}, {12, 0, bytes_of("z")}}, false, true, 105);
     const auto raw = read_pcap(file);
     ASSERT_TRUE(raw) << raw.error();
     ASSERT_EQ(raw->frame_count, 3u);

@@ -1,16 +1,16 @@
 #include "ondrel/rtsp/auth.hpp"
 
-#include <array>
 #include <fmt/format.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <array>
 #include <stdexcept>
 
+#include "byte_view.hpp"
 #include "ondrel/base64/base64.hpp"
 #include "ondrel/text/ascii.hpp"
 #include "ondrel/text/utf8.hpp"
 #include "ondrel/text/white_space.hpp"
-#include "byte_view.hpp"
 
 namespace ondrel::rtsp {
 namespace {
@@ -52,15 +52,18 @@ bool offers_qop_auth(std::string_view qop) {
     return false;
 }
 
-std::optional<std::string> find_param(const std::map<std::string, std::string>& params, const char* key) {
+std::optional<std::string> find_param(const std::map<std::string, std::string>& params,
+                                      const char* key) {
     const auto it = params.find(key);
     if (it == params.end()) return std::nullopt;
     return it->second;
 }
 
-std::optional<std::string> digest_authorization(const DigestChallenge& challenge, std::string_view method,
-                                                std::string_view uri, std::string_view username,
-                                                std::string_view password, std::uint32_t nonce_count) {
+std::optional<std::string> digest_authorization(const DigestChallenge& challenge,
+                                                std::string_view method, std::string_view uri,
+                                                std::string_view username,
+                                                std::string_view password,
+                                                std::uint32_t nonce_count) {
     const auto realm = find_param(challenge.params, "realm");
     const auto nonce = find_param(challenge.params, "nonce");
     if (!realm || !nonce) return std::nullopt;
@@ -70,21 +73,26 @@ std::optional<std::string> digest_authorization(const DigestChallenge& challenge
     const std::string upper = text::to_ascii_upper(algorithm.value_or("MD5"));
     const bool sha256 = upper.starts_with("SHA-256") || upper.starts_with("SHA256");
     const bool session = upper.size() >= 5 && upper.ends_with("-SESS");
-    const auto hash = [sha256](const std::string& text) { return sha256 ? sha256_hex(text) : md5_hex(text); };
+    const auto hash = [sha256](const std::string& text) {
+        return sha256 ? sha256_hex(text) : md5_hex(text);
+    };
 
     const std::string nc = fmt::format("{:08x}", nonce_count == 0 ? 1U : nonce_count);
     const std::string& cnonce = challenge.cnonce;
     std::string ha1 = hash(fmt::format("{}:{}:{}", username, *realm, password));
     if (session) ha1 = hash(fmt::format("{}:{}:{}", ha1, *nonce, cnonce));
     const std::string ha2 = hash(fmt::format("{}:{}", method, uri));
-    const std::string response = qop_auth ? hash(fmt::format("{}:{}:{}:{}:auth:{}", ha1, *nonce, nc, cnonce, ha2))
-                                          : hash(fmt::format("{}:{}:{}", ha1, *nonce, ha2));
+    const std::string response =
+        qop_auth ? hash(fmt::format("{}:{}:{}:{}:auth:{}", ha1, *nonce, nc, cnonce, ha2))
+                 : hash(fmt::format("{}:{}:{}", ha1, *nonce, ha2));
 
-    std::string value = fmt::format(R"(Digest username="{}", realm="{}", nonce="{}", uri="{}", response="{}")",
-                                    username, *realm, *nonce, uri, response);
+    std::string value =
+        fmt::format(R"(Digest username="{}", realm="{}", nonce="{}", uri="{}", response="{}")",
+                    username, *realm, *nonce, uri, response);
     if (algorithm) value += fmt::format(", algorithm={}", *algorithm);
     if (qop_auth) value += fmt::format(R"(, qop=auth, nc={}, cnonce="{}")", nc, cnonce);
-    if (const auto opaque = find_param(challenge.params, "opaque")) value += fmt::format(R"(, opaque="{}")", *opaque);
+    if (const auto opaque = find_param(challenge.params, "opaque"))
+        value += fmt::format(R"(, opaque="{}")", *opaque);
     return value;
 }
 
@@ -121,18 +129,21 @@ std::optional<AuthChallenge> parse_auth_challenge(std::string_view value) {
         const auto params = parse_auth_params(text.substr(5));
         return BasicChallenge{find_param(params, "realm")};
     }
-    if (lower.starts_with("digest")) return DigestChallenge{parse_auth_params(text.substr(6)), make_client_nonce()};
+    if (lower.starts_with("digest"))
+        return DigestChallenge{parse_auth_params(text.substr(6)), make_client_nonce()};
     return std::nullopt;
 }
 
-std::optional<std::string> build_authorization(const AuthChallenge& challenge, std::string_view method,
-                                               std::string_view uri, std::string_view username,
-                                               std::string_view password, std::uint32_t nonce_count) {
+std::optional<std::string> build_authorization(const AuthChallenge& challenge,
+                                               std::string_view method, std::string_view uri,
+                                               std::string_view username, std::string_view password,
+                                               std::uint32_t nonce_count) {
     if (username.empty()) return std::nullopt;
     if (std::holds_alternative<BasicChallenge>(challenge)) {
         return "Basic " + base64::encode(fmt::format("{}:{}", username, password));
     }
-    return digest_authorization(std::get<DigestChallenge>(challenge), method, uri, username, password, nonce_count);
+    return digest_authorization(std::get<DigestChallenge>(challenge), method, uri, username,
+                                password, nonce_count);
 }
 
 std::string make_client_nonce() {
@@ -143,8 +154,14 @@ std::string make_client_nonce() {
     return to_hex(bytes);
 }
 
-std::string sha256_hex(std::string_view bytes) { return digest_hex(EVP_sha256(), bytes); }
-std::string sha256_hex(std::span<const std::uint8_t> bytes) { return sha256_hex(detail::as_chars(bytes)); }
-std::string md5_hex(std::string_view bytes) { return digest_hex(EVP_md5(), bytes); }
+std::string sha256_hex(std::string_view bytes) {
+    return digest_hex(EVP_sha256(), bytes);
+}
+std::string sha256_hex(std::span<const std::uint8_t> bytes) {
+    return sha256_hex(detail::as_chars(bytes));
+}
+std::string md5_hex(std::string_view bytes) {
+    return digest_hex(EVP_md5(), bytes);
+}
 
 }  // namespace ondrel::rtsp

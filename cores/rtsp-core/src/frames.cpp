@@ -1,15 +1,15 @@
 #include "ondrel/rtsp/frames.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 #include <limits>
 
+#include "byte_view.hpp"
+#include "header_end.hpp"
 #include "ondrel/text/ascii.hpp"
 #include "ondrel/text/lines.hpp"
 #include "ondrel/text/utf8.hpp"
 #include "ondrel/text/white_space.hpp"
-#include "byte_view.hpp"
-#include "header_end.hpp"
 
 namespace ondrel::rtsp {
 namespace {
@@ -20,11 +20,14 @@ std::optional<std::size_t> header_length(std::string_view buffer) {
     return end->position + end->separator;
 }
 
-tl::unexpected<std::string> header_too_large() { return tl::make_unexpected(std::string("RTSP header exceeded 64KiB")); }
+tl::unexpected<std::string> header_too_large() {
+    return tl::make_unexpected(std::string("RTSP header exceeded 64KiB"));
+}
 
 std::uint64_t frame_length(const RtspFrame& frame) {
     if (const auto* message = std::get_if<RtspFrameMessage>(&frame)) return message->total_len;
-    if (const auto* interleaved = std::get_if<RtspFrameInterleaved>(&frame)) return interleaved->total_len;
+    if (const auto* interleaved = std::get_if<RtspFrameInterleaved>(&frame))
+        return interleaved->total_len;
     return 0;
 }
 
@@ -39,7 +42,9 @@ std::optional<std::pair<T, T>> parse_pair_param(std::string_view transport, std:
         const std::string_view part = text::trim(transport.substr(start, end - start));
         start = end + 1;
         const std::size_t eq = part.find('=');
-        if (eq == std::string_view::npos || !text::equals_ignore_ascii_case(text::trim(part.substr(0, eq)), name)) continue;
+        if (eq == std::string_view::npos ||
+            !text::equals_ignore_ascii_case(text::trim(part.substr(0, eq)), name))
+            continue;
         const std::string_view numbers = text::trim(part.substr(eq + 1));
         const std::size_t dash = numbers.find('-');
         if (dash != std::string_view::npos) {
@@ -47,7 +52,8 @@ std::optional<std::pair<T, T>> parse_pair_param(std::string_view transport, std:
             const auto second = parse(text::trim(numbers.substr(dash + 1)));
             if (first && second) return std::pair{*first, *second};
         } else if (const auto single = parse(numbers)) {
-            const T next = *single == std::numeric_limits<T>::max() ? *single : static_cast<T>(*single + 1);
+            const T next =
+                *single == std::numeric_limits<T>::max() ? *single : static_cast<T>(*single + 1);
             return std::pair{*single, next};
         }
     }
@@ -56,13 +62,15 @@ std::optional<std::pair<T, T>> parse_pair_param(std::string_view transport, std:
 
 }  // namespace
 
-tl::expected<std::uint64_t, std::string> parse_content_length(std::span<const std::uint8_t> header_block) {
+tl::expected<std::uint64_t, std::string> parse_content_length(
+    std::span<const std::uint8_t> header_block) {
     const std::string text = text::decode_utf8_lossy(header_block);
     std::optional<std::uint64_t> found;
     for (const auto line : text::split_lines(text)) {
         if (line.empty()) break;
         const std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos || !text::equals_ignore_ascii_case(text::trim(line.substr(0, colon)), "content-length")) {
+        if (colon == std::string_view::npos ||
+            !text::equals_ignore_ascii_case(text::trim(line.substr(0, colon)), "content-length")) {
             continue;
         }
         const std::string_view value = text::trim(line.substr(colon + 1));
@@ -71,13 +79,15 @@ tl::expected<std::uint64_t, std::string> parse_content_length(std::span<const st
         }
         const auto length = text::parse_u64(value);
         if (!length) return tl::make_unexpected(std::string("RTSP Content-Length overflow"));
-        if (found && *found != *length) return tl::make_unexpected(std::string("conflicting RTSP Content-Length headers"));
+        if (found && *found != *length)
+            return tl::make_unexpected(std::string("conflicting RTSP Content-Length headers"));
         found = *length;
     }
     return found.value_or(0);
 }
 
-tl::expected<RtspFrame, std::string> decode_rtsp_frame(std::span<const std::uint8_t> buffer, std::uint64_t body_limit) {
+tl::expected<RtspFrame, std::string> decode_rtsp_frame(std::span<const std::uint8_t> buffer,
+                                                       std::uint64_t body_limit) {
     if (buffer.empty()) return RtspFrameIncomplete{};
     if (buffer[0] == '$') {
         if (buffer.size() < 4) return RtspFrameIncomplete{};
@@ -93,8 +103,8 @@ tl::expected<RtspFrame, std::string> decode_rtsp_frame(std::span<const std::uint
     const auto content_length = parse_content_length(buffer.first(*head_len));
     if (!content_length) return tl::make_unexpected(content_length.error());
     if (*content_length > body_limit) {
-        return tl::make_unexpected(
-            fmt::format("RTSP body length {} exceeds configured limit {}", *content_length, body_limit));
+        return tl::make_unexpected(fmt::format("RTSP body length {} exceeds configured limit {}",
+                                               *content_length, body_limit));
     }
     if (*content_length > std::numeric_limits<std::uint64_t>::max() - *head_len) {
         return tl::make_unexpected(std::string("RTSP message length overflow"));
@@ -102,7 +112,8 @@ tl::expected<RtspFrame, std::string> decode_rtsp_frame(std::span<const std::uint
     return RtspFrameMessage{*head_len + *content_length};
 }
 
-std::optional<RtspStreamItem> take_rtsp_item(std::vector<std::uint8_t>& buffer, std::optional<RtspFrame>& pending,
+std::optional<RtspStreamItem> take_rtsp_item(std::vector<std::uint8_t>& buffer,
+                                             std::optional<RtspFrame>& pending,
                                              std::uint64_t body_limit) {
     if (!pending) {
         auto frame = decode_rtsp_frame(buffer, body_limit);
@@ -115,7 +126,8 @@ std::optional<RtspStreamItem> take_rtsp_item(std::vector<std::uint8_t>& buffer, 
     const auto end = buffer.begin() + static_cast<std::ptrdiff_t>(total);
     RtspStreamItem item;
     if (const auto* interleaved = std::get_if<RtspFrameInterleaved>(&*pending)) {
-        item = RtspItemInterleaved{interleaved->channel, std::vector<std::uint8_t>(buffer.begin() + 4, end)};
+        item = RtspItemInterleaved{interleaved->channel,
+                                   std::vector<std::uint8_t>(buffer.begin() + 4, end)};
     } else {
         item = RtspItemMessage{std::vector<std::uint8_t>(buffer.begin(), end)};
     }
@@ -130,12 +142,13 @@ std::size_t next_read_size(std::size_t buffered, const std::optional<RtspFrame>&
     return static_cast<std::size_t>(std::min<std::uint64_t>(kMaxReadBytes, window - buffered));
 }
 
-std::optional<std::pair<std::uint16_t, std::uint16_t>> parse_port_pair_param(std::string_view transport,
-                                                                              std::string_view name) {
+std::optional<std::pair<std::uint16_t, std::uint16_t>> parse_port_pair_param(
+    std::string_view transport, std::string_view name) {
     return parse_pair_param<std::uint16_t, text::parse_u16>(transport, name);
 }
 
-std::optional<std::pair<std::uint8_t, std::uint8_t>> parse_interleaved_channels(std::string_view transport) {
+std::optional<std::pair<std::uint8_t, std::uint8_t>> parse_interleaved_channels(
+    std::string_view transport) {
     return parse_pair_param<std::uint8_t, text::parse_u8>(transport, "interleaved");
 }
 

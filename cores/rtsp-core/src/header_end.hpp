@@ -19,7 +19,8 @@ inline std::optional<HeaderEnd> find_header_end(std::string_view text) {
     const std::size_t crlf = text.find("\r\n\r\n");
     const std::size_t lf = text.find("\n\n");
     if (crlf == std::string_view::npos && lf == std::string_view::npos) return std::nullopt;
-    if (lf == std::string_view::npos || (crlf != std::string_view::npos && crlf + 4 <= lf + 2)) return HeaderEnd{crlf, 4};
+    if (lf == std::string_view::npos || (crlf != std::string_view::npos && crlf + 4 <= lf + 2))
+        return HeaderEnd{crlf, 4};
     return HeaderEnd{lf, 2};
 }
 

@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "byte_view.hpp"
+#include "header_end.hpp"
 #include "ondrel/rtsp/redaction.hpp"
 #include "ondrel/text/ascii.hpp"
 #include "ondrel/text/lines.hpp"
 #include "ondrel/text/utf8.hpp"
 #include "ondrel/text/white_space.hpp"
-#include "byte_view.hpp"
-#include "header_end.hpp"
 
 namespace ondrel::rtsp {
 namespace {
@@ -33,11 +33,14 @@ RtspHeaders parse_header_lines(std::span<const std::string_view> lines) {
     return headers;
 }
 
-bool is_response_line(std::string_view line) { return line.size() >= 5 && line.starts_with("RTSP/"); }
+bool is_response_line(std::string_view line) {
+    return line.size() >= 5 && line.starts_with("RTSP/");
+}
 
 }  // namespace
 
-std::string encode_rtsp_request(std::string_view method, std::string_view url, const RtspHeaders& headers) {
+std::string encode_rtsp_request(std::string_view method, std::string_view url,
+                                const RtspHeaders& headers) {
     std::string out = fmt::format("{} {} RTSP/1.0\r\n", method, url);
     for (const auto& [name, value] : headers) {
         out += name;
@@ -58,16 +61,19 @@ std::optional<HeaderLine> parse_header_line(std::string_view line) {
 
 tl::expected<RtspResponse, std::string> parse_rtsp_response(std::string_view bytes) {
     const HeadAndBody parts = split_head(bytes);
-    if (!parts.terminated) return tl::make_unexpected(std::string("RTSP response missing header terminator"));
+    if (!parts.terminated)
+        return tl::make_unexpected(std::string("RTSP response missing header terminator"));
     const std::string head = text::decode_utf8_lossy(parts.head);
     const auto lines = text::split_lines(head);
     if (lines.empty()) return tl::make_unexpected(std::string("RTSP response empty"));
     const std::string_view status_line = text::trim(lines.front());
-    if (!is_response_line(status_line)) return tl::make_unexpected(std::string("expected RTSP response"));
+    if (!is_response_line(status_line))
+        return tl::make_unexpected(std::string("expected RTSP response"));
 
     RtspResponse response;
     const std::size_t space = status_line.find(' ');
-    if (space != std::string_view::npos) response.status_text = std::string(text::trim(status_line.substr(space + 1)));
+    if (space != std::string_view::npos)
+        response.status_text = std::string(text::trim(status_line.substr(space + 1)));
     const auto words = text::split_white_space(response.status_text);
     const auto code = words.empty() ? std::nullopt : text::parse_u16(words.front());
     if (!code) return tl::make_unexpected(fmt::format("invalid RTSP status line: {}", status_line));
@@ -88,7 +94,8 @@ std::optional<std::string> find_header(const RtspHeaders& headers, std::string_v
     return std::nullopt;
 }
 
-std::vector<std::string_view> find_header_values(const RtspHeaders& headers, std::string_view name) {
+std::vector<std::string_view> find_header_values(const RtspHeaders& headers,
+                                                 std::string_view name) {
     std::vector<std::string_view> values;
     for (const auto& [field, value] : headers) {
         if (text::equals_ignore_ascii_case(field, name)) values.emplace_back(value);
@@ -96,7 +103,8 @@ std::vector<std::string_view> find_header_values(const RtspHeaders& headers, std
     return values;
 }
 
-RtspExchangeRecord build_exchange_record(std::string id, std::string direction, std::string_view raw,
+RtspExchangeRecord build_exchange_record(std::string id, std::string direction,
+                                         std::string_view raw,
                                          std::optional<std::string> related_method,
                                          std::optional<std::string> expected_cseq) {
     RtspExchangeRecord record;
@@ -108,7 +116,8 @@ RtspExchangeRecord build_exchange_record(std::string id, std::string direction, 
     const HeadAndBody parts = split_head(record.raw_redacted);
     record.body_length = parts.body.size();
     const auto lines = text::split_lines(parts.head);
-    const std::string_view start_line = lines.empty() ? std::string_view{} : text::trim(lines.front());
+    const std::string_view start_line =
+        lines.empty() ? std::string_view{} : text::trim(lines.front());
     if (!lines.empty()) record.headers = parse_header_lines(std::span(lines).subspan(1));
 
     const std::size_t space = start_line.find(' ');
@@ -127,26 +136,31 @@ RtspExchangeRecord build_exchange_record(std::string id, std::string direction, 
 
     if (record.cseq) {
         if (expected_cseq && *expected_cseq != *record.cseq) {
-            record.warnings.push_back(fmt::format("CSeq mismatch: expected {}, got {}", *expected_cseq, *record.cseq));
+            record.warnings.push_back(
+                fmt::format("CSeq mismatch: expected {}, got {}", *expected_cseq, *record.cseq));
         }
     } else {
         record.warnings.emplace_back("missing CSeq header");
-        if (expected_cseq) record.warnings.push_back(fmt::format("CSeq mismatch: expected {}, got missing", *expected_cseq));
+        if (expected_cseq)
+            record.warnings.push_back(
+                fmt::format("CSeq mismatch: expected {}, got missing", *expected_cseq));
     }
     return record;
 }
 
-RtspExchangeRecord build_exchange_record(std::string id, std::string direction, std::span<const std::uint8_t> raw,
+RtspExchangeRecord build_exchange_record(std::string id, std::string direction,
+                                         std::span<const std::uint8_t> raw,
                                          std::optional<std::string> related_method,
                                          std::optional<std::string> expected_cseq) {
-    return build_exchange_record(std::move(id), std::move(direction), detail::as_chars(raw), std::move(related_method),
-                                 std::move(expected_cseq));
+    return build_exchange_record(std::move(id), std::move(direction), detail::as_chars(raw),
+                                 std::move(related_method), std::move(expected_cseq));
 }
 
 RtspExchangeRecord build_captured_exchange_record(std::string id, std::string direction,
                                                   std::span<const std::uint8_t> raw,
                                                   std::optional<std::string> related_method) {
-    return build_exchange_record(std::move(id), std::move(direction), raw, std::move(related_method), std::nullopt);
+    return build_exchange_record(std::move(id), std::move(direction), raw,
+                                 std::move(related_method), std::nullopt);
 }
 
 }  // namespace ondrel::rtsp

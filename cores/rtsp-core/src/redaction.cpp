@@ -1,20 +1,20 @@
 #include "ondrel/rtsp/redaction.hpp"
 
-#include <array>
 #include <fmt/format.h>
+#include <array>
 
+#include "byte_view.hpp"
 #include "ondrel/text/ascii.hpp"
 #include "ondrel/text/utf8.hpp"
 #include "ondrel/text/white_space.hpp"
-#include "byte_view.hpp"
 #include "url_credentials.hpp"
 
 namespace ondrel::rtsp {
 namespace {
 
 constexpr std::array<std::string_view, 14> kSensitiveKeys = {
-    "token", "access_token", "auth", "key",  "apikey",    "api_key",   "password",
-    "pass",  "pwd",          "secret", "sig", "signature", "user",      "username"};
+    "token", "access_token", "auth",   "key", "apikey",    "api_key", "password",
+    "pass",  "pwd",          "secret", "sig", "signature", "user",    "username"};
 
 struct RedactedHeader {
     std::string_view lower_name;
@@ -30,10 +30,12 @@ constexpr std::array<RedactedHeader, 5> kRedactedHeaders = {{
 }};
 
 // Headers whose value is a URL that may carry user information or a secret query.
-constexpr std::array<std::string_view, 3> kUrlHeaders = {"content-base", "content-location", "location"};
+constexpr std::array<std::string_view, 3> kUrlHeaders = {"content-base", "content-location",
+                                                         "location"};
 
-constexpr std::array<std::string_view, 10> kMethods = {"OPTIONS", "DESCRIBE", "SETUP",    "PLAY",          "PAUSE",
-                                                       "RECORD",  "ANNOUNCE", "TEARDOWN", "GET_PARAMETER", "SET_PARAMETER"};
+constexpr std::array<std::string_view, 10> kMethods = {
+    "OPTIONS", "DESCRIBE", "SETUP",    "PLAY",          "PAUSE",
+    "RECORD",  "ANNOUNCE", "TEARDOWN", "GET_PARAMETER", "SET_PARAMETER"};
 
 // Text fallback for inputs the URL parser refuses: cut everything up to the
 // last "@" of the authority, since a password may hold a raw "@".
@@ -90,7 +92,8 @@ void redact_line(std::string_view line, std::string& out) {
     }
     const std::string_view tail = line_tail(line);
     const std::string_view content = line.substr(0, line.size() - tail.size());
-    if (colon != std::string_view::npos && contains_ci(kUrlHeaders, text::trim(line.substr(0, colon)))) {
+    if (colon != std::string_view::npos &&
+        contains_ci(kUrlHeaders, text::trim(line.substr(0, colon)))) {
         const std::string_view value = text::trim(content.substr(colon + 1));
         std::string clean = sanitize_url(value);
         if (clean != value) {
@@ -114,17 +117,22 @@ void redact_line(std::string_view line, std::string& out) {
 
 }  // namespace
 
-std::span<const std::string_view> sensitive_query_keys() { return kSensitiveKeys; }
+std::span<const std::string_view> sensitive_query_keys() {
+    return kSensitiveKeys;
+}
 
 UrlCredentials extract_url_credentials(std::string_view url) {
-    if (auto parsed = detail::extract_with_url_parser(url, sensitive_query_keys())) return std::move(*parsed);
+    if (auto parsed = detail::extract_with_url_parser(url, sensitive_query_keys()))
+        return std::move(*parsed);
     return UrlCredentials{strip_user_info_text(url), std::nullopt, std::nullopt};
 }
 
-std::string sanitize_url(std::string_view url) { return extract_url_credentials(url).sanitized_url; }
+std::string sanitize_url(std::string_view url) {
+    return extract_url_credentials(url).sanitized_url;
+}
 
-std::string redact_query_pair(std::string_view pair, std::span<const std::string_view> sensitive_keys,
-                              bool& changed) {
+std::string redact_query_pair(std::string_view pair,
+                              std::span<const std::string_view> sensitive_keys, bool& changed) {
     const std::size_t eq = pair.find('=');
     if (eq == std::string_view::npos || eq + 1 == pair.size()) return std::string(pair);
     const std::string_view key = pair.substr(0, eq);

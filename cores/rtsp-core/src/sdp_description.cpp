@@ -7,7 +7,9 @@
 namespace ondrel::rtsp {
 namespace {
 
-bool is_type_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_type_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Cuts the next space-separated field off the front of `rest`.
 std::string_view next_field(std::string_view& rest) {
@@ -39,9 +41,8 @@ tl::expected<SdpDescription, std::string> parse_sdp(std::string_view text) {
         const std::string_view value = line.substr(2);
         if (!seen_version) {
             if (type != 'v') {
-                return tl::unexpected(
-                    fmt::format("line {} comes before the v= line that must open a description",
-                                line_number));
+                return tl::unexpected(fmt::format(
+                    "line {} comes before the v= line that must open a description", line_number));
             }
             seen_version = true;
             continue;
@@ -52,8 +53,8 @@ tl::expected<SdpDescription, std::string> parse_sdp(std::string_view text) {
             const std::string_view port = next_field(rest);
             const std::string_view protocol = next_field(rest);
             if (protocol.empty()) {
-                return tl::unexpected(fmt::format(
-                    "line {}: m= line needs media, port and protocol", line_number));
+                return tl::unexpected(
+                    fmt::format("line {}: m= line needs media, port and protocol", line_number));
             }
             (void)port;
             description.media.push_back({std::string(media), std::string(rest), {}});
@@ -61,7 +62,8 @@ tl::expected<SdpDescription, std::string> parse_sdp(std::string_view text) {
             const auto colon = value.find(':');
             SdpAttribute attribute;
             attribute.name = std::string(value.substr(0, colon));
-            if (colon != std::string_view::npos) attribute.value = std::string(value.substr(colon + 1));
+            if (colon != std::string_view::npos)
+                attribute.value = std::string(value.substr(colon + 1));
             description.media.back().attributes.push_back(std::move(attribute));
         }
     }

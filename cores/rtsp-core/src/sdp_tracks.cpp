@@ -85,11 +85,13 @@ void take_sprop_parameter_sets(std::string_view value, SdpMediaTrack& track) {
 tl::expected<url::Url, std::string> base_url(std::string_view request_url,
                                              std::optional<std::string_view> content_base,
                                              std::optional<std::string_view> content_location) {
-    const std::string_view first =
-        content_base ? *content_base : content_location ? *content_location : request_url;
+    const std::string_view first = content_base       ? *content_base
+                                   : content_location ? *content_location
+                                                      : request_url;
     if (auto parsed = url::parse(first)) return *parsed;
     auto fallback = url::parse(request_url);
-    if (!fallback) return tl::unexpected("invalid SDP base URL: " + url::describe(fallback.error()));
+    if (!fallback)
+        return tl::unexpected("invalid SDP base URL: " + url::describe(fallback.error()));
     return *fallback;
 }
 
@@ -132,13 +134,15 @@ SdpMediaTrack build_track(std::size_t index, const SdpMediaDescription& media,
                             : fmt::format("m{}-pt{}", index, token);
 
     if (!control) track.warnings.emplace_back("missing control attribute");
-    if (!payload_type) track.warnings.push_back(fmt::format("invalid payload type mapping: {}", token));
+    if (!payload_type)
+        track.warnings.push_back(fmt::format("invalid payload type mapping: {}", token));
     if (text::equals_ignore_ascii_case(track.codec, "h264") && !track.packetization_mode) {
         track.warnings.emplace_back("H264 fmtp missing packetization-mode");
     }
     for (auto [set, name] : {std::pair{&track.sps_b64, "SPS"}, std::pair{&track.pps_b64, "PPS"}}) {
         if (*set && !is_valid_parameter_set_base64(**set)) {
-            track.warnings.push_back(fmt::format("{} in sprop-parameter-sets is not valid base64", name));
+            track.warnings.push_back(
+                fmt::format("{} in sprop-parameter-sets is not valid base64", name));
         }
     }
     return track;

@@ -4,8 +4,8 @@
 
 namespace ondrel::rtsp::detail {
 
-std::optional<UrlCredentials> extract_with_url_parser(std::string_view text,
-                                                      std::span<const std::string_view> sensitive_keys) {
+std::optional<UrlCredentials> extract_with_url_parser(
+    std::string_view text, std::span<const std::string_view> sensitive_keys) {
     auto url = url::parse(text);
     if (!url) return std::nullopt;
     UrlCredentials credentials;

@@ -19,7 +19,8 @@ DigestChallenge digest(std::string header, std::string cnonce) {
 }
 
 TEST(AuthChallengeTest, ParsesDigestParametersWithQuotedCommas) {
-    const auto parsed = parse_auth_challenge(R"(  Digest REALM="cam", nonce="abc", qop="auth,auth-int", algorithm=MD5 )");
+    const auto parsed = parse_auth_challenge(
+        R"(  Digest REALM="cam", nonce="abc", qop="auth,auth-int", algorithm=MD5 )");
     ASSERT_TRUE(parsed);
     const auto& params = std::get<DigestChallenge>(*parsed).params;
     EXPECT_EQ(params.at("realm"), "cam");
@@ -67,8 +68,10 @@ TEST(AuthChallengeTest, ParamsSplitOnlyOutsideQuotesAndLaterKeysWin) {
 }
 
 TEST(AuthChallengeTest, ClientNonceIsRandomLowerHexPerChallenge) {
-    const auto a = std::get<DigestChallenge>(*parse_auth_challenge(R"(Digest realm="r", nonce="n")"));
-    const auto b = std::get<DigestChallenge>(*parse_auth_challenge(R"(Digest realm="r", nonce="n")"));
+    const auto a =
+        std::get<DigestChallenge>(*parse_auth_challenge(R"(Digest realm="r", nonce="n")"));
+    const auto b =
+        std::get<DigestChallenge>(*parse_auth_challenge(R"(Digest realm="r", nonce="n")"));
     EXPECT_EQ(a.cnonce.size(), 32U);
     EXPECT_EQ(a.cnonce.find_first_not_of("0123456789abcdef"), std::string::npos);
     EXPECT_NE(a.cnonce, b.cnonce);
@@ -82,23 +85,26 @@ TEST(AuthorizationTest, DigestVectors) {
         std::uint32_t nc;
         const char* expected;
     };
-    const std::string rfc7616 = std::string(R"(Digest realm="http-auth@example.org", qop="auth, auth-int", nonce=")") +
-                                kNonce7616 + R"(", opaque="FQhe/qaU925kfnzjCev0ciny7QMkPqMAFRtzCUYo5tdS")";
+    const std::string rfc7616 =
+        std::string(R"(Digest realm="http-auth@example.org", qop="auth, auth-int", nonce=")") +
+        kNonce7616 + R"(", opaque="FQhe/qaU925kfnzjCev0ciny7QMkPqMAFRtzCUYo5tdS")";
     const Case cases[] = {
         {"rfc2617 md5 qop auth",
-         digest(R"(Digest realm="testrealm@host.com", qop="auth,auth-int", nonce="dcd98b7102dd2f0e8b11d0f600bfb0c093", )"
-                R"(opaque="5ccc069c403ebaf9f0171e9517f40e41")",
-                "0a4f113b"),
+         digest(
+             R"(Digest realm="testrealm@host.com", qop="auth,auth-int", nonce="dcd98b7102dd2f0e8b11d0f600bfb0c093", )"
+             R"(opaque="5ccc069c403ebaf9f0171e9517f40e41")",
+             "0a4f113b"),
          "Circle Of Life", 1,
          R"(Digest username="Mufasa", realm="testrealm@host.com", nonce="dcd98b7102dd2f0e8b11d0f600bfb0c093", )"
          R"(uri="/dir/index.html", response="6629fae49393a05397450978507c4ef1", qop=auth, nc=00000001, )"
          R"(cnonce="0a4f113b", opaque="5ccc069c403ebaf9f0171e9517f40e41")"},
-        {"rfc7616 md5 qop auth", digest(rfc7616 + ", algorithm=MD5", kCnonce7616), "Circle of Life", 1,
+        {"rfc7616 md5 qop auth", digest(rfc7616 + ", algorithm=MD5", kCnonce7616), "Circle of Life",
+         1,
          R"(Digest username="Mufasa", realm="http-auth@example.org", nonce="7ypf/xlj9XXwfDPEoM4URrv/xwf94BcCAzFZH4GiTo0v", )"
          R"(uri="/dir/index.html", response="8ca523f5e9506fed4657c9700eebdbec", algorithm=MD5, qop=auth, nc=00000001, )"
          R"(cnonce="f2/wE4q74E6zIJEtWaHKaf5wv/H5QzzpXusqGemxURZJ", opaque="FQhe/qaU925kfnzjCev0ciny7QMkPqMAFRtzCUYo5tdS")"},
-        {"rfc7616 sha-256 qop auth, count 0 sent as 1", digest(rfc7616 + ", algorithm=SHA-256", kCnonce7616),
-         "Circle of Life", 0,
+        {"rfc7616 sha-256 qop auth, count 0 sent as 1",
+         digest(rfc7616 + ", algorithm=SHA-256", kCnonce7616), "Circle of Life", 0,
          R"(Digest username="Mufasa", realm="http-auth@example.org", nonce="7ypf/xlj9XXwfDPEoM4URrv/xwf94BcCAzFZH4GiTo0v", )"
          R"(uri="/dir/index.html", response="753927fa0e85d155564e2e272a28d1802ca10daf4496794697cf8db5856cb6c1", )"
          R"(algorithm=SHA-256, qop=auth, nc=00000001, cnonce="f2/wE4q74E6zIJEtWaHKaf5wv/H5QzzpXusqGemxURZJ", )"
@@ -108,29 +114,34 @@ TEST(AuthorizationTest, DigestVectors) {
          R"(uri="/dir/index.html", response="e783283f46242139c486a698fec7211d", algorithm=MD5-sess, qop=auth, )"
          R"(nc=00000001, cnonce="f2/wE4q74E6zIJEtWaHKaf5wv/H5QzzpXusqGemxURZJ", opaque="FQhe/qaU925kfnzjCev0ciny7QMkPqMAFRtzCUYo5tdS")"},
         {"sha256-sess without hyphen, small letters, nc 26",
-         digest(std::string(R"(Digest realm="http-auth@example.org", qop="auth", nonce=")") + kNonce7616 +
-                    R"(", algorithm=sha256-sess)",
+         digest(std::string(R"(Digest realm="http-auth@example.org", qop="auth", nonce=")") +
+                    kNonce7616 + R"(", algorithm=sha256-sess)",
                 kCnonce7616),
          "Circle of Life", 26,
          R"(Digest username="Mufasa", realm="http-auth@example.org", nonce="7ypf/xlj9XXwfDPEoM4URrv/xwf94BcCAzFZH4GiTo0v", )"
          R"(uri="/dir/index.html", response="e1cbdcf64ca22975c3b651f276f1b6ecb84eb0baf77faa228889c48763f6ea17", )"
          R"(algorithm=sha256-sess, qop=auth, nc=0000001a, cnonce="f2/wE4q74E6zIJEtWaHKaf5wv/H5QzzpXusqGemxURZJ")"},
         {"no qop, no algorithm: md5 over ha1:nonce:ha2",
-         digest(std::string(R"(Digest realm="http-auth@example.org", nonce=")") + kNonce7616 + "\"", kCnonce7616),
+         digest(std::string(R"(Digest realm="http-auth@example.org", nonce=")") + kNonce7616 + "\"",
+                kCnonce7616),
          "Circle of Life", 1,
          R"(Digest username="Mufasa", realm="http-auth@example.org", nonce="7ypf/xlj9XXwfDPEoM4URrv/xwf94BcCAzFZH4GiTo0v", )"
          R"(uri="/dir/index.html", response="7b2cc3b30e75b4777ea31027084363fd")"},
         {"auth-int only is answered without qop, sha-256 echoed in small letters",
-         digest(std::string(R"(Digest realm="http-auth@example.org", qop="auth-int", algorithm=sha-256, nonce=")") +
-                    kNonce7616 + "\"",
-                kCnonce7616),
+         digest(
+             std::string(
+                 R"(Digest realm="http-auth@example.org", qop="auth-int", algorithm=sha-256, nonce=")") +
+                 kNonce7616 + "\"",
+             kCnonce7616),
          "Circle of Life", 1,
          R"(Digest username="Mufasa", realm="http-auth@example.org", nonce="7ypf/xlj9XXwfDPEoM4URrv/xwf94BcCAzFZH4GiTo0v", )"
          R"(uri="/dir/index.html", response="a1306b0595a6c7fe96c448631fb5cfbd5107bd1fe1da729d978dd7446b812363", )"
          R"(algorithm=sha-256)"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(build_authorization(c.challenge, "GET", "/dir/index.html", "Mufasa", c.password, c.nc), c.expected)
+        EXPECT_EQ(
+            build_authorization(c.challenge, "GET", "/dir/index.html", "Mufasa", c.password, c.nc),
+            c.expected)
             << c.name;
     }
 }
@@ -163,7 +174,8 @@ TEST(Sha256Test, StandardDigests) {
         {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
          "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
     };
-    for (const auto& [input, digest_text] : cases) EXPECT_EQ(sha256_hex(input), digest_text) << input.size();
+    for (const auto& [input, digest_text] : cases)
+        EXPECT_EQ(sha256_hex(input), digest_text) << input.size();
 }
 
 }  // namespace

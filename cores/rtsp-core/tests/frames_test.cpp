@@ -7,7 +7,9 @@
 namespace ondrel::rtsp {
 namespace {
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> bytes_of(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
 std::string header_block_of_size(std::size_t size) {
     const std::string start = "RTSP/1.0 200 OK\r\nX-Pad: ";
@@ -25,18 +27,28 @@ TEST(DecodeFrameTest, Results) {
     const Case cases[] = {
         {"empty", "", kDefaultMaxBodyBytes, RtspFrameIncomplete{}},
         {"interleaved", interleaved, kDefaultMaxBodyBytes, RtspFrameInterleaved{1, 20}},
-        {"interleaved prefix only", interleaved.substr(0, 4), kDefaultMaxBodyBytes, RtspFrameInterleaved{1, 20}},
-        {"interleaved short prefix", interleaved.substr(0, 3), kDefaultMaxBodyBytes, RtspFrameIncomplete{}},
-        {"interleaved max length ignores limits", std::string("$\xff\xff\xff", 4), 0, RtspFrameInterleaved{255, 65539}},
-        {"lf lf, no body", "RTSP/1.0 200 OK\nCSeq: 1\n\n", kDefaultMaxBodyBytes, RtspFrameMessage{25}},
-        {"body counted", "RTSP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nab", kDefaultMaxBodyBytes, RtspFrameMessage{43}},
+        {"interleaved prefix only", interleaved.substr(0, 4), kDefaultMaxBodyBytes,
+         RtspFrameInterleaved{1, 20}},
+        {"interleaved short prefix", interleaved.substr(0, 3), kDefaultMaxBodyBytes,
+         RtspFrameIncomplete{}},
+        {"interleaved max length ignores limits", std::string("$\xff\xff\xff", 4), 0,
+         RtspFrameInterleaved{255, 65539}},
+        {"lf lf, no body", "RTSP/1.0 200 OK\nCSeq: 1\n\n", kDefaultMaxBodyBytes,
+         RtspFrameMessage{25}},
+        {"body counted", "RTSP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nab", kDefaultMaxBodyBytes,
+         RtspFrameMessage{43}},
         {"crlf crlf ending first", "A\r\n\r\nB\n\n", kDefaultMaxBodyBytes, RtspFrameMessage{5}},
         // A LF-only message ahead of a CR LF one is not merged with it.
-        {"lf lf ending first", "A\n\nRTSP/1.0 200 OK\r\n\r\n", kDefaultMaxBodyBytes, RtspFrameMessage{3}},
-        {"no terminator yet", "RTSP/1.0 200 OK\r\nCSeq: 1\r\n", kDefaultMaxBodyBytes, RtspFrameIncomplete{}},
-        {"body at the limit", "R\r\nContent-Length: 16777216\r\n\r\n", kDefaultMaxBodyBytes, RtspFrameMessage{16777216 + 31}},
-        {"header block of exactly 64KiB", header_block_of_size(65536), kDefaultMaxBodyBytes, RtspFrameMessage{65536}},
-        {"65535 bytes without terminator", std::string(65535, 'a'), kDefaultMaxBodyBytes, RtspFrameIncomplete{}},
+        {"lf lf ending first", "A\n\nRTSP/1.0 200 OK\r\n\r\n", kDefaultMaxBodyBytes,
+         RtspFrameMessage{3}},
+        {"no terminator yet", "RTSP/1.0 200 OK\r\nCSeq: 1\r\n", kDefaultMaxBodyBytes,
+         RtspFrameIncomplete{}},
+        {"body at the limit", "R\r\nContent-Length: 16777216\r\n\r\n", kDefaultMaxBodyBytes,
+         RtspFrameMessage{16777216 + 31}},
+        {"header block of exactly 64KiB", header_block_of_size(65536), kDefaultMaxBodyBytes,
+         RtspFrameMessage{65536}},
+        {"65535 bytes without terminator", std::string(65535, 'a'), kDefaultMaxBodyBytes,
+         RtspFrameIncomplete{}},
     };
     for (const auto& c : cases) {
         const auto frame = decode_rtsp_frame(bytes_of(c.buffer), c.limit);
@@ -49,13 +61,15 @@ TEST(DecodeFrameTest, Errors) {
     const std::pair<std::string, const char*> cases[] = {
         {header_block_of_size(65537), "RTSP header exceeded 64KiB"},
         {std::string(65536, 'a'), "RTSP header exceeded 64KiB"},
-        {"R\r\nContent-Length: 16777217\r\n\r\n", "RTSP body length 16777217 exceeds configured limit 16777216"},
+        {"R\r\nContent-Length: 16777217\r\n\r\n",
+         "RTSP body length 16777217 exceeds configured limit 16777216"},
         {"R\r\nContent-Length: +5\r\n\r\n", "invalid RTSP Content-Length"},
         {"R\r\nContent-Length: -5\r\n\r\n", "invalid RTSP Content-Length"},
         {"R\r\nContent-Length: 1 2\r\n\r\n", "invalid RTSP Content-Length"},
         {"R\r\nContent-Length:\r\n\r\n", "invalid RTSP Content-Length"},
         {"R\r\nContent-Length: 99999999999999999999\r\n\r\n", "RTSP Content-Length overflow"},
-        {"R\r\nContent-Length: 10\r\ncontent-length: 11\r\n\r\n", "conflicting RTSP Content-Length headers"},
+        {"R\r\nContent-Length: 10\r\ncontent-length: 11\r\n\r\n",
+         "conflicting RTSP Content-Length headers"},
     };
     for (const auto& [buffer, error] : cases) {
         const auto frame = decode_rtsp_frame(bytes_of(buffer), kDefaultMaxBodyBytes);
@@ -63,8 +77,8 @@ TEST(DecodeFrameTest, Errors) {
         EXPECT_EQ(frame.error(), error);
     }
     // The sum of header and body lengths must fit in 64 bits.
-    const auto overflow =
-        decode_rtsp_frame(bytes_of("R\r\nContent-Length: 18446744073709551615\r\n\r\n"), UINT64_MAX);
+    const auto overflow = decode_rtsp_frame(
+        bytes_of("R\r\nContent-Length: 18446744073709551615\r\n\r\n"), UINT64_MAX);
     ASSERT_FALSE(overflow);
     EXPECT_EQ(overflow.error(), "RTSP message length overflow");
 }
@@ -91,10 +105,12 @@ TEST(TakeItemTest, DeliversItemsInOrderAndKeepsTheRest) {
     auto buffer = bytes_of(first + frame + second + "RTSP/1.0");
     std::optional<RtspFrame> pending;
 
-    EXPECT_EQ(take_rtsp_item(buffer, pending, kDefaultMaxBodyBytes), RtspStreamItem{RtspItemMessage{bytes_of(first)}});
+    EXPECT_EQ(take_rtsp_item(buffer, pending, kDefaultMaxBodyBytes),
+              RtspStreamItem{RtspItemMessage{bytes_of(first)}});
     const RtspStreamItem interleaved = RtspItemInterleaved{2, bytes_of("xy")};
     EXPECT_EQ(take_rtsp_item(buffer, pending, kDefaultMaxBodyBytes), interleaved);
-    EXPECT_EQ(take_rtsp_item(buffer, pending, kDefaultMaxBodyBytes), RtspStreamItem{RtspItemMessage{bytes_of(second)}});
+    EXPECT_EQ(take_rtsp_item(buffer, pending, kDefaultMaxBodyBytes),
+              RtspStreamItem{RtspItemMessage{bytes_of(second)}});
     EXPECT_EQ(take_rtsp_item(buffer, pending, kDefaultMaxBodyBytes), std::nullopt);
     EXPECT_EQ(buffer, bytes_of("RTSP/1.0"));
     EXPECT_FALSE(pending);
@@ -141,23 +157,29 @@ TEST(TransportParamsTest, InterleavedChannels) {
         {"RTP/AVP/TCP;xinterleaved=1-2", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& [transport, expected] : cases) EXPECT_EQ(parse_interleaved_channels(transport), expected) << transport;
+    for (const auto& [transport, expected] : cases)
+        EXPECT_EQ(parse_interleaved_channels(transport), expected) << transport;
 }
 
 TEST(TransportParamsTest, UdpPorts) {
-    const auto ports = [](std::optional<std::uint16_t> srtp, std::optional<std::uint16_t> srtcp, std::uint16_t crtp,
-                          std::uint16_t crtcp) { return UdpTransportPorts{srtp, srtcp, crtp, crtcp}; };
+    const auto ports = [](std::optional<std::uint16_t> srtp, std::optional<std::uint16_t> srtcp,
+                          std::uint16_t crtp, std::uint16_t crtcp) {
+        return UdpTransportPorts{srtp, srtcp, crtp, crtcp};
+    };
     const std::pair<const char*, std::optional<UdpTransportPorts>> cases[] = {
-        {"RTP/AVP;unicast;client_port=5000-5001;server_port=6970-6971", ports(6970, 6971, 5000, 5001)},
+        {"RTP/AVP;unicast;client_port=5000-5001;server_port=6970-6971",
+         ports(6970, 6971, 5000, 5001)},
         {"RTP/AVP;unicast;client_port=5000", ports(std::nullopt, std::nullopt, 5000, 5001)},
         {"RTP/AVP;CLIENT_PORT = 65535;server_port=7000", ports(7000, 7001, 65535, 65535)},
-        {"RTP/AVP;client_port=x-1;client_port=4000-4001", ports(std::nullopt, std::nullopt, 4000, 4001)},
+        {"RTP/AVP;client_port=x-1;client_port=4000-4001",
+         ports(std::nullopt, std::nullopt, 4000, 4001)},
         {"RTP/AVP;client_port=70000", std::nullopt},
         {"RTP/AVP;server_port=6970-6971", std::nullopt},
         {"RTP/AVP/TCP;client_port=5000-5001;interleaved=0-1", std::nullopt},
         {"rtp/avp/tcp;client_port=5000-5001", std::nullopt},
     };
-    for (const auto& [transport, expected] : cases) EXPECT_EQ(parse_udp_transport_ports(transport), expected) << transport;
+    for (const auto& [transport, expected] : cases)
+        EXPECT_EQ(parse_udp_transport_ports(transport), expected) << transport;
 }
 
 }  // namespace

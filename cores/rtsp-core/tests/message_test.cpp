@@ -8,9 +8,11 @@ namespace ondrel::rtsp {
 namespace {
 
 TEST(EncodeRequestTest, WritesRequestLineHeadersAndEmptyLine) {
-    EXPECT_EQ(encode_rtsp_request("OPTIONS", "rtsp://cam/live", {{"CSeq", "1"}, {"User-Agent", "Ondrel"}}),
+    EXPECT_EQ(encode_rtsp_request("OPTIONS", "rtsp://cam/live",
+                                  {{"CSeq", "1"}, {"User-Agent", "Ondrel"}}),
               "OPTIONS rtsp://cam/live RTSP/1.0\r\nCSeq: 1\r\nUser-Agent: Ondrel\r\n\r\n");
-    EXPECT_EQ(encode_rtsp_request("DESCRIBE", "rtsp://cam/", {}), "DESCRIBE rtsp://cam/ RTSP/1.0\r\n\r\n");
+    EXPECT_EQ(encode_rtsp_request("DESCRIBE", "rtsp://cam/", {}),
+              "DESCRIBE rtsp://cam/ RTSP/1.0\r\n\r\n");
 }
 
 TEST(ParseResponseTest, AcceptedResponses) {
@@ -23,19 +25,43 @@ TEST(ParseResponseTest, AcceptedResponses) {
         std::string body;
     };
     const Case cases[] = {
-        {"crlf with body", "RTSP/1.0 200 OK\r\nCSeq: 2\r\nContent-Length: 4\r\n\r\nv=0\n", 200, "200 OK",
-         {{"CSeq", "2"}, {"Content-Length", "4"}}, "v=0\n"},
-        {"lf only", "RTSP/1.0 200 OK\nCSeq : 3\nnot a header\nSession:  abc;timeout=60 \n\nbody", 200, "200 OK",
-         {{"CSeq", "3"}, {"Session", "abc;timeout=60"}}, "body"},
-        {"blank line that ends first splits", "RTSP/1.0 200 OK\nCSeq: 4\n\nv=0\r\n\r\n", 200, "200 OK", {{"CSeq", "4"}},
+        {"crlf with body",
+         "RTSP/1.0 200 OK\r\nCSeq: 2\r\nContent-Length: 4\r\n\r\nv=0\n",
+         200,
+         "200 OK",
+         {{"CSeq", "2"}, {"Content-Length", "4"}},
+         "v=0\n"},
+        {"lf only",
+         "RTSP/1.0 200 OK\nCSeq : 3\nnot a header\nSession:  abc;timeout=60 \n\nbody",
+         200,
+         "200 OK",
+         {{"CSeq", "3"}, {"Session", "abc;timeout=60"}},
+         "body"},
+        {"blank line that ends first splits",
+         "RTSP/1.0 200 OK\nCSeq: 4\n\nv=0\r\n\r\n",
+         200,
+         "200 OK",
+         {{"CSeq", "4"}},
          "v=0\r\n\r\n"},
         {"bare code", "RTSP/1.0 401\r\n\r\n", 401, "401", {}, ""},
-        {"plus sign and long reason", "RTSP/1.0  +454 Session Not Found \r\n\r\n", 454, "+454 Session Not Found", {}, ""},
-        {"colons in value split once", "RTSP/1.0 302 Found\r\nLocation: rtsp://h:554/x\r\n\r\n", 302, "302 Found",
-         {{"Location", "rtsp://h:554/x"}}, ""},
-        {"repeated names kept", "RTSP/1.0 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"a\"\r\n"
-                                "WWW-Authenticate: Basic realm=\"a\"\r\n\r\n",
-         401, "401 Unauthorized", {{"WWW-Authenticate", "Digest realm=\"a\""}, {"WWW-Authenticate", "Basic realm=\"a\""}},
+        {"plus sign and long reason",
+         "RTSP/1.0  +454 Session Not Found \r\n\r\n",
+         454,
+         "+454 Session Not Found",
+         {},
+         ""},
+        {"colons in value split once",
+         "RTSP/1.0 302 Found\r\nLocation: rtsp://h:554/x\r\n\r\n",
+         302,
+         "302 Found",
+         {{"Location", "rtsp://h:554/x"}},
+         ""},
+        {"repeated names kept",
+         "RTSP/1.0 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"a\"\r\n"
+         "WWW-Authenticate: Basic realm=\"a\"\r\n\r\n",
+         401,
+         "401 Unauthorized",
+         {{"WWW-Authenticate", "Digest realm=\"a\""}, {"WWW-Authenticate", "Basic realm=\"a\""}},
          ""},
     };
     for (const auto& c : cases) {
@@ -100,23 +126,34 @@ TEST(ExchangeRecordTest, CSeqChecks) {
     };
     const Case cases[] = {
         {"match", "RTSP/1.0 200 OK\r\nCSeq: 3\r\n\r\n", "3", {}},
-        {"mismatch", "RTSP/1.0 200 OK\r\nCSeq: 4\r\n\r\n", "3", {"CSeq mismatch: expected 3, got 4"}},
-        {"textual, not numeric", "RTSP/1.0 200 OK\r\nCSeq: 02\r\n\r\n", "2", {"CSeq mismatch: expected 2, got 02"}},
-        {"missing with expected", "RTSP/1.0 200 OK\r\n\r\n", "3",
+        {"mismatch",
+         "RTSP/1.0 200 OK\r\nCSeq: 4\r\n\r\n",
+         "3",
+         {"CSeq mismatch: expected 3, got 4"}},
+        {"textual, not numeric",
+         "RTSP/1.0 200 OK\r\nCSeq: 02\r\n\r\n",
+         "2",
+         {"CSeq mismatch: expected 2, got 02"}},
+        {"missing with expected",
+         "RTSP/1.0 200 OK\r\n\r\n",
+         "3",
          {"missing CSeq header", "CSeq mismatch: expected 3, got missing"}},
         {"missing, captured", "RTSP/1.0 200 OK\r\n\r\n", std::nullopt, {"missing CSeq header"}},
         {"not rtsp at all", "\x16\x03\x01 binary", std::nullopt, {"missing CSeq header"}},
     };
     for (const auto& c : cases) {
-        const auto record = build_exchange_record("rtsp-2", "server -> client", c.raw, "SETUP", c.expected);
+        const auto record =
+            build_exchange_record("rtsp-2", "server -> client", c.raw, "SETUP", c.expected);
         EXPECT_EQ(record.warnings, c.warnings) << c.name;
     }
 }
 
 TEST(ExchangeRecordTest, FieldsOfResponseWithBody) {
     const std::string sdp(312, 'a');
-    const std::string raw = "RTSP/1.0 200 OK\r\nCSeq: 2\r\ncontent-type: application/sdp\r\nSession: 12;timeout=60\r\n"
-                            "Session: 13\r\nTransport: RTP/AVP;unicast\r\nContent-Length: 312\r\n\r\n" + sdp;
+    const std::string raw =
+        "RTSP/1.0 200 OK\r\nCSeq: 2\r\ncontent-type: application/sdp\r\nSession: 12;timeout=60\r\n"
+        "Session: 13\r\nTransport: RTP/AVP;unicast\r\nContent-Length: 312\r\n\r\n" +
+        sdp;
     const auto record = build_exchange_record("rtsp-4", "server -> client", raw, "DESCRIBE", "2");
     EXPECT_EQ(record.id, "rtsp-4");
     EXPECT_EQ(record.direction, "server -> client");
@@ -150,16 +187,19 @@ TEST(ExchangeRecordTest, StartLinesAndBodyLength) {
     for (const auto& c : cases) {
         const auto record = build_captured_exchange_record(
             "rtsp-1", "client -> server",
-            std::span(reinterpret_cast<const std::uint8_t*>(c.raw.data()), c.raw.size()), std::nullopt);
+            std::span(reinterpret_cast<const std::uint8_t*>(c.raw.data()), c.raw.size()),
+            std::nullopt);
         EXPECT_EQ(record.method_or_status, c.method_or_status) << c.raw;
         EXPECT_EQ(record.body_length, c.body_length) << c.raw;
     }
 }
 
 TEST(ExchangeRecordTest, RequestIsRecordedRedacted) {
-    const std::string raw = encode_rtsp_request("DESCRIBE", "rtsp://admin:secret@10.0.0.5:554/live?token=abc",
-                                                {{"CSeq", "2"}, {"Authorization", "Basic YWRtaW46c2VjcmV0"}});
-    const auto record = build_exchange_record("rtsp-3", "client -> server", raw, "DESCRIBE", std::nullopt);
+    const std::string raw =
+        encode_rtsp_request("DESCRIBE", "rtsp://admin:secret@10.0.0.5:554/live?token=abc",
+                            {{"CSeq", "2"}, {"Authorization", "Basic YWRtaW46c2VjcmV0"}});
+    const auto record =
+        build_exchange_record("rtsp-3", "client -> server", raw, "DESCRIBE", std::nullopt);
     EXPECT_EQ(record.raw_redacted,
               "DESCRIBE rtsp://10.0.0.5:554/live?token=%3Credacted%3E RTSP/1.0\r\nCSeq: 2\r\n"
               "Authorization: <redacted>\r\n\r\n");

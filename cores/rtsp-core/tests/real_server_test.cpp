@@ -41,7 +41,9 @@ struct ServerProcess {
     }
 };
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> bytes_of(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
 struct Exchange {
     RtspResponse response;
@@ -65,12 +67,13 @@ struct Observed {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
-asio::awaitable<Exchange> request(RtspConnection& connection, std::string method, std::string url, RtspHeaders headers,
-                                  int cseq) {
+asio::awaitable<Exchange> request(RtspConnection& connection, std::string method, std::string url,
+                                  RtspHeaders headers, int cseq) {
     headers.insert(headers.begin(), HeaderLine{std::string("CSeq"), std::to_string(cseq)});
     const std::string wire = encode_rtsp_request(method, url, headers);
     Exchange exchange;
-    exchange.request_record = build_exchange_record("rtsp-req", "client -> server", wire, method, std::nullopt);
+    exchange.request_record =
+        build_exchange_record("rtsp-req", "client -> server", wire, method, std::nullopt);
     const auto written = co_await write_rtsp_message(connection.stream, bytes_of(wire));
     if (!written) exchange.error = written.error();
     while (exchange.error.empty()) {
@@ -85,8 +88,8 @@ asio::awaitable<Exchange> request(RtspConnection& connection, std::string method
             exchange.error = method + ": stream ended or failed";
             break;
         }
-        exchange.response_record =
-            build_exchange_record("rtsp-resp", "server -> client", message->bytes, method, std::to_string(cseq));
+        exchange.response_record = build_exchange_record(
+            "rtsp-resp", "server -> client", message->bytes, method, std::to_string(cseq));
         auto parsed = parse_rtsp_response(message->bytes);
         if (parsed) {
             exchange.response = std::move(*parsed);
@@ -104,17 +107,27 @@ const std::string kPlay = "PLAY";
 
 // Plain helpers for the session below: g++ 12 refuses braced lists inside a
 // coroutine body ("array used as initializer").
-RtspHeaders headers_of(HeaderLine first) { return RtspHeaders{std::move(first)}; }
-RtspHeaders headers_of(HeaderLine first, HeaderLine second) { return RtspHeaders{std::move(first), std::move(second)}; }
-HeaderLine accept_sdp() { return {"Accept", "application/sdp"}; }
-HeaderLine interleaved_transport() { return {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1"}; }
+RtspHeaders headers_of(HeaderLine first) {
+    return RtspHeaders{std::move(first)};
+}
+RtspHeaders headers_of(HeaderLine first, HeaderLine second) {
+    return RtspHeaders{std::move(first), std::move(second)};
+}
+HeaderLine accept_sdp() {
+    return {"Accept", "application/sdp"};
+}
+HeaderLine interleaved_transport() {
+    return {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1"};
+}
 HeaderLine session_line(const RtspHeaders& setup_reply) {
     const std::string value = find_header(setup_reply, "Session").value_or("");
     return {"Session", value.substr(0, value.find(';'))};
 }
-HeaderLine authorization(const AuthChallenge& challenge, std::uint32_t& nonce_count, const std::string& method,
-                         const std::string& uri) {
-    return {"Authorization", build_authorization(challenge, method, uri, "user", "pa ss", ++nonce_count).value_or("")};
+HeaderLine authorization(const AuthChallenge& challenge, std::uint32_t& nonce_count,
+                         const std::string& method, const std::string& uri) {
+    return {
+        "Authorization",
+        build_authorization(challenge, method, uri, "user", "pa ss", ++nonce_count).value_or("")};
 }
 std::optional<AuthChallenge> first_challenge(const RtspHeaders& headers) {
     for (const auto value : find_header_values(headers, "WWW-Authenticate")) {
@@ -125,11 +138,14 @@ std::optional<AuthChallenge> first_challenge(const RtspHeaders& headers) {
 std::string content_base(const RtspHeaders& headers, const std::string& url) {
     return find_header(headers, "Content-Base").value_or(url + "/");
 }
-std::string track_url(const std::string& base) { return base + "stream=0"; }
+std::string track_url(const std::string& base) {
+    return base + "stream=0";
+}
 
 asio::awaitable<void> run_session(asio::io_context& io, int port, std::string url, Observed& seen) {
     tcp::socket socket(io);
-    const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), static_cast<std::uint16_t>(port));
+    const tcp::endpoint endpoint(asio::ip::address_v4::loopback(),
+                                 static_cast<std::uint16_t>(port));
     co_await socket.async_connect(endpoint, asio::use_awaitable);
     RtspConnection connection(std::move(socket));
     seen.challenge = co_await request(connection, kDescribe, url, headers_of(accept_sdp()), 1);
@@ -137,22 +153,26 @@ asio::awaitable<void> run_session(asio::io_context& io, int port, std::string ur
     if (!seen.auth) co_return;
 
     std::uint32_t nonce_count = 0;
-    RtspHeaders headers = headers_of(accept_sdp(), authorization(*seen.auth, nonce_count, kDescribe, url));
+    RtspHeaders headers =
+        headers_of(accept_sdp(), authorization(*seen.auth, nonce_count, kDescribe, url));
     seen.described = co_await request(connection, kDescribe, url, headers, 2);
 
     const std::string base = content_base(seen.described.response.headers, url);
     const std::string track = track_url(base);
-    headers = headers_of(interleaved_transport(), authorization(*seen.auth, nonce_count, kSetup, track));
+    headers =
+        headers_of(interleaved_transport(), authorization(*seen.auth, nonce_count, kSetup, track));
     seen.setup = co_await request(connection, kSetup, track, headers, 3);
 
-    headers = headers_of(session_line(seen.setup.response.headers), authorization(*seen.auth, nonce_count, kPlay, base));
+    headers = headers_of(session_line(seen.setup.response.headers),
+                         authorization(*seen.auth, nonce_count, kPlay, base));
     seen.play = co_await request(connection, kPlay, base, headers, 4);
 
     while (seen.rtp_packets < 5) {
         auto item = co_await read_rtsp_frame_for(connection, 10s);
         if (!item) break;
         if (const auto* frame = std::get_if<RtspItemInterleaved>(&*item)) {
-            if (frame->channel == 0 && !frame->payload.empty() && (frame->payload[0] >> 6) == 2) ++seen.rtp_packets;
+            if (frame->channel == 0 && !frame->payload.empty() && (frame->payload[0] >> 6) == 2)
+                ++seen.rtp_packets;
         } else if (!std::holds_alternative<RtspItemMessage>(*item)) {
             break;
         }
@@ -190,7 +210,8 @@ TEST(RealServerTest, DigestDescribeSetupPlayAndInterleavedRtp) {
 
     EXPECT_EQ(seen.setup.response.status_code, 200);
     const auto transport = find_header(seen.setup.response.headers, "Transport").value_or("");
-    EXPECT_EQ(parse_interleaved_channels(transport), (std::pair<std::uint8_t, std::uint8_t>{0, 1})) << transport;
+    EXPECT_EQ(parse_interleaved_channels(transport), (std::pair<std::uint8_t, std::uint8_t>{0, 1}))
+        << transport;
     EXPECT_FALSE(parse_udp_transport_ports(transport));
 
     EXPECT_EQ(seen.play.response.status_code, 200);

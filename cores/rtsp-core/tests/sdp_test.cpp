@@ -46,8 +46,8 @@ std::vector<SdpMediaTrack> tracks(const std::string& text,
 }
 
 TEST(SdpTracks, H264TrackWithEverything) {
-    const std::string fmtp =
-        fmt::format("packetization-mode=1;profile-level-id=42e01f;sprop-parameter-sets={},{}", kSps, kPps);
+    const std::string fmtp = fmt::format(
+        "packetization-mode=1;profile-level-id=42e01f;sprop-parameter-sets={},{}", kSps, kPps);
     auto result = tracks(sdp({"m=video 0 RTP/AVP 96", "a=rtpmap:96 H264/90000", "a=fmtp:96 " + fmtp,
                               "a=control:trackID=1"}),
                          "rtsp://192.0.2.10/live/");
@@ -94,24 +94,43 @@ TEST(SdpTracks, CodecClockAndIdPerFormat) {
          {{"m0-pt0", "L16", 0, 44100, none}}},
         {"static table needs the exact token",
          sdp({"m=audio 0 RTP/AVP +8 08", "a=control:a"}),
-         {{"m0-pt8", "unknown", 8, std::nullopt, none}, {"m0-pt8", "unknown", 8, std::nullopt, none}}},
+         {{"m0-pt8", "unknown", 8, std::nullopt, none},
+          {"m0-pt8", "unknown", 8, std::nullopt, none}}},
         {"tokens that are no payload type",
          sdp({"m=video 0 RTP/AVP abc 256", "a=control:v"}),
-         {{"m0-ptabc", "unknown", std::nullopt, std::nullopt, {"invalid payload type mapping: abc"}},
-          {"m0-pt256", "unknown", std::nullopt, std::nullopt, {"invalid payload type mapping: 256"}}}},
+         {{"m0-ptabc",
+           "unknown",
+           std::nullopt,
+           std::nullopt,
+           {"invalid payload type mapping: abc"}},
+          {"m0-pt256",
+           "unknown",
+           std::nullopt,
+           std::nullopt,
+           {"invalid payload type mapping: 256"}}}},
         {"later rtpmap wins; malformed ones skipped",
          sdp({"m=video 0 RTP/AVP 96", "a=rtpmap:96 MP4V-ES/90000", "a=rtpmap:96 H265/90000",
               "a=rtpmap:96H264/90000", "a=rtpmap: H264/90000", "a=rtpmap:x96 H264/90000",
               "a=RTPMAP:96 H264/90000", "a=rtpmap", "a=control:v"}),
          {{"m0-pt96", "H265", 96, 90000, none}}},
         {"clock rate that does not read",
-         sdp({"m=video 0 RTP/AVP 96 97", "a=rtpmap:96 H265/90k", "a=rtpmap:97  H265 ", "a=control:v"}),
-         {{"m0-pt96", "H265", 96, std::nullopt, none}, {"m0-pt97", "H265", 97, std::nullopt, none}}},
+         sdp({"m=video 0 RTP/AVP 96 97", "a=rtpmap:96 H265/90k", "a=rtpmap:97  H265 ",
+              "a=control:v"}),
+         {{"m0-pt96", "H265", 96, std::nullopt, none},
+          {"m0-pt97", "H265", 97, std::nullopt, none}}},
         {"H264 without fmtp, any case; missing control",
          sdp({"m=video 0 RTP/AVP 96 97", "a=rtpmap:96 H264/90000", "a=rtpmap:97 h264/90000",
               "a=fmtp:97 profile-level-id=42e01f"}),
-         {{"m0-pt96", "H264", 96, 90000, {"missing control attribute", "H264 fmtp missing packetization-mode"}},
-          {"m0-pt97", "h264", 97, 90000, {"missing control attribute", "H264 fmtp missing packetization-mode"}}}},
+         {{"m0-pt96",
+           "H264",
+           96,
+           90000,
+           {"missing control attribute", "H264 fmtp missing packetization-mode"}},
+          {"m0-pt97",
+           "h264",
+           97,
+           90000,
+           {"missing control attribute", "H264 fmtp missing packetization-mode"}}}},
         {"descriptions numbered in order; empty format list gives none",
          sdp({"m=video 0 RTP/AVP", "a=control:x", "m=video 0 RTP/AVP 96", "a=rtpmap:96 H265/90000",
               "a=control:v", "m=audio 0 RTP/AVP 8", "a=control:a"}),
@@ -140,28 +159,67 @@ TEST(SdpTracks, ParameterSets) {
     };
     const std::string sps2 = "Z00AKI2NQDwBE/LAPEiagA==";  // another SPS
     const Case cases[] = {
-        {"PPS first", "H264", fmt::format("packetization-mode=1;sprop-parameter-sets={},{}", kPps, kSps),
-         kSps, kPps, {}},
-        {"two SPS: second falls back to PPS", "H264",
-         fmt::format("packetization-mode=1;sprop-parameter-sets={},{}", kSps, sps2), kSps, sps2, {}},
-        {"single piece that is not Base64", "H264", "packetization-mode=1;sprop-parameter-sets=not*b64",
-         "not*b64", std::nullopt, {"SPS in sprop-parameter-sets is not valid base64"}},
-        {"unpadded pieces, blanks and empty pieces", "H264",
-         "packetization-mode=1; sprop-parameter-sets = , aOvssiw ,, Z2QAKKzZQHgCJ+XARAAAAwAEAAADAMo8YMZY ",
-         kSps, "aOvssiw", {}},
-        {"nonzero trailing bits are invalid", "H264",
-         fmt::format("packetization-mode=1;sprop-parameter-sets={},aOvssix=", kSps), kSps, "aOvssix=",
+        {"PPS first",
+         "H264",
+         fmt::format("packetization-mode=1;sprop-parameter-sets={},{}", kPps, kSps),
+         kSps,
+         kPps,
+         {}},
+        {"two SPS: second falls back to PPS",
+         "H264",
+         fmt::format("packetization-mode=1;sprop-parameter-sets={},{}", kSps, sps2),
+         kSps,
+         sps2,
+         {}},
+        {"single piece that is not Base64",
+         "H264",
+         "packetization-mode=1;sprop-parameter-sets=not*b64",
+         "not*b64",
+         std::nullopt,
+         {"SPS in sprop-parameter-sets is not valid base64"}},
+        {"unpadded pieces, blanks and empty pieces",
+         "H264",
+         "packetization-mode=1; sprop-parameter-sets = , aOvssiw ,, "
+         "Z2QAKKzZQHgCJ+XARAAAAwAEAAADAMo8YMZY ",
+         kSps,
+         "aOvssiw",
+         {}},
+        {"nonzero trailing bits are invalid",
+         "H264",
+         fmt::format("packetization-mode=1;sprop-parameter-sets={},aOvssix=", kSps),
+         kSps,
+         "aOvssix=",
          {"PPS in sprop-parameter-sets is not valid base64"}},
-        {"one piece holds both by position", "H264", "packetization-mode=1;sprop-parameter-sets=aOvssiw=",
-         "aOvssiw=", "aOvssiw=", {}},
-        {"other codecs read sprop-parameter-sets too", "MP4V-ES", fmt::format("sprop-parameter-sets={}", kSps),
-         kSps, std::nullopt, {}},
-        {"H265 takes sprop-sps and sprop-pps only", "H265",
-         fmt::format("sprop-parameter-sets={},{};sprop-sps=QgEB;sprop-pps=RAH*", kSps, kPps), "QgEB", "RAH*",
+        {"one piece holds both by position",
+         "H264",
+         "packetization-mode=1;sprop-parameter-sets=aOvssiw=",
+         "aOvssiw=",
+         "aOvssiw=",
+         {}},
+        {"other codecs read sprop-parameter-sets too",
+         "MP4V-ES",
+         fmt::format("sprop-parameter-sets={}", kSps),
+         kSps,
+         std::nullopt,
+         {}},
+        {"H265 takes sprop-sps and sprop-pps only",
+         "H265",
+         fmt::format("sprop-parameter-sets={},{};sprop-sps=QgEB;sprop-pps=RAH*", kSps, kPps),
+         "QgEB",
+         "RAH*",
          {"PPS in sprop-parameter-sets is not valid base64"}},
-        {"HEVC in small letters", "hevc", "sprop-vps=QAEM; sprop-sps=QgEBAWAAAAMAkAAAAwAAAwA/oAUCAWlllZpJMrwFoCAAAAMAIAAAAwMh",
-         "QgEBAWAAAAMAkAAAAwAAAwA/oAUCAWlllZpJMrwFoCAAAAMAIAAAAwMh", std::nullopt, {}},
-        {"no sets", "H264", "packetization-mode=1;sprop-parameter-sets= , ", std::nullopt, std::nullopt, {}},
+        {"HEVC in small letters",
+         "hevc",
+         "sprop-vps=QAEM; sprop-sps=QgEBAWAAAAMAkAAAAwAAAwA/oAUCAWlllZpJMrwFoCAAAAMAIAAAAwMh",
+         "QgEBAWAAAAMAkAAAAwAAAwA/oAUCAWlllZpJMrwFoCAAAAMAIAAAAwMh",
+         std::nullopt,
+         {}},
+        {"no sets",
+         "H264",
+         "packetization-mode=1;sprop-parameter-sets= , ",
+         std::nullopt,
+         std::nullopt,
+         {}},
     };
     for (const auto& c : cases) {
         auto result = tracks(sdp({"m=video 0 RTP/AVP 96", "a=rtpmap:96 " + c.codec + "/90000",
@@ -200,8 +258,8 @@ TEST(SdpTracks, BaseUrlChoiceAndControlResolution) {
          "rtsp://192.0.2.10/a/x/y?z=1"},
         {"absolute path", "a=control:/stream2", "rtsp://192.0.2.10:8554/a/b", std::nullopt,
          "rtsp://192.0.2.10:8554/stream2"},
-        {"empty control is the base document", "a=control:", "rtsp://192.0.2.10/a/b?x", std::nullopt,
-         "rtsp://192.0.2.10/a/b?x"},
+        {"empty control is the base document", "a=control:", "rtsp://192.0.2.10/a/b?x",
+         std::nullopt, "rtsp://192.0.2.10/a/b?x"},
         {"control without value", "a=control", std::nullopt, std::nullopt, std::nullopt},
         {"missing control", "a=recvonly", std::nullopt, std::nullopt, std::nullopt},
     };
@@ -216,7 +274,8 @@ TEST(SdpTracks, BaseUrlChoiceAndControlResolution) {
 }
 
 TEST(SdpTracks, FailsOnlyOnUnreadableSdpOrBase) {
-    EXPECT_EQ(parse_sdp_tracks(sdp({"m=video 0 RTP/AVP 96"}), "not a url", "neither", std::nullopt).error(),
+    EXPECT_EQ(parse_sdp_tracks(sdp({"m=video 0 RTP/AVP 96"}), "not a url", "neither", std::nullopt)
+                  .error(),
               "invalid SDP base URL: " + url::describe(url::parse("not a url").error()));
     auto html = parse_sdp_tracks("<html>401</html>", kRequest, std::nullopt, std::nullopt);
     ASSERT_FALSE(html);
@@ -227,13 +286,16 @@ TEST(SdpTracks, FailsOnlyOnUnreadableSdpOrBase) {
 }
 
 TEST(SdpDescription, ReadsMediaSections) {
-    auto parsed = parse_sdp("\r\nv=0\no=- 0 0 IN IP4 0.0.0.0\r\na=session:level\r\n\r\nm=video 5004/2  RTP/AVP  96 97\r\n"
-                            "a=rtpmap:96 H264/90000\na=recvonly\na=fmtp:96 a=b:c\r\nx=unknown line\r\n"
-                            "m=application 0 RTP/AVP\r\n");
+    auto parsed = parse_sdp(
+        "\r\nv=0\no=- 0 0 IN IP4 0.0.0.0\r\na=session:level\r\n\r\nm=video 5004/2  RTP/AVP  96 "
+        "97\r\n"
+        "a=rtpmap:96 H264/90000\na=recvonly\na=fmtp:96 a=b:c\r\nx=unknown line\r\n"
+        "m=application 0 RTP/AVP\r\n");
     ASSERT_TRUE(parsed) << parsed.error();
     SdpDescription expected;
     expected.media = {
-        {"video", " 96 97",
+        {"video",
+         " 96 97",
          {{"rtpmap", "96 H264/90000"}, {"recvonly", std::nullopt}, {"fmtp", "96 a=b:c"}}},
         {"application", "", {}},
     };
@@ -248,7 +310,8 @@ TEST(SdpDescription, RefusesWhatIsNoSdp) {
     const Case cases[] = {
         {"", "the description is empty"},
         {"\r\n \r\n", "the description is empty"},
-        {"o=- 0 0 IN IP4 0.0.0.0\r\nv=0\r\n", "line 1 comes before the v= line that must open a description"},
+        {"o=- 0 0 IN IP4 0.0.0.0\r\nv=0\r\n",
+         "line 1 comes before the v= line that must open a description"},
         {"v=0\r\nhello\r\n", "line 2 is not a <type>=<value> line"},
         {"v=0\r\n1=x\r\n", "line 2 is not a <type>=<value> line"},
         {"v=0\r\nm=video 0\r\n", "line 2: m= line needs media, port and protocol"},

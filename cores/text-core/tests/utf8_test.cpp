@@ -11,44 +11,51 @@ namespace {
 const std::string R = "\xEF\xBF\xBD";  // U+FFFD
 
 TEST(Utf8Lossy, ReplacesEachMaximalSubpart) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"", ""},
-      {"plain ASCII", "plain ASCII"},
-      {"caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x8E\xA5", "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x8E\xA5"},
-      {"a\xFF" "b", "a" + R + "b"},
-      {"\x80\x80", R + R},                          // lone continuation bytes, one each
-      {"\xC0\xAF", R + R},                          // overlong: C0 never starts a sequence
-      {"\xE0\x80\xAF", R + R + R},                  // overlong three-byte form
-      {"\xED\xA0\x80", R + R + R},                  // surrogate U+D800
-      {"\xF4\x90\x80\x80", R + R + R + R},          // above U+10FFFF
-      {"\xE2\x82", R},                              // truncated at the end: one subpart
-      {"\xE2\x82" "x", R + "x"},
-      {"\xF0\x9F\x8E" "A", R + "A"},
-      {"\xF0\x9F\x8E\xF0\x9F\x8E\xA5", R + "\xF0\x9F\x8E\xA5"},
-      {"\xC3", R},
-      {"\xF5\x80", R + R},
-      // The example of the Unicode standard (Table 3-8).
-      {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64", "a" + R + R + R + "b" + R + "c" + R + R + "d"},
-  };
-  for (const auto& [in, out] : cases) {
-    EXPECT_EQ(decode_utf8_lossy(in), out) << testing::PrintToString(in);
-    EXPECT_EQ(is_valid_utf8(in), in == out) << testing::PrintToString(in);
-  }
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"plain ASCII", "plain ASCII"},
+        {"caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x8E\xA5", "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x8E\xA5"},
+        {"a\xFF"
+         "b",
+         "a" + R + "b"},
+        {"\x80\x80", R + R},                  // lone continuation bytes, one each
+        {"\xC0\xAF", R + R},                  // overlong: C0 never starts a sequence
+        {"\xE0\x80\xAF", R + R + R},          // overlong three-byte form
+        {"\xED\xA0\x80", R + R + R},          // surrogate U+D800
+        {"\xF4\x90\x80\x80", R + R + R + R},  // above U+10FFFF
+        {"\xE2\x82", R},                      // truncated at the end: one subpart
+        {"\xE2\x82"
+         "x",
+         R + "x"},
+        {"\xF0\x9F\x8E"
+         "A",
+         R + "A"},
+        {"\xF0\x9F\x8E\xF0\x9F\x8E\xA5", R + "\xF0\x9F\x8E\xA5"},
+        {"\xC3", R},
+        {"\xF5\x80", R + R},
+        // The example of the Unicode standard (Table 3-8).
+        {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
+         "a" + R + R + R + "b" + R + "c" + R + R + "d"},
+    };
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(decode_utf8_lossy(in), out) << testing::PrintToString(in);
+        EXPECT_EQ(is_valid_utf8(in), in == out) << testing::PrintToString(in);
+    }
 }
 
 TEST(Utf8Lossy, AcceptsByteSpans) {
-  const std::vector<std::uint8_t> bytes = {'R', 'T', 'S', 'P', 0xFE};
-  EXPECT_EQ(decode_utf8_lossy(bytes), "RTSP" + R);
+    const std::vector<std::uint8_t> bytes = {'R', 'T', 'S', 'P', 0xFE};
+    EXPECT_EQ(decode_utf8_lossy(bytes), "RTSP" + R);
 }
 
 TEST(Utf8Append, EncodesScalarValues) {
-  std::string out;
-  for (char32_t cp : {U'A', U'\u00D7', U'\u2014', U'\U0001F3A5'}) append_utf8(out, cp);
-  EXPECT_EQ(out, "A\xC3\x97\xE2\x80\x94\xF0\x9F\x8E\xA5");
-  out.clear();
-  append_utf8(out, 0xD800);
-  append_utf8(out, 0x110000);
-  EXPECT_EQ(out, R + R);
+    std::string out;
+    for (char32_t cp : {U'A', U'\u00D7', U'\u2014', U'\U0001F3A5'}) append_utf8(out, cp);
+    EXPECT_EQ(out, "A\xC3\x97\xE2\x80\x94\xF0\x9F\x8E\xA5");
+    out.clear();
+    append_utf8(out, 0xD800);
+    append_utf8(out, 0x110000);
+    EXPECT_EQ(out, R + R);
 }
 
 }  // namespace

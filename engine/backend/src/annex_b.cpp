@@ -45,8 +45,8 @@ void reserve_once(std::vector<std::uint8_t>& annex_b) {
 }  // namespace
 
 void SessionDraft::write_nal_unit(std::span<const std::uint8_t> unit) {
-    const std::size_t total = saturating_add(saturating_add(annex_b.size(), kStartCode.size()),
-                                             unit.size());
+    const std::size_t total =
+        saturating_add(saturating_add(annex_b.size(), kStartCode.size()), unit.size());
     if (total > kMaxAnnexBBytes) return;
     reserve_once(annex_b);
     annex_b.insert(annex_b.end(), kStartCode.begin(), kStartCode.end());

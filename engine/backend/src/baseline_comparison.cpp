@@ -41,10 +41,14 @@ Side measure(const model::StreamSession& session) {
 // Higher is healthier: error 0 up to ok 3.
 int severity_rank(model::Severity severity) {
     switch (severity) {
-        case model::Severity::Error: return 0;
-        case model::Severity::Warning: return 1;
-        case model::Severity::Info: return 2;
-        case model::Severity::Ok: return 3;
+        case model::Severity::Error:
+            return 0;
+        case model::Severity::Warning:
+            return 1;
+        case model::Severity::Info:
+            return 2;
+        case model::Severity::Ok:
+            return 3;
     }
     return 0;
 }
@@ -111,10 +115,14 @@ std::string summary_text(const BaselineComparison& c) {
 
 std::string_view display_text(DeltaStatus status) {
     switch (status) {
-        case DeltaStatus::Same: return "Same";
-        case DeltaStatus::Improved: return "Improved";
-        case DeltaStatus::Regressed: return "Regressed";
-        case DeltaStatus::Changed: return "Changed";
+        case DeltaStatus::Same:
+            return "Same";
+        case DeltaStatus::Improved:
+            return "Improved";
+        case DeltaStatus::Regressed:
+            return "Regressed";
+        case DeltaStatus::Changed:
+            return "Changed";
     }
     return "Same";
 }
@@ -147,7 +155,8 @@ BaselineComparison compare_with_baseline(const model::StreamSession& baseline,
                           std::move(b_text), status});
     };
     auto loss_text = [](const Side& s) {
-        return s.has_media ? fmt::format("{} ({:.2f}%)", s.lost, s.loss_pct) : std::string(kNoMedia);
+        return s.has_media ? fmt::format("{} ({:.2f}%)", s.lost, s.loss_pct)
+                           : std::string(kNoMedia);
     };
     auto jitter_text = [](const Side& s) {
         return s.has_media ? fmt::format("{:.1f} ms", s.peak_jitter) : std::string(kNoMedia);
@@ -158,17 +167,22 @@ BaselineComparison compare_with_baseline(const model::StreamSession& baseline,
         std::string(model::display_text(b.boundary)), verdict_status(a, b));
     add("Transport", "Negotiated Mode", text_or_dash(baseline.transport_used),
         text_or_dash(active.transport_used),
-        baseline.transport_used == active.transport_used ? DeltaStatus::Same : DeltaStatus::Changed);
-    add("Startup", "Time to First RTP", ms_text(va.time_to_first_rtp_ms), ms_text(vb.time_to_first_rtp_ms),
+        baseline.transport_used == active.transport_used ? DeltaStatus::Same
+                                                         : DeltaStatus::Changed);
+    add("Startup", "Time to First RTP", ms_text(va.time_to_first_rtp_ms),
+        ms_text(vb.time_to_first_rtp_ms),
         optional_status(va.time_to_first_rtp_ms, vb.time_to_first_rtp_ms, 15.0));
-    add("Startup", "Time to First IDR", ms_text(va.time_to_first_idr_ms), ms_text(vb.time_to_first_idr_ms),
+    add("Startup", "Time to First IDR", ms_text(va.time_to_first_idr_ms),
+        ms_text(vb.time_to_first_idr_ms),
         optional_status(va.time_to_first_idr_ms, vb.time_to_first_idr_ms, 25.0));
     std::string summary_a = model::video_summary(baseline);
     std::string summary_b = model::video_summary(active);
-    const DeltaStatus spec_status = summary_a == summary_b ? DeltaStatus::Same : DeltaStatus::Changed;
+    const DeltaStatus spec_status =
+        summary_a == summary_b ? DeltaStatus::Same : DeltaStatus::Changed;
     add("Codec", "Video Stream Spec", std::move(summary_a), std::move(summary_b), spec_status);
     add("Codec", "GOP Interval", format_gop_interval(va.gop_frames, va.gop_ms),
-        format_gop_interval(vb.gop_frames, vb.gop_ms), optional_status(va.gop_ms, vb.gop_ms, 100.0));
+        format_gop_interval(vb.gop_frames, vb.gop_ms),
+        optional_status(va.gop_ms, vb.gop_ms, 100.0));
     add("Network", "RTP Packet Loss", loss_text(a), loss_text(b),
         lower_is_better(a.has_media, a.loss_pct, b.has_media, b.loss_pct, 0.05));
     add("Network", "Peak RTP Jitter", jitter_text(a), jitter_text(b),

@@ -55,7 +55,8 @@ std::optional<std::string> first_line_word(std::span<const std::uint8_t> bytes, 
     // Only the first line matters; decode no more than it.
     std::string_view chars(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     const std::size_t lf = chars.find('\n');
-    const std::string text = text::decode_utf8_lossy(chars.substr(0, lf == std::string_view::npos ? lf : lf + 1));
+    const std::string text =
+        text::decode_utf8_lossy(chars.substr(0, lf == std::string_view::npos ? lf : lf + 1));
     std::optional<std::string> word;
     for_each_line(text, [&](std::string_view line) {
         const auto words = text::split_white_space(line);
@@ -92,7 +93,8 @@ model::Severity capture_step_severity(std::optional<std::uint16_t> status) {
 std::string received_at_text(double offset_ms) {
     const double thousandths = offset_ms * 1000.0;
     const double whole = std::nearbyint(thousandths);
-    if (!std::signbit(offset_ms) && whole < 9007199254740992.0 && std::fabs(thousandths - whole) < 1e-6) {
+    if (!std::signbit(offset_ms) && whole < 9007199254740992.0 &&
+        std::fabs(thousandths - whole) < 1e-6) {
         const auto value = static_cast<std::uint64_t>(whole);
         return fmt::format(FMT_COMPILE("+{}.{:03}ms"), value / 1000, value % 1000);
     }
@@ -124,22 +126,26 @@ void index_client_port(UdpFlowIndex& index, const UdpMediaFlow& flow, std::uint1
                        std::uint16_t server_port, std::size_t position) {
     // emplace keeps the earlier flow: the first flow that matches wins.
     if (server_port == 0) {
-        index.from_any_port.emplace(std::tuple{flow.server_ip, flow.client_ip, client_port}, position);
+        index.from_any_port.emplace(std::tuple{flow.server_ip, flow.client_ip, client_port},
+                                    position);
     } else {
-        index.from_port.emplace(std::tuple{flow.server_ip, flow.client_ip, client_port, server_port},
-                                position);
+        index.from_port.emplace(
+            std::tuple{flow.server_ip, flow.client_ip, client_port, server_port}, position);
     }
 }
 
 void learn_udp_flow(CaptureReplayState& state, const UdpMediaFlow& flow) {
     const std::size_t position = state.udp_flows.size();
     state.udp_flows.push_back(flow);
-    index_client_port(state.udp_flow_index, flow, flow.client_rtp_port, flow.server_rtp_port, position);
-    index_client_port(state.udp_flow_index, flow, flow.client_rtcp_port, flow.server_rtcp_port, position);
+    index_client_port(state.udp_flow_index, flow, flow.client_rtp_port, flow.server_rtp_port,
+                      position);
+    index_client_port(state.udp_flow_index, flow, flow.client_rtcp_port, flow.server_rtcp_port,
+                      position);
 }
 
 // The first learnt flow that takes this datagram as RTP or RTCP, if any.
-const UdpMediaFlow* find_udp_flow(const CaptureReplayState& state, const pcap::CapturedPacket& packet) {
+const UdpMediaFlow* find_udp_flow(const CaptureReplayState& state,
+                                  const pcap::CapturedPacket& packet) {
     std::size_t first = state.udp_flows.size();
     const auto& index = state.udp_flow_index;
     if (const auto it = index.from_port.find(
@@ -147,7 +153,8 @@ const UdpMediaFlow* find_udp_flow(const CaptureReplayState& state, const pcap::C
         it != index.from_port.end()) {
         first = std::min(first, it->second);
     }
-    if (const auto it = index.from_any_port.find(std::tuple{packet.src_ip, packet.dst_ip, packet.dst_port});
+    if (const auto it =
+            index.from_any_port.find(std::tuple{packet.src_ip, packet.dst_ip, packet.dst_port});
         it != index.from_any_port.end()) {
         first = std::min(first, it->second);
     }
@@ -163,7 +170,8 @@ void replay_udp_packet(CaptureReplayState& state, const pcap::CapturedPacket& pa
                      (flow.server_rtp_port == 0 || flow.server_rtp_port == packet.src_port);
     // A flow whose two client ports coincide takes an RTCP match as RTP too.
     if (rtp || packet.dst_port == flow.client_rtp_port) {
-        replay_rtp_packet(state, flow.rtp_channel, packet.payload, times.offset_ms, times.arrival_ms);
+        replay_rtp_packet(state, flow.rtp_channel, packet.payload, times.offset_ms,
+                          times.arrival_ms);
     } else {
         replay_rtcp_packet(state, flow.rtcp_channel, packet.payload, times.offset_ms);
     }
@@ -189,7 +197,8 @@ void handle_rtsp_message(CaptureReplayState& state, std::span<const std::uint8_t
             }
         }
     } else if (cseq) {
-        if (const auto found = state.pending_methods.find(*cseq); found != state.pending_methods.end()) {
+        if (const auto found = state.pending_methods.find(*cseq);
+            found != state.pending_methods.end()) {
             related_method = found->second;
         }
     }
@@ -206,7 +215,8 @@ void handle_rtsp_message(CaptureReplayState& state, std::span<const std::uint8_t
         if (!words.empty()) status = text::parse_u16(words.front());
         std::optional<double> rtt_ms;
         if (cseq) {
-            if (const auto found = state.request_offsets.find(*cseq); found != state.request_offsets.end()) {
+            if (const auto found = state.request_offsets.find(*cseq);
+                found != state.request_offsets.end()) {
                 rtt_ms = std::max(0.0, offset_ms - found->second);
             }
         }
@@ -234,14 +244,16 @@ void handle_rtsp_message(CaptureReplayState& state, std::span<const std::uint8_t
             const auto content_base = rtsp::find_header(record.headers, "Content-Base");
             const auto content_location = rtsp::find_header(record.headers, "Content-Location");
             auto tracks = rtsp::parse_sdp_tracks(
-                std::string_view(reinterpret_cast<const char*>(body.data()), body.size()), state.request_url ? std::string_view(*state.request_url) : kPlaceholderBaseUrl,
+                std::string_view(reinterpret_cast<const char*>(body.data()), body.size()),
+                state.request_url ? std::string_view(*state.request_url) : kPlaceholderBaseUrl,
                 content_base, content_location);
             if (tracks) {
                 state.draft.ingest_sdp_tracks(*tracks);
                 media::configure(state.h264, *tracks);
                 media::configure(state.h265, *tracks);
                 for (const rtsp::SdpMediaTrack& track : *tracks) {
-                    if (track.resolved_control) state.capture_tracks[*track.resolved_control] = track;
+                    if (track.resolved_control)
+                        state.capture_tracks[*track.resolved_control] = track;
                     state.capture_tracks[track.id] = track;
                 }
             }
@@ -258,15 +270,15 @@ void handle_rtsp_message(CaptureReplayState& state, std::span<const std::uint8_t
             const std::size_t n = state.udp_flows.size();
             const auto rtp_channel = static_cast<std::uint8_t>((2 * n) % 256);
             learn_udp_flow(state, UdpMediaFlow{
-                .server_ip = direction.src_ip,
-                .client_ip = direction.dst_ip,
-                .server_rtp_port = ports->server_rtp_port.value_or(0),
-                .server_rtcp_port = ports->server_rtcp_port.value_or(0),
-                .client_rtp_port = ports->client_rtp_port,
-                .client_rtcp_port = ports->client_rtcp_port,
-                .rtp_channel = rtp_channel,
-                .rtcp_channel = static_cast<std::uint8_t>((2 * n + 1) % 256),
-            });
+                                      .server_ip = direction.src_ip,
+                                      .client_ip = direction.dst_ip,
+                                      .server_rtp_port = ports->server_rtp_port.value_or(0),
+                                      .server_rtcp_port = ports->server_rtcp_port.value_or(0),
+                                      .client_rtp_port = ports->client_rtp_port,
+                                      .client_rtcp_port = ports->client_rtcp_port,
+                                      .rtp_channel = rtp_channel,
+                                      .rtcp_channel = static_cast<std::uint8_t>((2 * n + 1) % 256),
+                                  });
             map_capture_tracks(state, cseq, rtp_channel);
         }
     }
@@ -275,12 +287,14 @@ void handle_rtsp_message(CaptureReplayState& state, std::span<const std::uint8_t
 void replay_tcp_packet(CaptureReplayState& state, const pcap::CapturedPacket& packet,
                        const PacketTimes& times, std::vector<CaptureItem>& items) {
     const TcpDirection direction{packet.src_ip, packet.src_port, packet.dst_ip, packet.dst_port};
-    const bool known = state.rtsp_flows.contains(direction) || state.rtsp_flows.contains(direction.reversed());
+    const bool known =
+        state.rtsp_flows.contains(direction) || state.rtsp_flows.contains(direction.reversed());
     TcpStreamBuffer& buffer = state.tcp_buffers[direction];
     items.clear();
     cut_capture_items(buffer, packet.payload, known, items);
     for (const CaptureItem& item : items) {
-        const auto source = item.in_payload ? packet.payload : std::span<const std::uint8_t>(buffer.bytes);
+        const auto source =
+            item.in_payload ? packet.payload : std::span<const std::uint8_t>(buffer.bytes);
         const auto bytes = source.subspan(item.offset, item.length);
         if (!item.interleaved) {
             handle_rtsp_message(state, bytes, direction, times.offset_ms);
@@ -333,7 +347,8 @@ std::strong_ordering operator<=>(const TcpDirection& a, const TcpDirection& b) {
     return a.dst_port <=> b.dst_port;
 }
 
-std::optional<std::string> raw_header_value(std::span<const std::uint8_t> bytes, std::string_view name) {
+std::optional<std::string> raw_header_value(std::span<const std::uint8_t> bytes,
+                                            std::string_view name) {
     const std::string text = text::decode_utf8_lossy(bytes);
     std::optional<std::string> value;
     for_each_line(text, [&](std::string_view line) {
@@ -373,7 +388,8 @@ void map_capture_tracks(CaptureReplayState& state, const std::optional<std::stri
     const rtsp::SdpMediaTrack* track = nullptr;
     if (cseq) {
         if (const auto url = state.setup_urls.find(*cseq); url != state.setup_urls.end()) {
-            if (const auto found = state.capture_tracks.find(url->second); found != state.capture_tracks.end()) {
+            if (const auto found = state.capture_tracks.find(url->second);
+                found != state.capture_tracks.end()) {
                 track = &found->second;
             }
         }
@@ -392,7 +408,8 @@ void map_capture_tracks(CaptureReplayState& state, const std::optional<std::stri
 
     std::vector<std::pair<std::uint8_t, rtsp::SdpMediaTrack>> pairs;
     for (const auto& [key, candidate] : state.capture_tracks) {
-        if (const auto bound = state.track_channels.find(candidate.id); bound != state.track_channels.end()) {
+        if (const auto bound = state.track_channels.find(candidate.id);
+            bound != state.track_channels.end()) {
             pairs.emplace_back(bound->second, candidate);
         }
     }
@@ -401,13 +418,15 @@ void map_capture_tracks(CaptureReplayState& state, const std::optional<std::stri
 }
 
 void replay_rtp_packet(CaptureReplayState& state, std::uint8_t channel,
-                       std::span<const std::uint8_t> packet, double offset_ms, std::int64_t arrival_ms) {
+                       std::span<const std::uint8_t> packet, double offset_ms,
+                       std::int64_t arrival_ms) {
     ++state.next_capture_id;
     auto& known_media = state.channel_media[channel];
     if (!known_media) known_media = channel_media(state.analyzer, channel);
     const ChannelMedia& carried = *known_media;
-    auto observation = media::analyze_packet(state.analyzer, fmt::format(FMT_COMPILE("rtp-{}"), state.next_capture_id),
-                                             channel, packet, arrival_ms, received_at_text(offset_ms));
+    auto observation = media::analyze_packet(
+        state.analyzer, fmt::format(FMT_COMPILE("rtp-{}"), state.next_capture_id), channel, packet,
+        arrival_ms, received_at_text(offset_ms));
     if (!observation) return;
     state.draft.record_analyzed_rtp(*observation, state.analyzer, carried.is_video, offset_ms);
     if (!carried.is_video) return;
@@ -417,7 +436,8 @@ void replay_rtp_packet(CaptureReplayState& state, std::uint8_t channel,
     }
 }
 
-CaptureReplayState new_capture_replay_state(std::string file_name, const pcap::CaptureFile& capture) {
+CaptureReplayState new_capture_replay_state(std::string file_name,
+                                            const pcap::CaptureFile& capture) {
     CaptureReplayState state;
     state.draft.session_id = capture_session_id(file_name);
     state.draft.transport_used = std::string(kCaptureTransport);
@@ -429,7 +449,8 @@ CaptureReplayState new_capture_replay_state(std::string file_name, const pcap::C
     return state;
 }
 
-CaptureReplayState replay_capture_packets(CaptureReplayState state, const pcap::CaptureFile& capture) {
+CaptureReplayState replay_capture_packets(CaptureReplayState state,
+                                          const pcap::CaptureFile& capture) {
     state.draft.metadata["capture.format"] = pcap::capture_format_name(capture.format);
     state.draft.metadata["capture.packet_count"] = fmt::format("{}", capture.frame_count);
 
@@ -451,7 +472,8 @@ CaptureReplayState replay_capture_packets(CaptureReplayState state, const pcap::
             register_payload_type_on_in_band_sps(state, packet.payload);
             replay_rtp_packet(state, 0, packet.payload, times.offset_ms, times.arrival_ms);
         }
-        if (state.draft.rtp_packet_count != 0) state.draft.transport_used = std::string(kNoSignallingTransport);
+        if (state.draft.rtp_packet_count != 0)
+            state.draft.transport_used = std::string(kNoSignallingTransport);
     }
 
     // Statistics were read in place per packet; the session keeps their last state.
@@ -460,14 +482,15 @@ CaptureReplayState replay_capture_packets(CaptureReplayState state, const pcap::
     return state;
 }
 
-model::StreamSession build_capture_session(std::string file_name, const pcap::CaptureFile& capture) {
+model::StreamSession build_capture_session(std::string file_name,
+                                           const pcap::CaptureFile& capture) {
     CaptureReplayState state = new_capture_replay_state(std::move(file_name), capture);
     state = replay_capture_packets(std::move(state), capture);
     return build_session(std::move(state.draft));
 }
 
-tl::expected<model::StreamSession, std::string> build_capture_session(std::string file_name,
-                                                                      std::vector<std::uint8_t> bytes) {
+tl::expected<model::StreamSession, std::string> build_capture_session(
+    std::string file_name, std::vector<std::uint8_t> bytes) {
     auto capture = pcap::read_capture_file(std::move(bytes));
     if (!capture) return tl::make_unexpected(std::move(capture.error()));
     return build_capture_session(std::move(file_name), *capture);
@@ -476,7 +499,8 @@ tl::expected<model::StreamSession, std::string> build_capture_session(std::strin
 tl::expected<model::StreamSession, std::string> import_capture_file(std::string_view path) {
     const std::filesystem::path fs_path(path);
     std::string file_name = fs_path.filename().string();
-    if (file_name.empty() || file_name == "." || file_name == ".." || !text::is_valid_utf8(file_name)) {
+    if (file_name.empty() || file_name == "." || file_name == ".." ||
+        !text::is_valid_utf8(file_name)) {
         file_name = "capture.pcap";
     }
     try {

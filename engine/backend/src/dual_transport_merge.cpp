@@ -54,8 +54,9 @@ Verdict transport_verdict(bool tcp_ok, bool udp_ok) {
                 "Both TCP and UDP deliver media cleanly; prefer TCP across firewalls/NAT."};
     }
     if (udp_ok) {
-        return {"UDP Unicast",
-                "Server delivered UDP RTP while TCP failed; use UDP unicast or enable TCP on camera."};
+        return {
+            "UDP Unicast",
+            "Server delivered UDP RTP while TCP failed; use UDP unicast or enable TCP on camera."};
     }
     if (tcp_ok) {
         return {"TCP Interleaved",

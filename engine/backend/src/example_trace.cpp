@@ -23,8 +23,12 @@ constexpr int kFrameCount = 64;
 constexpr std::uint16_t kFirstSequence = 4101;
 constexpr std::uint32_t kFirstTimestamp = 90000;
 
-std::string sps_text() { return base64::encode(std::span<const std::uint8_t>(kExampleSps)); }
-std::string pps_text() { return base64::encode(std::span<const std::uint8_t>(kExamplePps)); }
+std::string sps_text() {
+    return base64::encode(std::span<const std::uint8_t>(kExampleSps));
+}
+std::string pps_text() {
+    return base64::encode(std::span<const std::uint8_t>(kExamplePps));
+}
 
 std::string example_sdp() {
     constexpr std::string_view kLines[] = {
@@ -41,7 +45,9 @@ std::string example_sdp() {
     sdp += fmt::format(
         "a=fmtp:96 packetization-mode=1; profile-level-id=640028; sprop-parameter-sets={},{}\r\n",
         sps_text(), pps_text());
-    sdp += "a=control:trackID=1\r\nm=audio 0 RTP/AVP 8\r\na=rtpmap:8 PCMA/8000\r\na=control:trackID=2\r\n";
+    sdp +=
+        "a=control:trackID=1\r\nm=audio 0 RTP/AVP 8\r\na=rtpmap:8 "
+        "PCMA/8000\r\na=control:trackID=2\r\n";
     return sdp;
 }
 
@@ -73,21 +79,23 @@ std::vector<model::HandshakeStep> example_handshake() {
     steps.push_back(step("hs-2", "OPTIONS", std::string(kS2C),
                          "200 OK · DESCRIBE, SETUP, PLAY, TEARDOWN", 200, 23, 9, Severity::Ok,
                          "Public methods advertised cleanly", "rtsp-2"));
-    steps.push_back(step("hs-3", "DESCRIBE", std::string(kS2C), "401 Unauthorized · Digest challenge",
-                         401, 34, 11, Severity::Info,
-                         "Realm=\"IP Camera\" Digest auth retried automatically (credentials redacted)",
-                         "rtsp-4"));
+    steps.push_back(step(
+        "hs-3", "DESCRIBE", std::string(kS2C), "401 Unauthorized · Digest challenge", 401, 34, 11,
+        Severity::Info,
+        "Realm=\"IP Camera\" Digest auth retried automatically (credentials redacted)", "rtsp-4"));
     steps.push_back(step("hs-4", "DESCRIBE (Auth)", std::string(kS2C),
-                         "200 OK · SDP 2 tracks (H264 90kHz + PCMA 8kHz)", 200, 52, 18, Severity::Ok,
-                         "sprop-parameter-sets decoded: 1920x1080 High@L4.0 25fps", "rtsp-6"));
+                         "200 OK · SDP 2 tracks (H264 90kHz + PCMA 8kHz)", 200, 52, 18,
+                         Severity::Ok, "sprop-parameter-sets decoded: 1920x1080 High@L4.0 25fps",
+                         "rtsp-6"));
     steps.push_back(step("hs-5", "SETUP (TCP)", std::string(kS2C),
                          "200 OK · interleaved=0-1 · Session=7842A91F", 200, 64, 12, Severity::Ok,
                          "Video track bound to TCP interleaved channels 0 (RTP) / 1 (RTCP)",
                          "rtsp-8"));
-    steps.push_back(step("hs-6", "PLAY", std::string(kS2C), "200 OK · RTP-Info seq=4101 rtptime=90000",
-                         200, 79, 15, Severity::Ok, "Stream playback active", "rtsp-10"));
-    steps.push_back(step("hs-7", "First RTP", std::string(kS2C), "SSRC 0x12345678 · PT 96 · seq 4101",
-                         std::nullopt, 89, 10, Severity::Ok,
+    steps.push_back(step("hs-6", "PLAY", std::string(kS2C),
+                         "200 OK · RTP-Info seq=4101 rtptime=90000", 200, 79, 15, Severity::Ok,
+                         "Stream playback active", "rtsp-10"));
+    steps.push_back(step("hs-7", "First RTP", std::string(kS2C),
+                         "SSRC 0x12345678 · PT 96 · seq 4101", std::nullopt, 89, 10, Severity::Ok,
                          "First media packet arrived 10 ms after PLAY", std::nullopt));
     steps.push_back(step("hs-8", "First IDR", std::string(kS2C),
                          "SPS + PPS + IDR Keyframe (1920x1080 decodable)", std::nullopt, 142, 53,
@@ -105,8 +113,8 @@ struct ExampleMessage {
     std::vector<std::pair<std::string, std::string>> headers;
 };
 
-std::optional<std::string> header_value(const std::vector<std::pair<std::string, std::string>>& headers,
-                                        std::string_view name) {
+std::optional<std::string> header_value(
+    const std::vector<std::pair<std::string, std::string>>& headers, std::string_view name) {
     for (const auto& [n, v] : headers) {
         if (n == name) return v;
     }
@@ -139,20 +147,49 @@ model::RtspExchangeRecord message(const ExampleMessage& layout, const std::strin
 std::vector<model::RtspExchangeRecord> example_messages(const std::string& sdp) {
     const std::string challenge = "Digest realm=\"IP Camera\", nonce=\"[REDACTED]\"";
     const std::vector<ExampleMessage> layouts = {
-        {"rtsp-1", 15, true, "OPTIONS rtsp://192.168.1.64:554/Streaming/Channels/101 RTSP/1.0",
-         "OPTIONS", {{"CSeq", "1"}, {"User-Agent", "Ondrel/2.0"}}},
-        {"rtsp-2", 23, false, "200 OK", "OPTIONS",
-         {{"CSeq", "1"}, {"Public", "OPTIONS, DESCRIBE, PLAY, PAUSE, SETUP, TEARDOWN, GET_PARAMETER"}}},
-        {"rtsp-4", 34, false, "401 Unauthorized", "DESCRIBE",
+        {"rtsp-1",
+         15,
+         true,
+         "OPTIONS rtsp://192.168.1.64:554/Streaming/Channels/101 RTSP/1.0",
+         "OPTIONS",
+         {{"CSeq", "1"}, {"User-Agent", "Ondrel/2.0"}}},
+        {"rtsp-2",
+         23,
+         false,
+         "200 OK",
+         "OPTIONS",
+         {{"CSeq", "1"},
+          {"Public", "OPTIONS, DESCRIBE, PLAY, PAUSE, SETUP, TEARDOWN, GET_PARAMETER"}}},
+        {"rtsp-4",
+         34,
+         false,
+         "401 Unauthorized",
+         "DESCRIBE",
          {{"CSeq", "2"}, {"WWW-Authenticate", challenge}}},
-        {"rtsp-6", 52, false, "200 OK", "DESCRIBE",
-         {{"CSeq", "3"}, {"Content-Type", "application/sdp"},
+        {"rtsp-6",
+         52,
+         false,
+         "200 OK",
+         "DESCRIBE",
+         {{"CSeq", "3"},
+          {"Content-Type", "application/sdp"},
           {"Content-Length", fmt::format("{}", sdp.size())}}},
-        {"rtsp-8", 64, false, "200 OK", "SETUP",
-         {{"CSeq", "4"}, {"Session", "7842A91F;timeout=60"},
+        {"rtsp-8",
+         64,
+         false,
+         "200 OK",
+         "SETUP",
+         {{"CSeq", "4"},
+          {"Session", "7842A91F;timeout=60"},
           {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1;ssrc=12345678"}}},
-        {"rtsp-10", 79, false, "200 OK", "PLAY",
-         {{"CSeq", "5"}, {"Session", "7842A91F"}, {"RTP-Info", "url=trackID=1;seq=4101;rtptime=90000"}}},
+        {"rtsp-10",
+         79,
+         false,
+         "200 OK",
+         "PLAY",
+         {{"CSeq", "5"},
+          {"Session", "7842A91F"},
+          {"RTP-Info", "url=trackID=1;seq=4101;rtptime=90000"}}},
     };
     std::vector<model::RtspExchangeRecord> messages;
     for (const auto& layout : layouts) {
@@ -171,8 +208,9 @@ std::vector<model::SdpTrackSummary> example_sdp_tracks() {
     video.clock_rate = 90000;
     video.control = "trackID=1";
     video.resolved_control = fmt::format("{}trackID=1", kBase);
-    video.fmtp = fmt::format("packetization-mode=1; profile-level-id=640028; sprop-parameter-sets={},{}",
-                             sps_text(), pps_text());
+    video.fmtp =
+        fmt::format("packetization-mode=1; profile-level-id=640028; sprop-parameter-sets={},{}",
+                    sps_text(), pps_text());
     video.sps_b64 = sps_text();
     video.pps_b64 = pps_text();
     video.profile_level_id = "640028";

@@ -20,15 +20,15 @@ void ingest_live_rtp_packet(LiveCaptureState& state, std::uint64_t packet_number
                             std::uint8_t channel, std::span<const std::uint8_t> packet) {
     const double offset_ms = elapsed_offset_ms(state);
     const ChannelMedia carried = channel_media(state.analyzer, channel);
-    auto observation = media::analyze_packet_now(state.analyzer,
-                                                 fmt::format("rtp-{}", packet_number), channel, packet);
+    auto observation = media::analyze_packet_now(
+        state.analyzer, fmt::format("rtp-{}", packet_number), channel, packet);
     if (!observation) return;
     state.draft.record_rtp_observation(*observation, media::stream_snapshots(state.analyzer),
                                        carried.is_video, offset_ms);
     const auto payload = media::peek_rtp_payload(packet);
     if (payload && carried.is_video) {
-        feed_video_payload(state.draft, state.h264, state.h265, carried, *observation,
-                           *payload, offset_ms);
+        feed_video_payload(state.draft, state.h264, state.h265, carried, *observation, *payload,
+                           offset_ms);
     }
 }
 
@@ -44,9 +44,10 @@ void finish_live_capture(LiveCaptureState& state, bool is_udp) {
         .title = is_udp ? "PLAY succeeded but 0 UDP RTP packets arrived"
                         : "PLAY succeeded but 0 RTP packets arrived",
         .detail = "Media receive window elapsed without any incoming RTP frames.",
-        .root_cause = is_udp ? "Firewall/NAT blocked inbound UDP media ports or camera routed RTP "
-                               "to an unreachable address."
-                             : "Camera encoder did not begin sending interleaved RTP data after PLAY.",
+        .root_cause = is_udp
+                          ? "Firewall/NAT blocked inbound UDP media ports or camera routed RTP "
+                            "to an unreachable address."
+                          : "Camera encoder did not begin sending interleaved RTP data after PLAY.",
         .fix_action = is_udp ? "Force RTP-over-TCP interleaved (-rtsp_transport tcp)."
                              : "Verify camera stream channel status, encoder profile, and RTSP "
                                "server logs.",

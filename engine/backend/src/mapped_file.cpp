@@ -28,7 +28,8 @@ tl::expected<MappedFile, std::string> MappedFile::open(std::string_view path) {
     if (!stat_ok || !S_ISREG(info.st_mode)) {
         ::close(fd);
         if (!stat_ok) return failed(system_error(stat_errno));
-        return failed(S_ISDIR(info.st_mode) ? system_error(EISDIR) : std::string("not a regular file"));
+        return failed(S_ISDIR(info.st_mode) ? system_error(EISDIR)
+                                            : std::string("not a regular file"));
     }
     const auto size = static_cast<std::size_t>(info.st_size);
     if (size == 0) {

@@ -12,7 +12,7 @@ namespace ondrel::backend {
 // A whole file mapped read-only. The import parses the capture in place, so a
 // large capture is neither copied nor held twice.
 class MappedFile {
-public:
+  public:
     // Errors read "failed to read {path}: {reason}".
     static tl::expected<MappedFile, std::string> open(std::string_view path);
 
@@ -24,7 +24,7 @@ public:
 
     std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
 
-private:
+  private:
     MappedFile(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
     const std::uint8_t* data_ = nullptr;

@@ -30,8 +30,9 @@ namespace {
 
 void record_sorted(SessionDraft& draft, std::vector<media::NalEvent> events, double offset_ms) {
     // The summary names the SSRC, one entry per SSRC.
-    std::sort(events.begin(), events.end(),
-              [](const media::NalEvent& a, const media::NalEvent& b) { return a.summary < b.summary; });
+    std::sort(events.begin(), events.end(), [](const media::NalEvent& a, const media::NalEvent& b) {
+        return a.summary < b.summary;
+    });
     for (media::NalEvent& event : events) draft.record_nal_event(std::move(event), offset_ms);
 }
 

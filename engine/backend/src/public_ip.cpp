@@ -23,9 +23,8 @@ bool is_public_v4(const Ipv4Address& address) {
         int bits;
     };
     static constexpr Range kNonPublic[] = {
-        {0x0A000000, 8},  {0x7F000000, 8},  {0xAC100000, 12}, {0xC0A80000, 16},
-        {0xA9FE0000, 16}, {0x64400000, 10}, {0xE0000000, 4},  {0x00000000, 32},
-        {0xFFFFFFFF, 32},
+        {0x0A000000, 8},  {0x7F000000, 8}, {0xAC100000, 12}, {0xC0A80000, 16}, {0xA9FE0000, 16},
+        {0x64400000, 10}, {0xE0000000, 4}, {0x00000000, 32}, {0xFFFFFFFF, 32},
     };
     return std::none_of(std::begin(kNonPublic), std::end(kNonPublic),
                         [&](const Range& r) { return in_prefix(value, r.prefix, r.bits); });
@@ -33,7 +32,8 @@ bool is_public_v4(const Ipv4Address& address) {
 
 bool is_public_v6(const Ipv6Address& address) {
     const auto& o = address.octets;
-    const bool zero_head = std::all_of(o.begin(), o.end() - 1, [](std::uint8_t b) { return b == 0; });
+    const bool zero_head =
+        std::all_of(o.begin(), o.end() - 1, [](std::uint8_t b) { return b == 0; });
     if (zero_head && (o[15] == 0 || o[15] == 1)) return false;  // :: and ::1
     if (o[0] == 0xFF) return false;                             // ff00::/8
     if ((o[0] & 0xFE) == 0xFC) return false;                    // fc00::/7

@@ -44,12 +44,14 @@ std::map<std::int64_t, NalGroup> group_nal_events(const std::vector<media::NalEv
     return groups;
 }
 
-std::unordered_set<std::string_view> lossy_packet_ids(const std::vector<model::RtpPacketRecord>& packets) {
+std::unordered_set<std::string_view> lossy_packet_ids(
+    const std::vector<model::RtpPacketRecord>& packets) {
     std::unordered_set<std::string_view> ids;
     for (const model::RtpPacketRecord& packet : packets) {
         if (!packet.warning) continue;
         const std::string_view warning = *packet.warning;
-        if (contains(warning, "gap") || contains(warning, "lost") || contains(warning, "sequence")) {
+        if (contains(warning, "gap") || contains(warning, "lost") ||
+            contains(warning, "sequence")) {
             ids.insert(packet.id);
         }
     }
@@ -76,7 +78,8 @@ std::vector<model::AccessUnitFrame> build_access_units(const SessionDraft& draft
             keyframe = keyframe || is_keyframe_text(event->kind);
             if (event->packet_id) unit.packet_ids.push_back(*event->packet_id);
             if (event->detail) {
-                unit.fragment_incomplete = unit.fragment_incomplete || contains(*event->detail, "FU");
+                unit.fragment_incomplete =
+                    unit.fragment_incomplete || contains(*event->detail, "FU");
                 unit.warnings.push_back(*event->detail);
             }
         }
@@ -150,8 +153,8 @@ std::vector<model::TelemetryPoint> build_telemetry(const SessionDraft& draft, do
     return points;
 }
 
-std::vector<model::RtpStreamMetrics> build_metrics(const std::vector<media::RtpStreamSnapshot>& snapshots,
-                                                   double peak_kbps) {
+std::vector<model::RtpStreamMetrics> build_metrics(
+    const std::vector<media::RtpStreamSnapshot>& snapshots, double peak_kbps) {
     std::vector<model::RtpStreamMetrics> metrics;
     metrics.reserve(snapshots.size());
     for (const media::RtpStreamSnapshot& s : snapshots) {
@@ -177,7 +180,8 @@ std::vector<model::RtpStreamMetrics> build_metrics(const std::vector<media::RtpS
 
 std::string video_codec(const SessionDraft& draft) {
     for (const model::SdpTrackSummary& track : draft.sdp_tracks) {
-        if (text::equals_ignore_ascii_case(track.media, "video")) return text::to_ascii_upper(track.codec);
+        if (text::equals_ignore_ascii_case(track.media, "video"))
+            return text::to_ascii_upper(track.codec);
     }
     if (draft.sps_info) return draft.sps_info->codec;
     if (!draft.nal_events.empty()) return text::to_ascii_upper(draft.nal_events.front().codec);
@@ -207,8 +211,9 @@ model::VideoStreamSpec build_video_spec(const SessionDraft& draft,
         spec.bit_depth = sps.bit_depth;
         spec.ref_frames = sps.ref_frames;
     }
-    spec.fps_estimate = draft.sps_info && draft.sps_info->fps_estimate ? draft.sps_info->fps_estimate
-                                                                       : estimate_fps(units);
+    spec.fps_estimate = draft.sps_info && draft.sps_info->fps_estimate
+                            ? draft.sps_info->fps_estimate
+                            : estimate_fps(units);
     spec.parameter_sets = draft.parameter_sets;
     spec.sps_in_sdp = draft.sps_in_sdp;
     spec.sps_in_band = draft.sps_in_band;

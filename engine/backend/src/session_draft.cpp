@@ -146,8 +146,9 @@ void SessionDraft::raise_latest_offset(double offset_ms) {
 }
 
 void SessionDraft::push_finding(DiagnosticFinding finding) {
-    const bool present = std::any_of(findings.begin(), findings.end(),
-                                     [&](const DiagnosticFinding& f) { return f.id == finding.id; });
+    const bool present =
+        std::any_of(findings.begin(), findings.end(),
+                    [&](const DiagnosticFinding& f) { return f.id == finding.id; });
     if (!present) findings.push_back(std::move(finding));
 }
 
@@ -269,16 +270,17 @@ void SessionDraft::record_analyzed_rtp(const media::RtpPacketObservation& observ
     record_rtp_common(observation, is_video, offset_ms);
 }
 
-void SessionDraft::record_rtp_common(const media::RtpPacketObservation& observation,
-                                     bool is_video, double offset_ms) {
+void SessionDraft::record_rtp_common(const media::RtpPacketObservation& observation, bool is_video,
+                                     double offset_ms) {
     raise_latest_offset(offset_ms);
     if (!first_rtp_offset_ms) {
         first_rtp_offset_ms = offset_ms;
-        push_media_step("hs-rtp-{}", "First RTP",
-                        fmt::format("SSRC {:#010x} \u00b7 PT {} \u00b7 seq {}", observation.ssrc,
-                                    observation.payload_type, observation.sequence),
-                        fmt::format("First RTP packet received ({} bytes)", observation.payload_size),
-                        offset_ms);
+        push_media_step(
+            "hs-rtp-{}", "First RTP",
+            fmt::format("SSRC {:#010x} \u00b7 PT {} \u00b7 seq {}", observation.ssrc,
+                        observation.payload_type, observation.sequence),
+            fmt::format("First RTP packet received ({} bytes)", observation.payload_size),
+            offset_ms);
     }
     rtp_packet_count = saturating_add(rtp_packet_count, std::uint64_t{1});
 
@@ -295,7 +297,8 @@ void SessionDraft::record_rtp_common(const media::RtpPacketObservation& observat
     TelemetryBucket& bucket = entry_at(telemetry_buckets, window, [] { return TelemetryBucket{}; });
     bucket.bytes = saturating_add(bucket.bytes, observation.payload_size);
     bucket.packet_count = saturating_add(bucket.packet_count, std::uint32_t{1});
-    bucket.lost_packets = saturating_add(bucket.lost_packets, warning_loss_count(observation.warning));
+    bucket.lost_packets =
+        saturating_add(bucket.lost_packets, warning_loss_count(observation.warning));
     bucket.jitter_ms = std::max(bucket.jitter_ms, current_max_jitter_ms);
 
     if (rtp_packets.size() < kMaxRtpPacketRecords) {

@@ -14,8 +14,8 @@ namespace {
 
 constexpr std::size_t kUnknownBufferLimit = 8192;
 constexpr std::array<std::string_view, 10> kStartTokens{
-    "RTSP/",    "OPTIONS ",      "DESCRIBE ",     "SETUP ",    "PLAY ",
-    "PAUSE ",   "TEARDOWN ",     "GET_PARAMETER ", "SET_PARAMETER ", "ANNOUNCE ",
+    "RTSP/",  "OPTIONS ",  "DESCRIBE ",      "SETUP ",         "PLAY ",
+    "PAUSE ", "TEARDOWN ", "GET_PARAMETER ", "SET_PARAMETER ", "ANNOUNCE ",
 };
 constexpr std::size_t kLongestToken = 14;
 
@@ -25,7 +25,14 @@ std::string_view as_chars(std::span<const std::uint8_t> bytes) {
 
 bool may_start_token(char c) {
     switch (c) {
-        case 'R': case 'O': case 'D': case 'S': case 'P': case 'T': case 'G': case 'A':
+        case 'R':
+        case 'O':
+        case 'D':
+        case 'S':
+        case 'P':
+        case 'T':
+        case 'G':
+        case 'A':
             return true;
         default:
             return false;
@@ -61,7 +68,8 @@ void restart_scans(TcpStreamBuffer& buffer) {
 // End of the header block (terminator included): the first CR LF CR LF, or,
 // while there is none, the first LF LF.
 std::optional<std::size_t> header_end(TcpStreamBuffer& buffer, std::string_view view) {
-    if (const std::size_t at = view.find("\r\n\r\n", buffer.crlf_scanned); at != std::string_view::npos) {
+    if (const std::size_t at = view.find("\r\n\r\n", buffer.crlf_scanned);
+        at != std::string_view::npos) {
         buffer.crlf_scanned = at;
         return at + 4;
     }
@@ -82,7 +90,8 @@ std::uint64_t message_length(TcpStreamBuffer& buffer, std::span<const std::uint8
         const std::uint64_t content_length =
             value ? text::parse_u64(*value).value_or(0) : std::uint64_t{0};
         buffer.measured_header_end = header_length;
-        buffer.measured_message_length = saturating_add(std::uint64_t{header_length}, content_length);
+        buffer.measured_message_length =
+            saturating_add(std::uint64_t{header_length}, content_length);
     }
     return buffer.measured_message_length;
 }
@@ -109,7 +118,8 @@ std::size_t cut_units(TcpStreamBuffer& scans, std::span<const std::uint8_t> view
                 restart_scans(scans);
                 return view.size();
             }
-            scans.start_scanned = rest.size() >= kLongestToken ? rest.size() - (kLongestToken - 1) : 0;
+            scans.start_scanned =
+                rest.size() >= kLongestToken ? rest.size() - (kLongestToken - 1) : 0;
             return consumed;
         }
         if (*start > 0) {
@@ -164,11 +174,13 @@ void cut_capture_items(TcpStreamBuffer& buffer, std::span<const std::uint8_t> pa
             buffer.head += cut_units(buffer, buffer.pending(), buffer.head, false, known, items);
             return;
         }
-        buffer.bytes.insert(buffer.bytes.end(), payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(*missing));
+        buffer.bytes.insert(buffer.bytes.end(), payload.begin(),
+                            payload.begin() + static_cast<std::ptrdiff_t>(*missing));
         used = *missing;
         buffer.head += cut_units(buffer, buffer.pending(), buffer.head, false, known, items);
         if (!buffer.pending().empty()) {
-            buffer.bytes.insert(buffer.bytes.end(), payload.begin() + static_cast<std::ptrdiff_t>(used), payload.end());
+            buffer.bytes.insert(buffer.bytes.end(),
+                                payload.begin() + static_cast<std::ptrdiff_t>(used), payload.end());
             buffer.head += cut_units(buffer, buffer.pending(), buffer.head, false, known, items);
             return;
         }
@@ -176,7 +188,8 @@ void cut_capture_items(TcpStreamBuffer& buffer, std::span<const std::uint8_t> pa
     // The buffer holds nothing pending: cut in place, keep only the tail.
     const auto rest = payload.subspan(used);
     const std::size_t consumed = cut_units(buffer, rest, used, true, known, items);
-    buffer.bytes.insert(buffer.bytes.end(), rest.begin() + static_cast<std::ptrdiff_t>(consumed), rest.end());
+    buffer.bytes.insert(buffer.bytes.end(), rest.begin() + static_cast<std::ptrdiff_t>(consumed),
+                        rest.end());
 }
 
 void compact_tcp_buffer(TcpStreamBuffer& buffer) {
@@ -188,7 +201,8 @@ void compact_tcp_buffer(TcpStreamBuffer& buffer) {
     }
     // Moving the rest costs no more than the bytes already consumed.
     if (buffer.head >= buffer.bytes.size() - buffer.head) {
-        buffer.bytes.erase(buffer.bytes.begin(), buffer.bytes.begin() + static_cast<std::ptrdiff_t>(buffer.head));
+        buffer.bytes.erase(buffer.bytes.begin(),
+                           buffer.bytes.begin() + static_cast<std::ptrdiff_t>(buffer.head));
         buffer.head = 0;
     }
 }

@@ -42,8 +42,9 @@ inline media::RtpPacketObservation observation(std::string id, std::uint32_t rtp
 inline media::NalEvent nal(std::string kind, std::optional<std::uint32_t> rtp_timestamp,
                            std::optional<std::string> packet_id = std::nullopt,
                            std::optional<std::string> detail = std::nullopt) {
-    return media::NalEvent{"h264", std::move(kind), "H264 NALU", std::move(packet_id),
-                           std::move(detail), rtp_timestamp};
+    return media::NalEvent{
+        "h264",       std::move(kind), "H264 NALU", std::move(packet_id), std::move(detail),
+        rtp_timestamp};
 }
 
 inline rtsp::SdpMediaTrack video_track(std::string codec = "H264", std::uint8_t payload_type = 96) {

@@ -38,17 +38,20 @@ ComparisonRow row(const BaselineComparison& c, std::string_view metric) {
 }
 
 TEST(BaselineComparison, SessionAgainstItselfIsTheSameEverywhere) {
-    for (const StreamSession& s : {healthy_session(), StreamSession::empty(), build_example_session()}) {
+    for (const StreamSession& s :
+         {healthy_session(), StreamSession::empty(), build_example_session()}) {
         const BaselineComparison c = compare_with_baseline(s, s);
         ASSERT_EQ(c.rows.size(), 10u);
         for (const auto& r : c.rows) EXPECT_EQ(r.status, DeltaStatus::Same) << r.metric;
         EXPECT_EQ(c.improved + c.regressed + c.changed, 0u);
-        EXPECT_EQ(c.summary, "Active session matches Baseline A across all measured stream metrics.");
+        EXPECT_EQ(c.summary,
+                  "Active session matches Baseline A across all measured stream metrics.");
     }
 }
 
 TEST(BaselineComparison, ExampleAgainstSampleBaseline) {
-    const BaselineComparison c = compare_with_baseline(build_sample_baseline(), build_example_session());
+    const BaselineComparison c =
+        compare_with_baseline(build_sample_baseline(), build_example_session());
     EXPECT_EQ(c.baseline_title, "Baseline A · Wired PoE TCP (Healthy 0% Loss)");
     EXPECT_EQ(c.active_title, "Field Sample · 1080p H.264 (UDP Blocked + Burst Loss)");
     using S = DeltaStatus;
@@ -73,7 +76,8 @@ TEST(BaselineComparison, ExampleAgainstSampleBaseline) {
     EXPECT_EQ(c.summary, "6 metric(s) regressed compared to Baseline A.");
 
     // Swapped, every regression becomes an improvement.
-    const BaselineComparison back = compare_with_baseline(build_example_session(), build_sample_baseline());
+    const BaselineComparison back =
+        compare_with_baseline(build_example_session(), build_sample_baseline());
     EXPECT_EQ(back.improved, 6u);
     EXPECT_EQ(back.summary, "6 metric(s) improved compared to Baseline A.");
 }
@@ -147,7 +151,8 @@ TEST(BaselineComparison, BitrateOnlyChangesWhileBothHaveMedia) {
                           Case{1950.0, DeltaStatus::Changed}}) {
         StreamSession b = healthy_session();
         b.rtp_metrics[0].bitrate_kbps = c.b;
-        EXPECT_EQ(row(compare_with_baseline(healthy_session(), b), "Media Bitrate").status, c.status)
+        EXPECT_EQ(row(compare_with_baseline(healthy_session(), b), "Media Bitrate").status,
+                  c.status)
             << c.b;
     }
 }
@@ -206,8 +211,8 @@ TEST(BaselineComparison, MixedSummaryCountsEveryStatus) {
     b.video_spec.time_to_first_rtp_ms = 50.0;
     a.video_spec.time_to_first_idr_ms = 100.0;  // regressed
     b.video_spec.time_to_first_idr_ms = 300.0;
-    b.transport_used = "UDP";                   // changed
-    b.rtp_metrics[0].bitrate_kbps = 9000.0;     // changed
+    b.transport_used = "UDP";                // changed
+    b.rtp_metrics[0].bitrate_kbps = 9000.0;  // changed
     const BaselineComparison c = compare_with_baseline(a, b);
     EXPECT_EQ(c.improved, 1u);
     EXPECT_EQ(c.regressed, 1u);

@@ -22,7 +22,8 @@ using testing::rtp_packet;
 const Endpoint kClient{{127, 0, 0, 1}, 50000};
 const Endpoint kServer{{192, 168, 1, 20}, 554};
 
-std::string request(std::string_view method, std::string_view url, int cseq, std::string_view extra = "") {
+std::string request(std::string_view method, std::string_view url, int cseq,
+                    std::string_view extra = "") {
     return fmt::format("{} {} RTSP/1.0\r\nCSeq: {}\r\n{}\r\n", method, url, cseq, extra);
 }
 
@@ -49,12 +50,16 @@ std::string describe_reply(int cseq, std::string_view content_base,
 }
 
 Bytes video(std::uint16_t sequence, std::uint32_t rtp_timestamp, Bytes payload) {
-    return rtp_packet({.sequence = sequence, .rtp_timestamp = rtp_timestamp, .ssrc = 0x11223344,
-                       .payload_type = 96, .marker = true, .payload = std::move(payload)});
+    return rtp_packet({.sequence = sequence,
+                       .rtp_timestamp = rtp_timestamp,
+                       .ssrc = 0x11223344,
+                       .payload_type = 96,
+                       .marker = true,
+                       .payload = std::move(payload)});
 }
 
-const Bytes kRtcpSenderReport = {0x80, 200, 0, 6, 0x11, 0x22, 0x33, 0x44, 0, 0, 0, 0, 0, 0, 0, 0,
-                                 0,    0,   0, 0, 0,    0,    0,    0,    0, 0, 0, 0};
+const Bytes kRtcpSenderReport = {0x80, 200, 0, 6, 0x11, 0x22, 0x33, 0x44, 0, 0, 0, 0, 0, 0,
+                                 0,    0,   0, 0, 0,    0,    0,    0,    0, 0, 0, 0, 0, 0};
 
 model::StreamSession import_bytes(const CaptureWriter& writer, std::string name = "test.pcap") {
     auto session = build_capture_session(std::move(name), writer.bytes());
@@ -76,9 +81,14 @@ CaptureWriter interleaved_session(std::string_view base = "rtsp://192.168.1.20/l
     w.tcp(kServer, kClient, describe.substr(0, 40), 20.0);
     w.tcp(kServer, kClient, describe.substr(40, 100), 30.0);
     w.tcp(kServer, kClient, describe.substr(140), 35.0);
-    w.tcp(kClient, kServer, request("SETUP", setup_url, 3, "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n"), 40.0);
-    w.tcp(kServer, kClient, reply(3, "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\nSession: 12345678\r\n"), 41.0);
-    w.tcp(kClient, kServer, request("PLAY", "rtsp://192.168.1.20/live/", 4, "Session: 12345678\r\n"), 50.0);
+    w.tcp(kClient, kServer,
+          request("SETUP", setup_url, 3, "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n"),
+          40.0);
+    w.tcp(kServer, kClient,
+          reply(3, "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\nSession: 12345678\r\n"),
+          41.0);
+    w.tcp(kClient, kServer,
+          request("PLAY", "rtsp://192.168.1.20/live/", 4, "Session: 12345678\r\n"), 50.0);
     Bytes media = interleaved(0, video(100, 3000, testing::kSps320x240));
     const Bytes pps = interleaved(0, video(101, 3000, testing::kPps));
     media.insert(media.end(), pps.begin(), pps.end());
@@ -111,7 +121,8 @@ TEST(CaptureImport, ReplaysAnInterleavedSession) {
 
     std::vector<std::string> labels;
     for (const auto& step : s.handshake) labels.push_back(step.stage_label);
-    EXPECT_EQ(labels, (std::vector<std::string>{"OPTIONS", "DESCRIBE", "SETUP", "PLAY", "First RTP", "First IDR"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"OPTIONS", "DESCRIBE", "SETUP", "PLAY", "First RTP",
+                                                "First IDR"}));
     EXPECT_EQ(s.handshake[1].id, "hs-2");
     EXPECT_EQ(s.handshake[1].rtt_ms, 25.0);
     EXPECT_EQ(s.handshake[1].message_id, "rtsp-4");
@@ -149,7 +160,8 @@ TEST(CaptureImport, SecretsInSdpUrlsStayOutOfTheSession) {
     for (const auto& track : s.sdp_tracks) {
         ASSERT_TRUE(track.resolved_control);
         ASSERT_TRUE(track.control);
-        EXPECT_EQ(track.resolved_control->find("secret"), std::string::npos) << *track.resolved_control;
+        EXPECT_EQ(track.resolved_control->find("secret"), std::string::npos)
+            << *track.resolved_control;
         EXPECT_EQ(track.control->find("secret"), std::string::npos) << *track.control;
     }
     EXPECT_EQ(s.sdp_tracks[1].control, rtsp::sanitize_url(audio));
@@ -162,18 +174,20 @@ TEST(CaptureImport, SecretsInSdpUrlsStayOutOfTheSession) {
 }
 
 TEST(CaptureImport, ReassemblyAcrossEveryByteSplitGivesTheSameTranscript) {
-    const std::string dialogue = request("OPTIONS", "rtsp://192.168.1.20/", 1) +
-                                 "RTSP/1.0 200 OK\r\nCSeq: 1\r\nContent-Length: +12\r\n\r\nbody-12-byte" +
-                                 "RTSP/1.0 200 OK\r\nCSeq: 2\r\nContent-Length: abc\r\n\r\nPLAY x RTSP/1.0\r\n\r\n";
+    const std::string dialogue =
+        request("OPTIONS", "rtsp://192.168.1.20/", 1) +
+        "RTSP/1.0 200 OK\r\nCSeq: 1\r\nContent-Length: +12\r\n\r\nbody-12-byte" +
+        "RTSP/1.0 200 OK\r\nCSeq: 2\r\nContent-Length: abc\r\n\r\nPLAY x RTSP/1.0\r\n\r\n";
     CaptureWriter whole;
     whole.tcp(kClient, kServer, dialogue, 5.0);
     CaptureWriter split;
-    for (std::size_t i = 0; i < dialogue.size(); ++i) split.tcp(kClient, kServer, dialogue.substr(i, 1), 5.0);
+    for (std::size_t i = 0; i < dialogue.size(); ++i)
+        split.tcp(kClient, kServer, dialogue.substr(i, 1), 5.0);
     const auto a = import_bytes(whole);
     const auto b = import_bytes(split);
     ASSERT_EQ(a.messages.size(), 4u);
     EXPECT_EQ(a.messages[1].body_length, 12u);
-    EXPECT_EQ(a.messages[2].body_length, 0u);     // "abc" counts as no body
+    EXPECT_EQ(a.messages[2].body_length, 0u);           // "abc" counts as no body
     EXPECT_EQ(a.messages[3].method_or_status, "PLAY");  // found inside the unread body
     EXPECT_EQ(a.messages, b.messages);
 }
@@ -182,9 +196,11 @@ TEST(CaptureImport, InterleavedFramesCutTheSameWhateverTheSegmentSizes) {
     std::string setup_text = reply(3, "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n");
     Bytes stream(setup_text.begin(), setup_text.end());
     for (std::uint16_t i = 0; i < 60; ++i) {
-        const Bytes payload(static_cast<std::size_t>(1 + (i * 37) % 1500), static_cast<std::uint8_t>(0x41));
-        const Bytes frame = interleaved(i % 7 == 3 ? 1 : 0, i % 7 == 3 ? kRtcpSenderReport
-                                                                       : video(i, 3000u * (i / 3), payload));
+        const Bytes payload(static_cast<std::size_t>(1 + (i * 37) % 1500),
+                            static_cast<std::uint8_t>(0x41));
+        const Bytes frame =
+            interleaved(i % 7 == 3 ? 1 : 0,
+                        i % 7 == 3 ? kRtcpSenderReport : video(i, 3000u * (i / 3), payload));
         stream.insert(stream.end(), frame.begin(), frame.end());
     }
     std::optional<model::StreamSession> reference;
@@ -193,8 +209,10 @@ TEST(CaptureImport, InterleavedFramesCutTheSameWhateverTheSegmentSizes) {
         CaptureWriter w;
         w.tcp(kClient, kServer, request("SETUP", "rtsp://192.168.1.20/live/trackID=1", 3), 0.0);
         for (std::size_t at = 0; at < stream.size(); at += segment) {
-            w.tcp(kServer, kClient, Bytes(stream.begin() + static_cast<std::ptrdiff_t>(at),
-                                          stream.begin() + static_cast<std::ptrdiff_t>(std::min(stream.size(), at + segment))),
+            w.tcp(kServer, kClient,
+                  Bytes(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                        stream.begin() +
+                            static_cast<std::ptrdiff_t>(std::min(stream.size(), at + segment))),
                   1.0);
         }
         auto s = import_bytes(w);
@@ -212,7 +230,8 @@ TEST(CaptureImport, InterleavedFramesCutTheSameWhateverTheSegmentSizes) {
 
 TEST(CaptureImport, HeaderBlockEndsAtLineFeedsOnlyWithoutCrLf) {
     CaptureWriter w;
-    w.tcp(kServer, kClient, "RTSP/1.0 200 OK\nCSeq: 1\nContent-Length: 3\n\nabcOPTIONS * RTSP/1.0\n\n", 1.0);
+    w.tcp(kServer, kClient,
+          "RTSP/1.0 200 OK\nCSeq: 1\nContent-Length: 3\n\nabcOPTIONS * RTSP/1.0\n\n", 1.0);
     const auto s = import_bytes(w);
     ASSERT_EQ(s.messages.size(), 2u);
     EXPECT_EQ(s.messages[0].body_length, 3u);
@@ -248,9 +267,12 @@ TEST(CaptureImport, DollarFramesOnlyOnKnownConnections) {
 
 TEST(CaptureImport, ResponseStepSeverities) {
     const std::vector<std::pair<std::string, std::optional<model::Severity>>> cases = {
-        {"404 Not Found", model::Severity::Error}, {"503 Service Unavailable", model::Severity::Error},
-        {"302 Found", model::Severity::Info},      {"401 Unauthorized", model::Severity::Info},
-        {"199 Odd", model::Severity::Info},        {"Teapot", model::Severity::Info},
+        {"404 Not Found", model::Severity::Error},
+        {"503 Service Unavailable", model::Severity::Error},
+        {"302 Found", model::Severity::Info},
+        {"401 Unauthorized", model::Severity::Info},
+        {"199 Odd", model::Severity::Info},
+        {"Teapot", model::Severity::Info},
         {"200 OK", model::Severity::Ok},
     };
     for (const auto& [status, severity] : cases) {
@@ -265,7 +287,9 @@ TEST(CaptureImport, ResponseStepSeverities) {
 }
 
 std::string udp_setup_reply(int cseq, std::string_view server_ports) {
-    return reply(cseq, fmt::format("Transport: RTP/AVP;unicast;client_port=5000-5001{}\r\nSession: 1\r\n", server_ports));
+    return reply(cseq,
+                 fmt::format("Transport: RTP/AVP;unicast;client_port=5000-5001{}\r\nSession: 1\r\n",
+                             server_ports));
 }
 
 TEST(CaptureImport, UdpFlowsFromSetupResponses) {
@@ -279,7 +303,7 @@ TEST(CaptureImport, UdpFlowsFromSetupResponses) {
     w.udp({{192, 168, 1, 20}, 6000}, client_rtp, video(1, 0, {0x41}), 4.0);
     w.udp({{192, 168, 1, 20}, 6001}, client_rtcp, kRtcpSenderReport, 5.0);
     w.udp({{192, 168, 1, 20}, 7000}, client_rtp, video(2, 0, {0x41}), 6.0);  // wrong source port
-    w.udp({{10, 0, 0, 9}, 6000}, client_rtp, video(3, 0, {0x41}), 7.0);       // other server
+    w.udp({{10, 0, 0, 9}, 6000}, client_rtp, video(3, 0, {0x41}), 7.0);      // other server
     w.tcp(kClient, kServer, request("SETUP", "rtsp://192.168.1.20/live/trackID=2", 3), 8.0);
     w.tcp(kServer, kClient, udp_setup_reply(3, ""), 9.0);  // no server_port: any source
     w.udp({{192, 168, 1, 20}, 7000}, client_rtp, video(4, 0, {0x41}), 10.0);
@@ -332,7 +356,8 @@ TEST(CaptureImport, ClientPortsThatCoincideTakeRtcpMatchesAsRtp) {
     CaptureWriter w;
     w.tcp(kClient, kServer, request("SETUP", "rtsp://192.168.1.20/live/trackID=1", 2), 0.0);
     w.tcp(kServer, kClient,
-          reply(2, "Transport: RTP/AVP;unicast;client_port=5000-5000;server_port=6000-6001\r\n"), 1.0);
+          reply(2, "Transport: RTP/AVP;unicast;client_port=5000-5000;server_port=6000-6001\r\n"),
+          1.0);
     w.udp({{192, 168, 1, 20}, 6001}, {{127, 0, 0, 1}, 5000}, video(1, 0, {0x41}), 2.0);
     auto capture = pcap::read_capture_file(w.bytes());
     ASSERT_TRUE(capture);
@@ -412,7 +437,8 @@ TEST(CaptureImport, SessionIdsFromFileNames) {
 }
 
 TEST(CaptureImport, HeaderValuesAndRequestUrls) {
-    const std::string message = "DESCRIBE rtsp://h/x RTSP/1.0\nCSeq : 7 \r\ncontent-length:12\r\n\r\nbody: here";
+    const std::string message =
+        "DESCRIBE rtsp://h/x RTSP/1.0\nCSeq : 7 \r\ncontent-length:12\r\n\r\nbody: here";
     const Bytes bytes(message.begin(), message.end());
     EXPECT_EQ(raw_header_value(bytes, "CSeq"), "7");
     EXPECT_EQ(raw_header_value(bytes, "Content-Length"), "12");
@@ -426,9 +452,11 @@ TEST(CaptureImport, HeaderValuesAndRequestUrls) {
 TEST(CaptureImport, FileErrors) {
     const auto missing = import_capture_file("/nonexistent/dir/cam.pcap");
     ASSERT_FALSE(missing);
-    EXPECT_TRUE(missing.error().starts_with("failed to read /nonexistent/dir/cam.pcap: ")) << missing.error();
-    const auto garbage = build_capture_session("x.pcap", Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
-                                                               16, 17, 18, 19, 20, 21, 22, 23, 24});
+    EXPECT_TRUE(missing.error().starts_with("failed to read /nonexistent/dir/cam.pcap: "))
+        << missing.error();
+    const auto garbage =
+        build_capture_session("x.pcap", Bytes{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                              13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24});
     ASSERT_FALSE(garbage);
     EXPECT_EQ(garbage.error(), "unsupported pcap magic");
 }

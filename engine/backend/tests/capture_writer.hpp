@@ -18,7 +18,7 @@ struct Endpoint {
 };
 
 class CaptureWriter {
-public:
+  public:
     static constexpr std::uint64_t kStartUs = 1700000000000000;
 
     void tcp(const Endpoint& from, const Endpoint& to, std::string_view text, double at_ms) {
@@ -46,7 +46,7 @@ public:
         return out;
     }
 
-private:
+  private:
     struct Record {
         std::uint64_t ts_us;
         CaptureBytes frame;

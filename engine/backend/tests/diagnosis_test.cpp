@@ -89,7 +89,8 @@ TEST(Diagnosis, EmptySessionIsInconclusive) {
     EXPECT_EQ(d.headline, "Insufficient stream evidence");
     EXPECT_EQ(d.root_cause, "No complete RTSP control + RTP media exchange was captured yet.");
     EXPECT_EQ(d.next_action,
-              "Enter an authorized rtsp:// URL to run an Auto TCP+UDP probe, or drop a .pcap / .pcapng capture.");
+              "Enter an authorized rtsp:// URL to run an Auto TCP+UDP probe, or drop a .pcap / "
+              ".pcapng capture.");
     EXPECT_FALSE(d.verdict_finding_id);
     EXPECT_EQ(d.severity, Severity::Info);
     EXPECT_EQ(d.boundary, Boundary::Inconclusive);
@@ -106,7 +107,9 @@ TEST(Diagnosis, RuleTriggersAtTheirBoundaries) {
     };
     const std::vector<Case> cases{
         {"healthy", [](StreamSession&) {}, {}},
-        {"udp blocked", [](StreamSession& s) { s.dual_transport = dual(true, false); }, {kRuleUdpBlockedTcpOk}},
+        {"udp blocked",
+         [](StreamSession& s) { s.dual_transport = dual(true, false); },
+         {kRuleUdpBlockedTcpOk}},
         {"both ok", [](StreamSession& s) { s.dual_transport = dual(true, true); }, {}},
         {"both failed", [](StreamSession& s) { s.dual_transport = dual(false, false); }, {}},
         {"udp not probed",
@@ -117,7 +120,9 @@ TEST(Diagnosis, RuleTriggersAtTheirBoundaries) {
          {}},
         {"loss", [](StreamSession& s) { s.rtp_metrics = {metric(999, 1)}; }, {kRuleRtpLossCascade}},
         {"gop 3500", [](StreamSession& s) { s.video_spec.gop_ms = 3500.0; }, {}},
-        {"gop 3500.1", [](StreamSession& s) { s.video_spec.gop_ms = 3500.1; }, {kRuleLongGopInterval}},
+        {"gop 3500.1",
+         [](StreamSession& s) { s.video_spec.gop_ms = 3500.1; },
+         {kRuleLongGopInterval}},
         {"gop nan",
          [](StreamSession& s) { s.video_spec.gop_ms = std::numeric_limits<double>::quiet_NaN(); },
          {}},
@@ -128,7 +133,9 @@ TEST(Diagnosis, RuleTriggersAtTheirBoundaries) {
              s.video_spec.codec = "hevc";
          },
          {kRuleNoIdrCaptured}},
-        {"no pps", [](StreamSession& s) { s.video_spec.parameter_sets = {"SPS"}; }, {kRuleMissingParamSets}},
+        {"no pps",
+         [](StreamSession& s) { s.video_spec.parameter_sets = {"SPS"}; },
+         {kRuleMissingParamSets}},
         {"no pps nor idr",
          [](StreamSession& s) {
              s.video_spec.parameter_sets = {"SPS"};
@@ -136,7 +143,9 @@ TEST(Diagnosis, RuleTriggersAtTheirBoundaries) {
          },
          {kRuleMissingParamSets}},
         {"sets compared case-sensitively",
-         [](StreamSession& s) { s.video_spec.parameter_sets = {"sps", "pps"}; },
+         [](StreamSession& s) {
+             s.video_spec.parameter_sets = {"sps", "pps"};
+         },
          {kRuleMissingParamSets}},
         {"codec outside gate",
          [](StreamSession& s) {
@@ -151,7 +160,9 @@ TEST(Diagnosis, RuleTriggersAtTheirBoundaries) {
          },
          {}},
         {"jitter 24.99", [](StreamSession& s) { s.rtp_metrics = {metric(1000, 0, 24.99)}; }, {}},
-        {"jitter 25.0", [](StreamSession& s) { s.rtp_metrics = {metric(1000, 0, 25.0)}; }, {kRuleHighJitter}},
+        {"jitter 25.0",
+         [](StreamSession& s) { s.rtp_metrics = {metric(1000, 0, 25.0)}; },
+         {kRuleHighJitter}},
         {"no media",
          [](StreamSession& s) {
              s.rtp_metrics.clear();
@@ -218,10 +229,12 @@ TEST(Diagnosis, LossSeverityAndTail) {
         {1001, 10, 0, 50, Severity::Warning, "RTP packet loss (10 lost, 0.99%)",
          "Sequence gaps dropped 10 RTP packets (max jitter 3.0 ms)."},
         {100000, 1, 3, 0, Severity::Error, "RTP packet loss (1 lost, 0.00%)",
-         "Sequence gaps dropped 1 RTP packets (max jitter 3.0 ms). Loss propagated across 3/1 frames until the "
+         "Sequence gaps dropped 1 RTP packets (max jitter 3.0 ms). Loss propagated across 3/1 "
+         "frames until the "
          "next IDR keyframe."},
         {612, 6, 12, 50, Severity::Error, "RTP packet loss (6 lost, 0.97%)",
-         "Sequence gaps dropped 6 RTP packets (max jitter 3.0 ms). Loss propagated across 12/50 frames until the "
+         "Sequence gaps dropped 6 RTP packets (max jitter 3.0 ms). Loss propagated across 12/50 "
+         "frames until the "
          "next IDR keyframe."},
     };
     for (const auto& c : cases) {
@@ -253,10 +266,12 @@ TEST(Diagnosis, LossCitesFirstFourWarnedPackets) {
     EXPECT_EQ(f->boundary, Boundary::Network);
     EXPECT_EQ(f->confidence, 95);
     EXPECT_EQ(f->root_cause,
-              "Wi-Fi interference, switch buffer drops, UDP socket buffer overflow, or camera bitrate bursts "
+              "Wi-Fi interference, switch buffer drops, UDP socket buffer overflow, or camera "
+              "bitrate bursts "
               "exceeding link headroom.");
     EXPECT_EQ(f->fix_action,
-              "Switch client to TCP interleaved, shorten camera GOP interval (e.g. 1\u20132 s) to limit visual "
+              "Switch client to TCP interleaved, shorten camera GOP interval (e.g. 1\u20132 s) to "
+              "limit visual "
               "smearing, or cap VBR peak bitrate.");
 }
 
@@ -273,12 +288,15 @@ TEST(Diagnosis, RuleTexts) {
     ASSERT_TRUE(udp.has_value());
     EXPECT_EQ(udp->title, "UDP media blocked \u2014 TCP interleaved succeeds");
     EXPECT_EQ(udp->detail,
-              "TCP delivered 118 RTP packets (200 OK \u00b7 118 RTP pkts); UDP negotiated but delivered 0 packets "
+              "TCP delivered 118 RTP packets (200 OK \u00b7 118 RTP pkts); UDP negotiated but "
+              "delivered 0 packets "
               "(SETUP 200 \u00b7 0 UDP RTP packets (timeout)).");
-    EXPECT_EQ(udp->root_cause,
-              "Firewall, NAT, or VLAN ACL drops inbound UDP RTP ports while TCP port 554 remains open.");
+    EXPECT_EQ(
+        udp->root_cause,
+        "Firewall, NAT, or VLAN ACL drops inbound UDP RTP ports while TCP port 554 remains open.");
     EXPECT_EQ(udp->fix_action,
-              "Force RTP-over-TCP interleaved (-rtsp_transport tcp / rtsp_transport=tcp in VMS, OpenCV, FFmpeg, or "
+              "Force RTP-over-TCP interleaved (-rtsp_transport tcp / rtsp_transport=tcp in VMS, "
+              "OpenCV, FFmpeg, or "
               "go2rtc) or allow UDP server_port traffic.");
     EXPECT_EQ(udp->evidence_refs, std::vector<std::string>{"dual-transport"});
     EXPECT_EQ(udp->confidence, 98);
@@ -287,13 +305,16 @@ TEST(Diagnosis, RuleTexts) {
     ASSERT_TRUE(gop.has_value());
     EXPECT_EQ(gop->title, "Long GOP interval (3.5 s) delays stream startup");
     EXPECT_EQ(gop->detail,
-              "Keyframes arrive every ~3.5 s (88 frames). Clients joining mid-GOP stall with a black screen until "
+              "Keyframes arrive every ~3.5 s (88 frames). Clients joining mid-GOP stall with a "
+              "black screen until "
               "the next IDR.");
     EXPECT_EQ(gop->root_cause,
-              "Camera I-frame interval is tuned for storage compression rather than fast live decode or AI "
+              "Camera I-frame interval is tuned for storage compression rather than fast live "
+              "decode or AI "
               "inference join latency.");
     EXPECT_EQ(gop->fix_action,
-              "Set camera I-frame / GOP interval to 1\u20132 seconds (e.g., 25\u201350 frames at 25 fps) in encoder "
+              "Set camera I-frame / GOP interval to 1\u20132 seconds (e.g., 25\u201350 frames at "
+              "25 fps) in encoder "
               "settings.");
     EXPECT_EQ(gop->evidence_refs, std::vector<std::string>{"video-gop"});
     EXPECT_EQ(gop->severity, Severity::Warning);
@@ -302,11 +323,14 @@ TEST(Diagnosis, RuleTexts) {
     const auto jitter = find(d, kRuleHighJitter);
     ASSERT_TRUE(jitter.has_value());
     EXPECT_EQ(jitter->title, "Elevated RTP jitter (25.0 ms)");
-    EXPECT_EQ(jitter->detail,
-              "Inter-arrival jitter reached 25.0 ms, risking decoder frame drops or micro-stutters.");
-    EXPECT_EQ(jitter->root_cause, "Wireless contention, congested uplink, or camera encoder frame pacing bursts.");
+    EXPECT_EQ(
+        jitter->detail,
+        "Inter-arrival jitter reached 25.0 ms, risking decoder frame drops or micro-stutters.");
+    EXPECT_EQ(jitter->root_cause,
+              "Wireless contention, congested uplink, or camera encoder frame pacing bursts.");
     EXPECT_EQ(jitter->fix_action,
-              "Increase client jitter buffer (e.g., 150\u2013300 ms) or move the camera to wired PoE Ethernet.");
+              "Increase client jitter buffer (e.g., 150\u2013300 ms) or move the camera to wired "
+              "PoE Ethernet.");
     EXPECT_EQ(jitter->evidence_refs, std::vector<std::string>{"rtp-jitter"});
     EXPECT_EQ(jitter->confidence, 88);
 
@@ -317,11 +341,14 @@ TEST(Diagnosis, RuleTexts) {
     const auto idr = find(diagnose_session(s), kRuleNoIdrCaptured);
     ASSERT_TRUE(idr.has_value());
     EXPECT_EQ(idr->title, "H264 keyframe (IDR/CRA) never arrived");
-    EXPECT_EQ(idr->detail, "Parameter sets exist, but no IDR/CRA keyframe arrived within the capture window.");
+    EXPECT_EQ(idr->detail,
+              "Parameter sets exist, but no IDR/CRA keyframe arrived within the capture window.");
     EXPECT_EQ(idr->root_cause,
-              "GOP interval exceeds probe window, or camera requires an intra-refresh / longer wait before emitting "
+              "GOP interval exceeds probe window, or camera requires an intra-refresh / longer "
+              "wait before emitting "
               "an IDR.");
-    EXPECT_EQ(idr->fix_action, "Increase probe duration to 6\u201310 s or reduce the camera's keyframe interval.");
+    EXPECT_EQ(idr->fix_action,
+              "Increase probe duration to 6\u201310 s or reduce the camera's keyframe interval.");
     EXPECT_EQ(idr->evidence_refs, std::vector<std::string>{"video-gop"});
     EXPECT_EQ(idr->confidence, 86);
 
@@ -333,13 +360,16 @@ TEST(Diagnosis, RuleTexts) {
     ASSERT_TRUE(none.has_value());
     EXPECT_EQ(none->title, "RTSP control captured without matching RTP media packets");
     EXPECT_EQ(none->detail,
-              "Captured 1 RTSP control message(s) (UDP RTP (No RTSP Signaling in PCAP)), but 0 RTP packets arrived "
+              "Captured 1 RTSP control message(s) (UDP RTP (No RTSP Signaling in PCAP)), but 0 RTP "
+              "packets arrived "
               "on the negotiated media channel.");
     EXPECT_EQ(none->root_cause,
-              "Capture only includes RTSP signaling, or firewall/NAT dropped inbound UDP RTP packets after "
+              "Capture only includes RTSP signaling, or firewall/NAT dropped inbound UDP RTP "
+              "packets after "
               "SETUP/PLAY.");
     EXPECT_EQ(none->fix_action,
-              "Run a live Auto TCP+UDP probe against the camera, or capture both TCP 554 and UDP RTP ports without a "
+              "Run a live Auto TCP+UDP probe against the camera, or capture both TCP 554 and UDP "
+              "RTP ports without a "
               "narrow display filter.");
     EXPECT_EQ(none->evidence_refs, std::vector<std::string>{"rtsp-1"});
     EXPECT_EQ(none->boundary, Boundary::Transport);
@@ -364,12 +394,15 @@ TEST(Diagnosis, MissingParameterSetsListsWhatWasSeen) {
         const auto f = find(diagnose_session(s), kRuleMissingParamSets);
         ASSERT_TRUE(f.has_value());
         EXPECT_EQ(f->title, "H265 missing SPS/PPS parameter sets");
-        EXPECT_EQ(f->detail, "Observed parameter sets: " + shown +
-                                 ". Decoders cannot initialize without complete sequence/picture headers.");
+        EXPECT_EQ(f->detail,
+                  "Observed parameter sets: " + shown +
+                      ". Decoders cannot initialize without complete sequence/picture headers.");
         EXPECT_EQ(f->root_cause,
-                  "Camera omits sprop-parameter-sets from SDP and fails to repeat SPS/PPS before IDR frames.");
+                  "Camera omits sprop-parameter-sets from SDP and fails to repeat SPS/PPS before "
+                  "IDR frames.");
         EXPECT_EQ(f->fix_action,
-                  "Enable in-band SPS/PPS repetition on IDR in camera firmware, or pass out-of-band SDP extradata to "
+                  "Enable in-band SPS/PPS repetition on IDR in camera firmware, or pass "
+                  "out-of-band SDP extradata to "
                   "the decoder.");
         EXPECT_EQ(f->evidence_refs, std::vector<std::string>{"sdp-video"});
         EXPECT_EQ(f->severity, Severity::Error);
@@ -389,17 +422,18 @@ TEST(Diagnosis, SessionFindingWithRuleIdBlocksTheRule) {
 
 TEST(Diagnosis, SortOrderAndRepeatedIds) {
     std::vector<DiagnosticFinding> list{
-        finding("ok-a", Severity::Ok, 99),       finding("warn-b", Severity::Warning, 90),
-        finding("info", Severity::Info, 100),    finding("err-low", Severity::Error, 50),
+        finding("ok-a", Severity::Ok, 99),        finding("warn-b", Severity::Warning, 90),
+        finding("info", Severity::Info, 100),     finding("err-low", Severity::Error, 50),
         finding("warn-a", Severity::Warning, 90), finding("warn", Severity::Warning, 90),
         finding("err-high", Severity::Error, 97), finding("warn-c", Severity::Warning, 95),
     };
     sort_findings(list);
-    EXPECT_EQ(ids(list), (std::vector<std::string>{"err-high", "err-low", "warn-c", "warn", "warn-a", "warn-b",
-                                                   "info", "ok-a"}));
+    EXPECT_EQ(ids(list), (std::vector<std::string>{"err-high", "err-low", "warn-c", "warn",
+                                                   "warn-a", "warn-b", "info", "ok-a"}));
 
     // Ids compare as unsigned bytes: a non-ASCII id sorts after ASCII ones.
-    std::vector<DiagnosticFinding> bytes{finding("\xc3\xa9", Severity::Info, 1), finding("z", Severity::Info, 1)};
+    std::vector<DiagnosticFinding> bytes{finding("\xc3\xa9", Severity::Info, 1),
+                                         finding("z", Severity::Info, 1)};
     sort_findings(bytes);
     EXPECT_EQ(bytes[0].id, "z");
 
@@ -411,7 +445,8 @@ TEST(Diagnosis, SortOrderAndRepeatedIds) {
         same.push_back(f);
     }
     sort_findings(same);
-    for (int i = 0; i < 30; ++i) EXPECT_EQ(same[static_cast<std::size_t>(i)].detail, std::to_string(i));
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(same[static_cast<std::size_t>(i)].detail, std::to_string(i));
     remove_repeated_ids(same);
     ASSERT_EQ(same.size(), 1u);
     EXPECT_EQ(same[0].detail, "0");
@@ -437,8 +472,8 @@ TEST(Diagnosis, VerdictCases) {
         Boundary boundary;
     };
     const std::vector<Case> cases{
-        {"healthy", [](StreamSession&) {}, "H264 stream verified healthy", std::nullopt, Severity::Ok,
-         Boundary::Healthy},
+        {"healthy", [](StreamSession&) {}, "H264 stream verified healthy", std::nullopt,
+         Severity::Ok, Boundary::Healthy},
         {"healthy keeps codec case", [](StreamSession& s) { s.video_spec.codec = "mjpeg"; },
          "mjpeg stream verified healthy", std::nullopt, Severity::Ok, Boundary::Healthy},
         {"healthy without codec",
@@ -447,8 +482,8 @@ TEST(Diagnosis, VerdictCases) {
              s.findings = {finding("rtsp-401-rtsp-2", Severity::Info, 100, Boundary::Auth)};
          },
          "Video stream verified healthy", std::nullopt, Severity::Ok, Boundary::Healthy},
-        {"no handshake", [](StreamSession& s) { s.handshake.clear(); }, "Insufficient stream evidence",
-         std::nullopt, Severity::Info, Boundary::Inconclusive},
+        {"no handshake", [](StreamSession& s) { s.handshake.clear(); },
+         "Insufficient stream evidence", std::nullopt, Severity::Info, Boundary::Inconclusive},
         {"warning gives verdict", [](StreamSession& s) { s.rtp_metrics = {metric(1000, 0, 30.0)}; },
          "Elevated RTP jitter (30.0 ms)", kRuleHighJitter, Severity::Warning, Boundary::Network},
         {"error outranks warning",
@@ -474,9 +509,11 @@ TEST(Diagnosis, VerdictCases) {
     StreamSession s = healthy();
     const auto d = diagnose_session(s);
     EXPECT_EQ(d.root_cause,
-              "Handshake, SDP track control, RTP continuity, and decoder parameter sets all passed without blocking "
+              "Handshake, SDP track control, RTP continuity, and decoder parameter sets all passed "
+              "without blocking "
               "faults.");
-    EXPECT_EQ(d.next_action, "Pin this capture as Baseline A or export a PDF/HTML proof report for handoff.");
+    EXPECT_EQ(d.next_action,
+              "Pin this capture as Baseline A or export a PDF/HTML proof report for handoff.");
 }
 
 TEST(Diagnosis, DiagnosingStoredFindingsAgainIsStable) {

@@ -91,7 +91,8 @@ TEST(DualTransportMerge, WinnerTableAndPrimaryChoice) {
 }
 
 TEST(DualTransportMerge, ErrorLegsAndStatusTexts) {
-    auto udp_error = merge_dual_transport(leg(5, "tcp"), TransportLeg(tl::unexpect, "udp: timed out"));
+    auto udp_error =
+        merge_dual_transport(leg(5, "tcp"), TransportLeg(tl::unexpect, "udp: timed out"));
     ASSERT_TRUE(udp_error.has_value());
     const auto& d = *udp_error->primary.dual_transport;
     EXPECT_EQ(d.udp_status, "udp: timed out");
@@ -100,7 +101,8 @@ TEST(DualTransportMerge, ErrorLegsAndStatusTexts) {
     EXPECT_EQ(d.stun_detail, std::nullopt);
     EXPECT_FALSE(d.stun_nat_detected);
 
-    auto tcp_error = merge_dual_transport(TransportLeg(tl::unexpect, "tcp: refused"), leg(7, "udp"));
+    auto tcp_error =
+        merge_dual_transport(TransportLeg(tl::unexpect, "tcp: refused"), leg(7, "udp"));
     ASSERT_TRUE(tcp_error.has_value());
     EXPECT_EQ(tcp_error->primary.dual_transport->tcp_status, "tcp: refused");
     EXPECT_FALSE(tcp_error->primary.dual_transport->tcp_ok);
@@ -118,7 +120,8 @@ TEST(DualTransportMerge, ErrorLegsAndStatusTexts) {
     tcp.findings.push_back(f);
     auto no_media = merge_dual_transport(tcp, leg(0, "udp"));
     EXPECT_EQ(no_media->primary.dual_transport->tcp_status, "DESCRIBE returned 404");
-    EXPECT_EQ(no_media->primary.dual_transport->udp_status, "SETUP 200 · 0 UDP RTP packets (timeout)");
+    EXPECT_EQ(no_media->primary.dual_transport->udp_status,
+              "SETUP 200 · 0 UDP RTP packets (timeout)");
     StreamSession bare = leg(0, "tcp");
     bare.handshake.clear();
     auto silent = merge_dual_transport(bare, TransportLeg(tl::unexpect, "x"));

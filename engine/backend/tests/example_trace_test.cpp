@@ -146,8 +146,9 @@ TEST(ExampleTrace, TranscriptTextsAndBytes) {
     const auto& video = s.sdp_tracks[0];
     EXPECT_EQ(video.sps_b64, "Z2QAKKzZQHgCJ+XARAAAAwAEAAADAMo8YMZY");
     EXPECT_EQ(video.pps_b64, "aOvssiw=");
-    EXPECT_EQ(video.fmtp, "packetization-mode=1; profile-level-id=640028; "
-                          "sprop-parameter-sets=Z2QAKKzZQHgCJ+XARAAAAwAEAAADAMo8YMZY,aOvssiw=");
+    EXPECT_EQ(video.fmtp,
+              "packetization-mode=1; profile-level-id=640028; "
+              "sprop-parameter-sets=Z2QAKKzZQHgCJ+XARAAAAwAEAAADAMo8YMZY,aOvssiw=");
     EXPECT_EQ(s.sdp_tracks[1].fmtp, std::nullopt);
     EXPECT_EQ(s.sdp_tracks[1].resolved_control,
               "rtsp://192.168.1.64:554/Streaming/Channels/101/trackID=2");
@@ -187,9 +188,10 @@ TEST(ExampleTrace, ExampleDiagnosis) {
     ASSERT_EQ(s.findings.size(), 3u);
     EXPECT_EQ(s.findings[0].id, "transport-udp-blocked-tcp-ok");
     EXPECT_EQ(s.findings[0].severity, Severity::Error);
-    EXPECT_EQ(s.findings[0].detail,
-              "TCP delivered 612 RTP packets (200 OK · 612 RTP pkts); UDP negotiated but delivered 0 "
-              "packets (SETUP 200 (server_port=50012-50013) · 0 RTP pkts (timeout)).");
+    EXPECT_EQ(
+        s.findings[0].detail,
+        "TCP delivered 612 RTP packets (200 OK · 612 RTP pkts); UDP negotiated but delivered 0 "
+        "packets (SETUP 200 (server_port=50012-50013) · 0 RTP pkts (timeout)).");
     EXPECT_EQ(s.findings[1].id, "network-rtp-loss-cascade");
     EXPECT_EQ(s.findings[1].severity, Severity::Error);
     EXPECT_EQ(s.findings[1].title, "RTP packet loss (6 lost, 0.97%)");

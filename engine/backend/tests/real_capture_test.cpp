@@ -46,7 +46,8 @@ TEST_P(RealCapture, AgreesWithTheRecordedFigures) {
     EXPECT_EQ(source->format, expect.at("format"));
     EXPECT_EQ(source->capture_packets, expect.at("frames").get<std::uint64_t>());
     EXPECT_EQ(s.metadata.at("capture.format"), expect.at("format"));
-    EXPECT_EQ(s.metadata.at("capture.packet_count"), std::to_string(expect.at("frames").get<std::uint64_t>()));
+    EXPECT_EQ(s.metadata.at("capture.packet_count"),
+              std::to_string(expect.at("frames").get<std::uint64_t>()));
 
     // RTSP transcript: the method, or the status code, of every message.
     std::vector<std::string> transcript;
@@ -63,7 +64,8 @@ TEST_P(RealCapture, AgreesWithTheRecordedFigures) {
     for (const auto& m : s.rtp_metrics) metrics[*m.ssrc] = &m;
     std::size_t matched = 0;
     for (const auto& stream : expect.at("rtp_streams")) {
-        const auto ssrc = static_cast<std::uint32_t>(std::stoul(stream.at("ssrc").get<std::string>(), nullptr, 16));
+        const auto ssrc = static_cast<std::uint32_t>(
+            std::stoul(stream.at("ssrc").get<std::string>(), nullptr, 16));
         const auto found = metrics.find(ssrc);
         if (found == metrics.end()) {
             EXPECT_EQ(ssrc, 0u) << "stream missing";
@@ -97,11 +99,13 @@ TEST_P(RealCapture, AgreesWithTheRecordedFigures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordings, RealCapture,
-                         ::testing::Values("h264-tcp-interleaved.pcap", "h264-udp.pcapng", "h265-tcp-interleaved.pcap",
-                                           "h264-digest-auth.pcap", "h264-udp-no-rtsp.pcap", "h264-udp-loss.pcap"),
+                         ::testing::Values("h264-tcp-interleaved.pcap", "h264-udp.pcapng",
+                                           "h265-tcp-interleaved.pcap", "h264-digest-auth.pcap",
+                                           "h264-udp-no-rtsp.pcap", "h264-udp-loss.pcap"),
                          [](const auto& param_info) {
                              std::string name = param_info.param;
-                             for (char& c : name) if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
                          });
 
@@ -121,7 +125,10 @@ TEST(RealCaptureVerdicts, HealthyStreamsAndTheirFaults) {
         {"h264-digest-auth.pcap", tcp, "H264 stream verified healthy", {"rtsp-401-rtsp-4"}},
         // No signalling: the in-band SPS lets the keyframes count, so the
         // stream is not reported as keyframe-less.
-        {"h264-udp-no-rtsp.pcap", "UDP RTP (No RTSP Signaling in PCAP)", "H264 stream verified healthy", {}},
+        {"h264-udp-no-rtsp.pcap",
+         "UDP RTP (No RTSP Signaling in PCAP)",
+         "H264 stream verified healthy",
+         {}},
         {"h264-udp-loss.pcap", udp, "", {"network-rtp-loss-cascade"}},
     };
     for (const Case& c : cases) {
@@ -141,7 +148,8 @@ TEST(RealCaptureVerdicts, HealthyStreamsAndTheirFaults) {
         // The Transport of the last SETUP reply, naming the stream's SSRC.
         EXPECT_TRUE(s.transport_used.starts_with(c.transport_prefix)) << s.transport_used;
         if (!s.messages.empty()) {
-            EXPECT_NE(s.transport_used.find(fmt::format("ssrc={:08X}", *video.ssrc)), std::string::npos);
+            EXPECT_NE(s.transport_used.find(fmt::format("ssrc={:08X}", *video.ssrc)),
+                      std::string::npos);
         }
         EXPECT_EQ(s.auth_used, !c.finding_ids.empty() && c.finding_ids[0].starts_with("rtsp-401"));
         // 25 fps with a keyframe every second, as the test server encodes.

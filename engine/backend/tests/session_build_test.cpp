@@ -36,7 +36,8 @@ TEST(SessionBuild, GroupsEventsByTimestampInKeyOrder) {
     EXPECT_EQ(session.access_units[1].kind, FrameKind::KeyframeIdr);
     // The late non-idr with the older timestamp joined the keyframe's unit.
     EXPECT_EQ(session.access_units[1].nal_summary, "idr + idr + non-idr");
-    EXPECT_EQ(session.access_units[1].packet_ids, (std::vector<std::string>{"rtp-2", "rtp-2", "rtp-4"}));
+    EXPECT_EQ(session.access_units[1].packet_ids,
+              (std::vector<std::string>{"rtp-2", "rtp-2", "rtp-4"}));
     EXPECT_EQ(session.access_units[1].offset_ms, 40.0);
     EXPECT_EQ(session.access_units[2].rtp_timestamp, 10200u);
 }
@@ -70,9 +71,11 @@ TEST(SessionBuild, LossCorruptsUntilACleanKeyframe) {
         const std::string id = "rtp-" + std::to_string(i + 1);
         const auto ts = static_cast<std::uint32_t>(3600 * i);
         auto obs = testing::observation(id, ts, 500,
-                                        frames[i].second ? std::optional<std::string>("duplicate RTP sequence 4")
-                                                         : std::nullopt);
-        draft.record_rtp_observation(obs, std::vector<media::RtpStreamSnapshot>{}, true, 40.0 * static_cast<double>(i));
+                                        frames[i].second
+                                            ? std::optional<std::string>("duplicate RTP sequence 4")
+                                            : std::nullopt);
+        draft.record_rtp_observation(obs, std::vector<media::RtpStreamSnapshot>{}, true,
+                                     40.0 * static_cast<double>(i));
         const std::optional<std::string> detail =
             i == 1 ? std::optional<std::string>("H264 FU-A fragment incomplete") : std::nullopt;
         draft.record_nal_event(nal(frames[i].first, ts, id, detail), 0.0);
@@ -82,11 +85,13 @@ TEST(SessionBuild, LossCorruptsUntilACleanKeyframe) {
     std::vector<bool> corrupted;
     for (const auto& unit : session.access_units) corrupted.push_back(unit.gop_corrupted);
     EXPECT_EQ(corrupted, (std::vector<bool>{false, false, true, true, false, false, true, true}));
-    EXPECT_EQ(session.access_units[2].warnings, std::vector<std::string>{"RTP sequence gap on this frame"});
+    EXPECT_EQ(session.access_units[2].warnings,
+              std::vector<std::string>{"RTP sequence gap on this frame"});
     EXPECT_EQ(session.access_units[3].warnings,
               std::vector<std::string>{"Corrupted due to prior reference-frame packet loss"});
     EXPECT_TRUE(session.access_units[1].fragment_incomplete);
-    EXPECT_EQ(session.access_units[1].warnings, std::vector<std::string>{"H264 FU-A fragment incomplete"});
+    EXPECT_EQ(session.access_units[1].warnings,
+              std::vector<std::string>{"H264 FU-A fragment incomplete"});
     EXPECT_EQ(session.access_units[3].total_bytes, 500u);
     EXPECT_EQ(session.access_units[3].offset_ms, 120.0);
     EXPECT_EQ(session.video_spec.corrupted_frames, 4u);
@@ -97,7 +102,8 @@ TEST(SessionBuild, LossCorruptsUntilACleanKeyframe) {
 
 TEST(SessionBuild, KeepsAtMost360AccessUnits) {
     std::vector<media::NalEvent> events;
-    for (std::uint32_t i = 0; i < 500; ++i) events.push_back(nal(i % 50 == 0 ? "idr" : "non-idr", i * 3600));
+    for (std::uint32_t i = 0; i < 500; ++i)
+        events.push_back(nal(i % 50 == 0 ? "idr" : "non-idr", i * 3600));
     const auto session = build_session(draft_with_events(events));
     EXPECT_EQ(session.access_units.size(), 360u);
     EXPECT_EQ(session.video_spec.total_frames, 360u);

@@ -38,19 +38,21 @@ TEST(SessionDraftExchange, ResponsesGiveTheirFindings) {
         std::string detail = {};
     };
     const std::vector<Case> cases = {
-        {"401 Unauthorized", std::nullopt, "rtsp-401-rtsp-4", model::Boundary::Auth, model::Severity::Info,
-         "RTSP 401 authentication challenge", "Server challenged SETUP with 401 Unauthorized."},
-        {"403 Forbidden", std::nullopt, "rtsp-err-403-rtsp-4", model::Boundary::Auth, model::Severity::Error,
-         "SETUP rejected (403)", "Control command SETUP failed with 403."},
+        {"401 Unauthorized", std::nullopt, "rtsp-401-rtsp-4", model::Boundary::Auth,
+         model::Severity::Info, "RTSP 401 authentication challenge",
+         "Server challenged SETUP with 401 Unauthorized."},
+        {"403 Forbidden", std::nullopt, "rtsp-err-403-rtsp-4", model::Boundary::Auth,
+         model::Severity::Error, "SETUP rejected (403)", "Control command SETUP failed with 403."},
         {"404 Not Found", std::nullopt, "rtsp-err-404-rtsp-4", model::Boundary::Control,
          model::Severity::Error, "SETUP rejected (404)", "Control command SETUP failed with 404."},
         {"461 Unsupported Transport", "RTP/AVP;unicast;client_port=5000-5001", "rtsp-461-rtsp-4",
          model::Boundary::Transport, model::Severity::Error, "461 Unsupported Transport",
          "RTP/AVP;unicast;client_port=5000-5001"},
         {"461 Unsupported Transport", std::nullopt, "rtsp-461-rtsp-4", model::Boundary::Transport,
-         model::Severity::Error, "461 Unsupported Transport", "Server rejected requested Transport mode."},
-        {"+503 Busy", std::nullopt, "rtsp-err-503-rtsp-4", model::Boundary::Control, model::Severity::Error,
-         "SETUP rejected (503)", "Control command SETUP failed with 503."},
+         model::Severity::Error, "461 Unsupported Transport",
+         "Server rejected requested Transport mode."},
+        {"+503 Busy", std::nullopt, "rtsp-err-503-rtsp-4", model::Boundary::Control,
+         model::Severity::Error, "SETUP rejected (503)", "Control command SETUP failed with 503."},
         {"200 OK", std::nullopt, std::nullopt},
         {"302 Found", std::nullopt, std::nullopt},
         {"OK 404", std::nullopt, std::nullopt},
@@ -110,8 +112,8 @@ TEST(SessionDraftOffsets, LatestOffsetIgnoresNaNOffsetsButReplacesNaN) {
 TEST(SessionDraftRtp, RecordLimitKeepsCountingAndFirstPacketStep) {
     SessionDraft draft;
     for (int i = 0; i < 25001; ++i) {
-        draft.record_rtp_observation(observation("rtp-" + std::to_string(i + 1), 9000, 1400), std::vector<media::RtpStreamSnapshot>{}, true,
-                                     250.0);
+        draft.record_rtp_observation(observation("rtp-" + std::to_string(i + 1), 9000, 1400),
+                                     std::vector<media::RtpStreamSnapshot>{}, true, 250.0);
     }
     EXPECT_EQ(draft.rtp_packet_count, 25001u);
     ASSERT_EQ(draft.rtp_packets.size(), 25000u);
@@ -135,11 +137,14 @@ TEST(SessionDraftRtp, TelemetryTakesLossFromWarningsAndJitterFromSnapshots) {
     a.jitter_ms = 3.5;
     media::RtpStreamSnapshot b;
     b.jitter_ms = 7.25;
-    draft.record_rtp_observation(observation("rtp-1", 0, 10, "sequence gap: expected 101, got 106, missing 5"),
-                                 {a, b}, false, 5.0);
-    draft.record_rtp_observation(observation("rtp-2", 0, 10), std::vector<media::RtpStreamSnapshot>{}, false, 99.0);
+    draft.record_rtp_observation(
+        observation("rtp-1", 0, 10, "sequence gap: expected 101, got 106, missing 5"), {a, b},
+        false, 5.0);
+    draft.record_rtp_observation(observation("rtp-2", 0, 10),
+                                 std::vector<media::RtpStreamSnapshot>{}, false, 99.0);
     draft.record_rtp_observation(observation("rtp-3", 0, 10), {a}, false, -4.0);
-    draft.record_rtp_observation(observation("rtp-4", 0, 10), {a}, false, std::numeric_limits<double>::quiet_NaN());
+    draft.record_rtp_observation(observation("rtp-4", 0, 10), {a}, false,
+                                 std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(draft.current_max_jitter_ms, 3.5);
     EXPECT_EQ(draft.stream_snapshots.size(), 1u);
     const TelemetryBucket& bucket = draft.telemetry_buckets.at(0);
@@ -171,7 +176,8 @@ TEST(SessionDraftRtp, LossCountOfWarnings) {
 TEST(SessionDraftRtp, UnwrapsTimestamps) {
     std::optional<FrameClock> clock;
     std::vector<std::int64_t> keys;
-    for (std::uint32_t ts : {100u, 3700u, 3600u, 7300u}) keys.push_back(unwrap_rtp_timestamp(clock, ts));
+    for (std::uint32_t ts : {100u, 3700u, 3600u, 7300u})
+        keys.push_back(unwrap_rtp_timestamp(clock, ts));
     EXPECT_EQ(keys, (std::vector<std::int64_t>{0, 3600, 3500, 7200}));
 
     std::optional<FrameClock> wrapping;
@@ -186,7 +192,8 @@ TEST(SessionDraftText, KeyframeTextAndFmtpParameter) {
     for (std::string_view kind : {"non-idr", "NON_IDR", "sps", "trail"}) {
         EXPECT_FALSE(is_keyframe_text(kind)) << kind;
     }
-    const std::optional<std::string> fmtp = "packetization-mode=1; Sprop-VPS = QAEM ;profile-level-id";
+    const std::optional<std::string> fmtp =
+        "packetization-mode=1; Sprop-VPS = QAEM ;profile-level-id";
     EXPECT_EQ(fmtp_parameter(fmtp, "sprop-vps"), "QAEM");
     EXPECT_EQ(fmtp_parameter(fmtp, "packetization-mode"), "1");
     EXPECT_EQ(fmtp_parameter(fmtp, "profile-level-id"), std::nullopt);
@@ -231,11 +238,17 @@ TEST(SessionDraftAnnexB, RebuildsUnitsFromPacketisations) {
     };
     const std::vector<Case> cases = {
         {"single unit", "h264", {{0x41, 1, 2}}, with_start_codes({{0x41, 1, 2}})},
-        {"STAP-A sizes 5 then 0", "H264", {{0x18, 0, 5, 0x41, 1, 2, 3, 4, 0, 0, 0x41}},
+        {"STAP-A sizes 5 then 0",
+         "H264",
+         {{0x18, 0, 5, 0x41, 1, 2, 3, 4, 0, 0, 0x41}},
          with_start_codes({{0x41, 1, 2, 3, 4}})},
-        {"STAP-A second size past the end", "h264", {{0x18, 0, 2, 0x41, 1, 0, 9, 0x41}},
+        {"STAP-A second size past the end",
+         "h264",
+         {{0x18, 0, 2, 0x41, 1, 0, 9, 0x41}},
          with_start_codes({{0x41, 1}})},
-        {"FU-A start, middle, end", "h264", {{0x7c, 0x85, 1, 2}, {0x7c, 0x05, 3}, {0x7c, 0x45, 4}},
+        {"FU-A start, middle, end",
+         "h264",
+         {{0x7c, 0x85, 1, 2}, {0x7c, 0x05, 3}, {0x7c, 0x45, 4}},
          [] {
              Bytes b = with_start_codes({{0x65}});
              b.insert(b.end(), {1, 2, 3, 4});
@@ -243,13 +256,17 @@ TEST(SessionDraftAnnexB, RebuildsUnitsFromPacketisations) {
          }()},
         {"reserved types", "h264", {{0x00, 1}, {0x19, 1}, {0x1d, 1}}, {}},
         {"short FU-A and STAP-A", "h264", {{0x7c}, {0x18, 0}}, {}},
-        {"H.265 single unit and FU", "hevc", {{0x02, 0x01, 7}, {0x62, 0x01, 0x93, 8}, {0x62, 0x01, 0x53, 9}},
+        {"H.265 single unit and FU",
+         "hevc",
+         {{0x02, 0x01, 7}, {0x62, 0x01, 0x93, 8}, {0x62, 0x01, 0x53, 9}},
          [] {
              Bytes b = with_start_codes({{0x02, 0x01, 7}, {0x26, 0x01}});
              b.insert(b.end(), {8, 9});
              return b;
          }()},
-        {"H.265 AP stops at a size below 2", "h265", {{0x60, 0x01, 0, 2, 0x40, 0x01, 0, 1, 0x42}},
+        {"H.265 AP stops at a size below 2",
+         "h265",
+         {{0x60, 0x01, 0, 2, 0x40, 0x01, 0, 1, 0x42}},
          with_start_codes({{0x40, 0x01}})},
         {"unknown codec", "vp8x", {{0x41, 1}}, {}},
         {"empty payload", "h264", {{}}, {}},
@@ -267,7 +284,8 @@ TEST(SessionDraftAnnexB, WritesAreAllOrNothingAtTheLimit) {
     draft.annex_b.assign(kMaxAnnexBBytes - 4, 0xAA);
     draft.append_annex_b("h264", Bytes{0x41});  // 4 + 1 would pass the limit
     EXPECT_EQ(draft.annex_b.size(), kMaxAnnexBBytes - 4);
-    draft.append_annex_b("h264", Bytes{0x7c, 0x05, 1, 2, 3, 4});  // continuation fragment of 4 bytes
+    draft.append_annex_b("h264",
+                         Bytes{0x7c, 0x05, 1, 2, 3, 4});  // continuation fragment of 4 bytes
     EXPECT_EQ(draft.annex_b.size(), kMaxAnnexBBytes);
 }
 
@@ -300,7 +318,8 @@ TEST(SessionDraftSdp, StoresSanitisedControlsAndSdpParameterSets) {
     rtsp::SdpMediaTrack h265 = testing::video_track("H265", 97);
     h265.control = "trackID=2";
     h265.resolved_control = "rtsp://user:pw@192.168.1.20/live/trackID=2";
-    h265.fmtp = "sprop-vps=QAEMAf//AWAAAAMAAAMAAAMAAAMAlqwJ; sprop-sps=not base64!; sprop-pps=RAHA8vA8kA==";
+    h265.fmtp =
+        "sprop-vps=QAEMAf//AWAAAAMAAAMAAAMAAAMAlqwJ; sprop-sps=not base64!; sprop-pps=RAHA8vA8kA==";
 
     SessionDraft draft;
     draft.ingest_sdp_tracks({h264, h265});
@@ -348,27 +367,32 @@ TEST(LiveCapture, UnfinishedFragmentsAreReportedInSsrcOrder) {
     LiveCaptureState state;
     media::configure(state.h264, {testing::video_track()});
     for (const std::uint32_t ssrc : {0x30000000u, 0x10000000u, 0x20000000u}) {
-        ingest_live_rtp_packet(state, ssrc >> 28, 0,
-                               testing::rtp_packet({.sequence = 1, .ssrc = ssrc, .payload = {0x7c, 0x85, 1}}));
+        ingest_live_rtp_packet(
+            state, ssrc >> 28, 0,
+            testing::rtp_packet({.sequence = 1, .ssrc = ssrc, .payload = {0x7c, 0x85, 1}}));
     }
     finish_live_capture(state, false);
     std::vector<std::string> summaries;
     for (const auto& event : state.draft.nal_events) {
         if (event.kind == "incomplete-fu-a") summaries.push_back(event.summary);
     }
-    EXPECT_EQ(summaries, (std::vector<std::string>{"SSRC 0x10000000 FU-A for NAL type 5 never saw end fragment",
-                                                   "SSRC 0x20000000 FU-A for NAL type 5 never saw end fragment",
-                                                   "SSRC 0x30000000 FU-A for NAL type 5 never saw end fragment"}));
+    EXPECT_EQ(summaries, (std::vector<std::string>{
+                             "SSRC 0x10000000 FU-A for NAL type 5 never saw end fragment",
+                             "SSRC 0x20000000 FU-A for NAL type 5 never saw end fragment",
+                             "SSRC 0x30000000 FU-A for NAL type 5 never saw end fragment"}));
 }
 
 TEST(LiveCapture, IngestsPacketsThroughAnalyzerAndDepacketiser) {
     LiveCaptureState state;
     media::configure(state.h264, {testing::video_track()});
-    ingest_live_rtp_packet(state, 1, 0, testing::rtp_packet({.sequence = 10, .payload = testing::kSps320x240}));
-    ingest_live_rtp_packet(state, 2, 0, testing::rtp_packet({.sequence = 11, .payload = testing::kPps}));
+    ingest_live_rtp_packet(state, 1, 0,
+                           testing::rtp_packet({.sequence = 10, .payload = testing::kSps320x240}));
+    ingest_live_rtp_packet(state, 2, 0,
+                           testing::rtp_packet({.sequence = 11, .payload = testing::kPps}));
     ingest_live_rtp_packet(state, 3, 0, Bytes{0x80, 0x60});  // refused: no trace
-    ingest_live_rtp_packet(state, 4, 0,
-                           testing::rtp_packet({.sequence = 13, .rtp_timestamp = 12600, .payload = {0x65, 0x88}}));
+    ingest_live_rtp_packet(
+        state, 4, 0,
+        testing::rtp_packet({.sequence = 13, .rtp_timestamp = 12600, .payload = {0x65, 0x88}}));
     finish_live_capture(state, false);
 
     const SessionDraft& draft = state.draft;

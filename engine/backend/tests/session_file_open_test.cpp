@@ -16,7 +16,7 @@ namespace ondrel::backend {
 namespace {
 
 class SessionFileOpen : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                fmt::format("ondrel-open-{}-{}", ::getpid(),
@@ -58,7 +58,8 @@ TEST_F(SessionFileOpen, ExampleRoundTripsWithFreshFindings) {
     const auto reopened = open_session_file(save("edited.odsession", edited));
     ASSERT_TRUE(reopened.has_value());
     ASSERT_EQ(reopened->findings.size(), 4u);
-    EXPECT_EQ(std::vector(reopened->findings.begin(), reopened->findings.begin() + 3), example.findings);
+    EXPECT_EQ(std::vector(reopened->findings.begin(), reopened->findings.begin() + 3),
+              example.findings);
     EXPECT_EQ(reopened->findings[3], note);
 
     const auto baseline = open_session_file(save("baseline.odsession", build_sample_baseline()));
@@ -71,14 +72,16 @@ TEST_F(SessionFileOpen, LegacyFileTakesItsFileName) {
     const auto opened = open_session_file(write("Lobby.ODSESSION", legacy));
     ASSERT_TRUE(opened.has_value()) << opened.error();
     EXPECT_EQ(opened->session_id, "cam-3");
-    EXPECT_EQ(opened->source, model::ProbeSource(model::ProbeSource::SessionFile{"Lobby.ODSESSION"}));
+    EXPECT_EQ(opened->source,
+              model::ProbeSource(model::ProbeSource::SessionFile{"Lobby.ODSESSION"}));
     EXPECT_EQ(opened->transport_used, "Legacy v1 .odsession");
     EXPECT_THAT(opened->created_at, ::testing::EndsWith("+00:00"));
     EXPECT_EQ(opened->findings, diagnose_session(model::StreamSession::empty()).findings);
 
     const auto unnamed = open_session_file(write("\xff\xfe.odsession", legacy));
     ASSERT_TRUE(unnamed.has_value());
-    EXPECT_EQ(unnamed->source, model::ProbeSource(model::ProbeSource::SessionFile{"session.odsession"}));
+    EXPECT_EQ(unnamed->source,
+              model::ProbeSource(model::ProbeSource::SessionFile{"session.odsession"}));
 }
 
 TEST_F(SessionFileOpen, ErrorsAreTexts) {

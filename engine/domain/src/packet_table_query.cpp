@@ -19,10 +19,14 @@ bool contains(std::string_view haystack, std::string_view needle) {
 
 bool passes_filter(PacketFilter filter, const model::RtpPacketRecord& row) {
     switch (filter) {
-        case PacketFilter::All: return true;
-        case PacketFilter::Warnings: return row.warning.has_value();
-        case PacketFilter::Markers: return row.marker;
-        case PacketFilter::Large: return row.payload_size >= kLargePayloadBytes;
+        case PacketFilter::All:
+            return true;
+        case PacketFilter::Warnings:
+            return row.warning.has_value();
+        case PacketFilter::Markers:
+            return row.marker;
+        case PacketFilter::Large:
+            return row.payload_size >= kLargePayloadBytes;
     }
     return false;
 }
@@ -39,12 +43,16 @@ int compare_keys(PacketSortColumn column, const model::RtpPacketRecord& a,
                  const model::RtpPacketRecord& b) {
     auto cmp = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
     switch (column) {
-        case PacketSortColumn::Index: return cmp(a.seq_index, b.seq_index);
+        case PacketSortColumn::Index:
+            return cmp(a.seq_index, b.seq_index);
         case PacketSortColumn::Offset:
             return cmp(total_order_key(a.offset_ms), total_order_key(b.offset_ms));
-        case PacketSortColumn::Sequence: return cmp(a.sequence, b.sequence);
-        case PacketSortColumn::Size: return cmp(a.payload_size, b.payload_size);
-        case PacketSortColumn::RtpTimestamp: return cmp(a.rtp_timestamp, b.rtp_timestamp);
+        case PacketSortColumn::Sequence:
+            return cmp(a.sequence, b.sequence);
+        case PacketSortColumn::Size:
+            return cmp(a.payload_size, b.payload_size);
+        case PacketSortColumn::RtpTimestamp:
+            return cmp(a.rtp_timestamp, b.rtp_timestamp);
     }
     return 0;
 }

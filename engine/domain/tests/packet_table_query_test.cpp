@@ -42,12 +42,12 @@ TEST(PacketTableQuery, BlankQueryKeepsEveryRowInIndexOrder) {
 
 TEST(PacketTableQuery, SearchMatchesIdSequenceSsrcPayloadTypeAndWarning) {
     std::vector<RtpPacketRecord> rows(6);
-    rows[0] = row(1, 7);                   // nothing matching
-    rows[1] = row(2, 1960);                // sequence contains 96
+    rows[0] = row(1, 7);     // nothing matching
+    rows[1] = row(2, 1960);  // sequence contains 96
     rows[2] = row(3, 5);
-    rows[2].payload_type = 96;             // payload type equal to 96
+    rows[2].payload_type = 96;  // payload type equal to 96
     rows[3] = row(4, 6);
-    rows[3].id = "RTP-X96";                // id contains 96 after lower-casing
+    rows[3].id = "RTP-X96";  // id contains 96 after lower-casing
     rows[4] = row(5, 8);
     rows[4].warning = "Sequence GAP: WARNing";
     rows[5] = row(6, 9);
@@ -59,7 +59,7 @@ TEST(PacketTableQuery, SearchMatchesIdSequenceSsrcPayloadTypeAndWarning) {
     };
     const Case cases[] = {
         {"96", {1, 2, 3}},
-        {"9", {1, 3, 5}},           // payload type must match whole; sequence 9 of row 6
+        {"9", {1, 3, 5}},  // payload type must match whole; sequence 9 of row 6
         {" Warn ", {4}},
         {"rtp-x", {3}},
         {"1a2b", {5}},
@@ -87,16 +87,17 @@ TEST(PacketTableQuery, FiltersKeepTheirRows) {
 TEST(PacketTableQuery, SortsByColumnWithIndexAsTieBreakInBothDirections) {
     const std::vector<RtpPacketRecord> rows = {row(4, 0, 500), row(1, 65535, 900), row(3, 10, 900),
                                                row(2, 20, 100)};
-    EXPECT_THAT(filter_packet_rows(rows, query("", PacketFilter::All, PacketSortColumn::Size, true)),
-                ElementsAre(1u, 2u, 0u, 3u));
+    EXPECT_THAT(
+        filter_packet_rows(rows, query("", PacketFilter::All, PacketSortColumn::Size, true)),
+        ElementsAre(1u, 2u, 0u, 3u));
     EXPECT_THAT(filter_packet_rows(rows, query("", PacketFilter::All, PacketSortColumn::Size)),
                 ElementsAre(3u, 0u, 1u, 2u));
     // No wrap-around: 0 sorts before 65535.
     EXPECT_THAT(filter_packet_rows(rows, query("", PacketFilter::All, PacketSortColumn::Sequence)),
                 ElementsAre(0u, 2u, 3u, 1u));
-    EXPECT_THAT(
-        filter_packet_rows(rows, query("", PacketFilter::All, PacketSortColumn::RtpTimestamp, true)),
-        ElementsAre(0u, 2u, 3u, 1u));
+    EXPECT_THAT(filter_packet_rows(
+                    rows, query("", PacketFilter::All, PacketSortColumn::RtpTimestamp, true)),
+                ElementsAre(0u, 2u, 3u, 1u));
 }
 
 TEST(PacketTableQuery, OffsetSortUsesTotalOrder) {
@@ -162,7 +163,8 @@ TEST(PacketTableQuery, ExampleTraceRows) {
     EXPECT_THAT(ids(filter_packet_rows(rows, query("4147"))), ElementsAre("rtp-44"));
     EXPECT_EQ(filter_packet_rows(rows, query("", PacketFilter::Markers)).size(), 64u);
     EXPECT_EQ(filter_packet_rows(rows, query("0x12345678", PacketFilter::Large)).size(), 56u);
-    const auto by_size = filter_packet_rows(rows, query("", PacketFilter::All, PacketSortColumn::Size, true));
+    const auto by_size =
+        filter_packet_rows(rows, query("", PacketFilter::All, PacketSortColumn::Size, true));
     EXPECT_EQ(rows[by_size.front()].id, "rtp-1");
     EXPECT_EQ(rows[by_size.back()].id, "rtp-120");
 }

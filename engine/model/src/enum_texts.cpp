@@ -19,13 +19,25 @@ std::string_view label(const std::array<std::string_view, N>& labels, E value) {
 }  // namespace
 
 // The JSON texts live in one place, the JSON form's tables.
-std::string_view json_text(Severity value) { return json::enum_to_text(value); }
-std::string_view json_text(Boundary value) { return json::enum_to_text(value); }
-std::string_view json_text(Transport value) { return json::enum_to_text(value); }
-std::string_view json_text(FrameKind value) { return json::enum_to_text(value); }
+std::string_view json_text(Severity value) {
+    return json::enum_to_text(value);
+}
+std::string_view json_text(Boundary value) {
+    return json::enum_to_text(value);
+}
+std::string_view json_text(Transport value) {
+    return json::enum_to_text(value);
+}
+std::string_view json_text(FrameKind value) {
+    return json::enum_to_text(value);
+}
 
-std::optional<Severity> severity_from_json_text(std::string_view text) { return json::enum_from_text<Severity>(text); }
-std::optional<Boundary> boundary_from_json_text(std::string_view text) { return json::enum_from_text<Boundary>(text); }
+std::optional<Severity> severity_from_json_text(std::string_view text) {
+    return json::enum_from_text<Severity>(text);
+}
+std::optional<Boundary> boundary_from_json_text(std::string_view text) {
+    return json::enum_from_text<Boundary>(text);
+}
 std::optional<Transport> transport_from_json_text(std::string_view text) {
     return json::enum_from_text<Transport>(text);
 }
@@ -33,9 +45,15 @@ std::optional<FrameKind> frame_kind_from_json_text(std::string_view text) {
     return json::enum_from_text<FrameKind>(text);
 }
 
-std::string_view display_text(Severity value) { return label(kSeverityLabels, value); }
-std::string_view display_text(Boundary value) { return label(kBoundaryLabels, value); }
-std::string_view display_text(Transport value) { return label(kTransportLabels, value); }
+std::string_view display_text(Severity value) {
+    return label(kSeverityLabels, value);
+}
+std::string_view display_text(Boundary value) {
+    return label(kBoundaryLabels, value);
+}
+std::string_view display_text(Transport value) {
+    return label(kTransportLabels, value);
+}
 
 std::string_view kind_text(const ProbeSource& source) {
     return json::TaggedVariant<ProbeSource::Variant>::texts.at(source.value.index());

@@ -4,7 +4,8 @@
 
 namespace ondrel::model {
 
-SdpTrackSummary to_track_summary(const rtsp::SdpMediaTrack& track, std::optional<std::string> vps_b64) {
+SdpTrackSummary to_track_summary(const rtsp::SdpMediaTrack& track,
+                                 std::optional<std::string> vps_b64) {
     SdpTrackSummary out;
     out.id = track.id;
     out.media = track.media;

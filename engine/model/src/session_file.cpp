@@ -65,7 +65,9 @@ StreamSession legacy_session(const json::Value& root, std::string_view file_name
     return s;
 }
 
-std::string system_error_text(int error) { return std::strerror(error); }
+std::string system_error_text(int error) {
+    return std::strerror(error);
+}
 
 }  // namespace
 }  // namespace ondrel::model
@@ -119,8 +121,7 @@ tl::expected<std::string, std::string> encode_session_file(
 }
 
 tl::expected<StreamSession, std::string> decode_session_file(
-    std::string_view bytes, std::string_view file_name,
-    std::chrono::system_clock::time_point now) {
+    std::string_view bytes, std::string_view file_name, std::chrono::system_clock::time_point now) {
     if (auto envelope = json::from_json<OdsessionEnvelope>(bytes)) {
         if (envelope->product != kSessionFileProduct) {
             return tl::unexpected(
@@ -167,8 +168,8 @@ tl::expected<std::string, std::string> read_session_file_bytes(const std::filesy
     if (S_ISDIR(info.st_mode)) return failure(system_error_text(EISDIR));
     if (!S_ISREG(info.st_mode)) return failure("not a regular file");
     if (static_cast<std::uint64_t>(info.st_size) > kMaxSessionFileBytes) {
-        return failure(fmt::format("file is larger than the {} MiB limit",
-                                   kMaxSessionFileBytes >> 20));
+        return failure(
+            fmt::format("file is larger than the {} MiB limit", kMaxSessionFileBytes >> 20));
     }
 
     std::string bytes;
@@ -183,8 +184,8 @@ tl::expected<std::string, std::string> read_session_file_bytes(const std::filesy
         if (n == 0) break;
         // A file that grows while it is read is held to the same cap.
         if (bytes.size() + static_cast<std::size_t>(n) > kMaxSessionFileBytes) {
-            return failure(fmt::format("file is larger than the {} MiB limit",
-                                       kMaxSessionFileBytes >> 20));
+            return failure(
+                fmt::format("file is larger than the {} MiB limit", kMaxSessionFileBytes >> 20));
         }
         bytes.append(buffer, static_cast<std::size_t>(n));
     }

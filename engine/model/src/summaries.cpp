@@ -30,10 +30,14 @@ std::string display_name(const ProbeSource& source) {
     return std::visit(
         [](const auto& s) -> std::string {
             using T = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<T, ProbeSource::Empty>) return "Live Camera Monitor";
-            else if constexpr (std::is_same_v<T, ProbeSource::Sample>) return s.scenario_name;
-            else if constexpr (std::is_same_v<T, ProbeSource::LiveRtsp>) return s.sanitized_url;
-            else return s.file_name;
+            if constexpr (std::is_same_v<T, ProbeSource::Empty>)
+                return "Live Camera Monitor";
+            else if constexpr (std::is_same_v<T, ProbeSource::Sample>)
+                return s.scenario_name;
+            else if constexpr (std::is_same_v<T, ProbeSource::LiveRtsp>)
+                return s.sanitized_url;
+            else
+                return s.file_name;
         },
         source.value);
 }
@@ -42,11 +46,16 @@ std::string target_url(const ProbeSource& source) {
     return std::visit(
         [](const auto& s) -> std::string {
             using T = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<T, ProbeSource::Empty>) return {};
-            else if constexpr (std::is_same_v<T, ProbeSource::Sample>) return std::string(kExampleCameraUrl);
-            else if constexpr (std::is_same_v<T, ProbeSource::LiveRtsp>) return s.sanitized_url;
-            else if constexpr (std::is_same_v<T, ProbeSource::PacketCapture>) return "capture://" + s.file_name;
-            else return "session://" + s.file_name;
+            if constexpr (std::is_same_v<T, ProbeSource::Empty>)
+                return {};
+            else if constexpr (std::is_same_v<T, ProbeSource::Sample>)
+                return std::string(kExampleCameraUrl);
+            else if constexpr (std::is_same_v<T, ProbeSource::LiveRtsp>)
+                return s.sanitized_url;
+            else if constexpr (std::is_same_v<T, ProbeSource::PacketCapture>)
+                return "capture://" + s.file_name;
+            else
+                return "session://" + s.file_name;
         },
         source.value);
 }
@@ -66,12 +75,15 @@ double loss_ratio_pct(const StreamSession& session) {
     const std::uint64_t lost = total_lost_packets(session);
     if (packets == 0 && lost == 0) return 0.0;
     // Added in f64: the u64 sum of two huge counts could wrap.
-    return static_cast<double>(lost) * 100.0 / (static_cast<double>(packets) + static_cast<double>(lost));
+    return static_cast<double>(lost) * 100.0 /
+           (static_cast<double>(packets) + static_cast<double>(lost));
 }
 
 std::string_view codec_family(const StreamSession& session) {
     const std::string& codec = session.video_spec.codec;
-    if (text::equals_ignore_ascii_case(codec, "h265") || text::equals_ignore_ascii_case(codec, "hevc")) return "h265";
+    if (text::equals_ignore_ascii_case(codec, "h265") ||
+        text::equals_ignore_ascii_case(codec, "hevc"))
+        return "h265";
     return "h264";
 }
 
@@ -108,7 +120,8 @@ std::string video_summary(const StreamSession& session) {
     if (!spec.codec.empty() && spec.codec != "unknown") parts.push_back(spec.codec);
     if (auto resolution = resolution_text(session)) parts.push_back(std::move(*resolution));
     if (spec.profile) {
-        parts.push_back(spec.level ? fmt::format("{}@{}", *spec.profile, *spec.level) : *spec.profile);
+        parts.push_back(spec.level ? fmt::format("{}@{}", *spec.profile, *spec.level)
+                                   : *spec.profile);
     }
     if (spec.fps_estimate) parts.push_back(fmt::format("{:.1f} fps", *spec.fps_estimate));
     if (parts.empty()) return "No video metadata";

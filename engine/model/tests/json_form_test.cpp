@@ -13,7 +13,9 @@
 namespace ondrel::model {
 namespace {
 
-std::string data_path(const std::string& name) { return std::string(ONDREL_TEST_DATA_DIR) + "/" + name; }
+std::string data_path(const std::string& name) {
+    return std::string(ONDREL_TEST_DATA_DIR) + "/" + name;
+}
 
 std::string read_file(const std::string& name) {
     std::ifstream in(data_path(name), std::ios::binary);
@@ -38,13 +40,14 @@ StreamSession full_session() {
     s.session_id = "live-0123456789abcdef0123456789abcdef";
     s.created_at = "2026-03-14T09:26:53+00:00";
     s.duration_ms = 4000.0;
-    s.source = ProbeSource::LiveRtsp{"rtsp://192.168.1.64:554/Streaming/Channels/101?token=<redacted>",
-                                     Transport::Tcp, "ondrel/1.0", "192.168.1.64:554"};
+    s.source =
+        ProbeSource::LiveRtsp{"rtsp://192.168.1.64:554/Streaming/Channels/101?token=<redacted>",
+                              Transport::Tcp, "ondrel/1.0", "192.168.1.64:554"};
     s.transport_used = "RTP/AVP/TCP (interleaved)";
     s.auth_used = true;
     s.handshake = {
-        {"hs-connect", "TCP Connect", "client -> server", "192.168.1.64:554 connected", std::nullopt, 12.5, 12.5,
-         Severity::Ok, "Connected in 13 ms", std::nullopt},
+        {"hs-connect", "TCP Connect", "client -> server", "192.168.1.64:554 connected",
+         std::nullopt, 12.5, 12.5, Severity::Ok, "Connected in 13 ms", std::nullopt},
         {"hs-2", "DESCRIBE (Auth)", "server -> client", "200 OK", 200, 41.0, 15.4, Severity::Ok,
          "CSeq 3 \u00b7 15 ms RTT", "rtsp-4"},
     };
@@ -56,7 +59,8 @@ StreamSession full_session() {
     request.related_method = "DESCRIBE";
     request.cseq = "3";
     request.headers = {{"CSeq", "3"}, {"Authorization", "<redacted>"}};
-    request.raw_redacted = "DESCRIBE rtsp://192.168.1.64/ RTSP/1.0\r\nCSeq: 3\r\nAuthorization: <redacted>\r\n\r\n";
+    request.raw_redacted =
+        "DESCRIBE rtsp://192.168.1.64/ RTSP/1.0\r\nCSeq: 3\r\nAuthorization: <redacted>\r\n\r\n";
     RtspExchangeRecord response;
     response.id = "rtsp-4";
     response.offset_ms = 41.0;
@@ -73,27 +77,75 @@ StreamSession full_session() {
     response.warnings = {"CSeq mismatch: expected 3, got missing"};
     s.messages = {request, response};
     s.sdp_tracks = {
-        {"m0-pt96", "video", "H265", 96, 90000, "trackID=1", "rtsp://192.168.1.64:554/Streaming/Channels/101/trackID=1",
-         "profile-id=1;sprop-vps=QAEMAf//;sprop-sps=QgEB;sprop-pps=RAHA", "QgEB", "RAHA", "QAEMAf//", std::nullopt,
-         std::nullopt, {}},
-        {"m1-pt0", "audio", "PCMU", 0, 8000, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-         std::nullopt, std::nullopt, std::nullopt, {"no control attribute"}},
+        {"m0-pt96",
+         "video",
+         "H265",
+         96,
+         90000,
+         "trackID=1",
+         "rtsp://192.168.1.64:554/Streaming/Channels/101/trackID=1",
+         "profile-id=1;sprop-vps=QAEMAf//;sprop-sps=QgEB;sprop-pps=RAHA",
+         "QgEB",
+         "RAHA",
+         "QAEMAf//",
+         std::nullopt,
+         std::nullopt,
+         {}},
+        {"m1-pt0",
+         "audio",
+         "PCMU",
+         0,
+         8000,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         {"no control attribute"}},
     };
     s.rtp_packets = {
-        {1, "rtp-1", 1.5e-5, 0, "m0-pt96", 0x00ABCDEFu, 96, 4101, 4294967295u, false, 1400, std::nullopt},
-        {2, "rtp-2", 1e16, 0, std::nullopt, 123456, 96, 65535, 0, true, 0, "sequence gap: expected 4102, got 4104, missing 2"},
+        {1, "rtp-1", 1.5e-5, 0, "m0-pt96", 0x00ABCDEFu, 96, 4101, 4294967295u, false, 1400,
+         std::nullopt},
+        {2, "rtp-2", 1e16, 0, std::nullopt, 123456, 96, 65535, 0, true, 0,
+         "sequence gap: expected 4102, got 4104, missing 2"},
     };
     s.rtcp_packets = {
         {"rtcp-0", 0.5, 1, 200, "Sender Report", 0x00ABCDEFu, 6, std::nullopt},
-        {"rtcp-2", 1.5e-7, 3, 0, "Unknown", std::nullopt, 0, "RTCP packet shorter than fixed header"},
+        {"rtcp-2", 1.5e-7, 3, 0, "Unknown", std::nullopt, 0,
+         "RTCP packet shorter than fixed header"},
     };
-    s.rtp_metrics = {{"ssrc-0001e240", "m0-pt96", 123456, 96, 612, 6, 1, 2, 0.970873786407767, 31.25, 3640.0,
-                      5180.0}};
+    s.rtp_metrics = {{"ssrc-0001e240", "m0-pt96", 123456, 96, 612, 6, 1, 2, 0.970873786407767,
+                      31.25, 3640.0, 5180.0}};
     s.telemetry = {{0.0, 5180.0, 31.25, 2, 60}, {100.0, 0.0, 0.0, 0, 0}};
     s.access_units = {
-        {0, 90000, 0.0, FrameKind::KeyframeIdr, 5400, 4, "vps + sps + pps + idr", true, false, false, false,
-         {"rtp-1", "rtp-1"}, {}},
-        {1, 93600, 40.0, FrameKind::BidirectionalB, 1200, 1, "trail", false, true, true, true, {"rtp-2"},
+        {0,
+         90000,
+         0.0,
+         FrameKind::KeyframeIdr,
+         5400,
+         4,
+         "vps + sps + pps + idr",
+         true,
+         false,
+         false,
+         false,
+         {"rtp-1", "rtp-1"},
+         {}},
+        {1,
+         93600,
+         40.0,
+         FrameKind::BidirectionalB,
+         1200,
+         1,
+         "trail",
+         false,
+         true,
+         true,
+         true,
+         {"rtp-2"},
          {"H265 FU missing start fragment", "RTP sequence gap on this frame"}},
         {2, 97200, 80.0, FrameKind::AudioOrOther, 1, 1, "", false, false, true, false, {}, {}},
     };
@@ -133,11 +185,26 @@ StreamSession full_session() {
     d.winner = "TCP Interleaved";
     d.recommendation = "Use TCP interleaved.";
     s.dual_transport = d;
-    s.findings = {{"rtsp-401-rtsp-2", Boundary::Auth, Severity::Info, 100, "401 Unauthorized", "Digest challenge",
-                   "Credentials required", "Supply credentials", {"rtsp-2"}},
-                  {"transport-udp-blocked-tcp-ok", Boundary::Transport, Severity::Error, 98,
-                   "UDP media blocked \u2014 TCP interleaved succeeds", "d", "r", "f", {}}};
-    s.metadata = {{"udp.stun", "local 10.0.0.2:50000 mapped 203.0.113.7:61000"}, {"udp.nat", "true"},
+    s.findings = {{"rtsp-401-rtsp-2",
+                   Boundary::Auth,
+                   Severity::Info,
+                   100,
+                   "401 Unauthorized",
+                   "Digest challenge",
+                   "Credentials required",
+                   "Supply credentials",
+                   {"rtsp-2"}},
+                  {"transport-udp-blocked-tcp-ok",
+                   Boundary::Transport,
+                   Severity::Error,
+                   98,
+                   "UDP media blocked \u2014 TCP interleaved succeeds",
+                   "d",
+                   "r",
+                   "f",
+                   {}}};
+    s.metadata = {{"udp.stun", "local 10.0.0.2:50000 mapped 203.0.113.7:61000"},
+                  {"udp.nat", "true"},
                   {"remote", "192.168.1.64:554"}};
     return s;
 }
@@ -217,13 +284,14 @@ TEST(SessionJson, ReadingSources) {
         {R"({"file_name": "a"})", std::nullopt, K::MissingField},
         {R"({"kind": 3})", std::nullopt, K::WrongType},
         {R"(["empty"])", std::nullopt, K::WrongType},
-        {R"({"kind": "live-rtsp", "sanitized_url": "u", "transport": "tcp"})", std::nullopt, K::MissingField},
-        {R"({"kind": "live-rtsp", "sanitized_url": "u", "transport": "TCP", "user_agent": "a"})", std::nullopt,
-         K::UnknownVariant},
+        {R"({"kind": "live-rtsp", "sanitized_url": "u", "transport": "tcp"})", std::nullopt,
+         K::MissingField},
+        {R"({"kind": "live-rtsp", "sanitized_url": "u", "transport": "TCP", "user_agent": "a"})",
+         std::nullopt, K::UnknownVariant},
         {R"({"kind": "packet-capture", "file_name": "f", "format": "pcap", "capture_packets": 12.0})",
          std::nullopt, K::WrongType},
-        {R"({"kind": "packet-capture", "file_name": "f", "format": "pcap", "capture_packets": -1})", std::nullopt,
-         K::OutOfRange},
+        {R"({"kind": "packet-capture", "file_name": "f", "format": "pcap", "capture_packets": -1})",
+         std::nullopt, K::OutOfRange},
         {R"({"kind": "packet-capture", "file_name": "f", "format": "pcap", "capture_packets": 18446744073709551616})",
          std::nullopt, K::OutOfRange},
     };
@@ -253,39 +321,55 @@ TEST(SessionJson, ReadingFailuresOfSessions) {
     const std::vector<Case> cases{
         {"no findings", replace_once(base, "\"findings\": [", "\"findings_\": ["), K::MissingField},
         {"no metadata", replace_once(base, last_member, "\"metadata_\": {"), K::MissingField},
-        {"session_id twice", replace_once(base, "\"created_at\":", "\"session_id\": \"x\",\n  \"created_at\":"),
+        {"session_id twice",
+         replace_once(base, "\"created_at\":", "\"session_id\": \"x\",\n  \"created_at\":"),
          K::DuplicateField},
-        {"null duration", replace_once(base, "\"duration_ms\": 4000.0", "\"duration_ms\": null"), K::WrongType},
-        {"source kind in capitals", replace_once(base, "\"live-rtsp\"", "\"LIVE-RTSP\""), K::UnknownVariant},
-        {"severity in capitals", replace_once(base, "\"severity\": \"error\"", "\"severity\": \"Error\""),
+        {"null duration", replace_once(base, "\"duration_ms\": 4000.0", "\"duration_ms\": null"),
+         K::WrongType},
+        {"source kind in capitals", replace_once(base, "\"live-rtsp\"", "\"LIVE-RTSP\""),
          K::UnknownVariant},
-        {"boundary in capitals", replace_once(base, "\"boundary\": \"auth\"", "\"boundary\": \"Auth\""),
+        {"severity in capitals",
+         replace_once(base, "\"severity\": \"error\"", "\"severity\": \"Error\""),
          K::UnknownVariant},
+        {"boundary in capitals",
+         replace_once(base, "\"boundary\": \"auth\"", "\"boundary\": \"Auth\""), K::UnknownVariant},
         {"frame kind", replace_once(base, "\"keyframe-idr\"", "\"keyframe\""), K::UnknownVariant},
-        {"confidence 256", replace_once(base, "\"confidence\": 100", "\"confidence\": 256"), K::OutOfRange},
-        {"confidence 99.5", replace_once(base, "\"confidence\": 100", "\"confidence\": 99.5"), K::WrongType},
-        {"sequence 65536", replace_once(base, "\"sequence\": 65535", "\"sequence\": 65536"), K::OutOfRange},
-        {"status code 65536", replace_once(base, "\"status_code\": 200", "\"status_code\": 65536"), K::OutOfRange},
-        {"payload type 256", replace_once(base, "\"payload_type\": 0,", "\"payload_type\": 256,"), K::OutOfRange},
+        {"confidence 256", replace_once(base, "\"confidence\": 100", "\"confidence\": 256"),
+         K::OutOfRange},
+        {"confidence 99.5", replace_once(base, "\"confidence\": 100", "\"confidence\": 99.5"),
+         K::WrongType},
+        {"sequence 65536", replace_once(base, "\"sequence\": 65535", "\"sequence\": 65536"),
+         K::OutOfRange},
+        {"status code 65536", replace_once(base, "\"status_code\": 200", "\"status_code\": 65536"),
+         K::OutOfRange},
+        {"payload type 256", replace_once(base, "\"payload_type\": 0,", "\"payload_type\": 256,"),
+         K::OutOfRange},
         {"negative body length", replace_once(base, "\"body_length\": 412", "\"body_length\": -1"),
          K::OutOfRange},
-        {"packets with exponent", replace_once(base, "\"tcp_rtp_packets\": 118", "\"tcp_rtp_packets\": 1.18e2"),
+        {"packets with exponent",
+         replace_once(base, "\"tcp_rtp_packets\": 118", "\"tcp_rtp_packets\": 1.18e2"),
          K::WrongType},
         {"header of one text",
-         replace_once(base, "[\n          \"Session\",\n          \"second\"\n        ]", "[\"Session\"]"),
+         replace_once(base, "[\n          \"Session\",\n          \"second\"\n        ]",
+                      "[\"Session\"]"),
          K::InvalidLength},
         {"header of three texts",
-         replace_once(base, "[\n          \"Session\",\n          \"second\"\n        ]", "[\"a\", \"b\", \"c\"]"),
+         replace_once(base, "[\n          \"Session\",\n          \"second\"\n        ]",
+                      "[\"a\", \"b\", \"c\"]"),
          K::InvalidLength},
-        {"metadata value not text", replace_once(base, "\"udp.nat\": \"true\"", "\"udp.nat\": true"),
-         K::WrongType},
-        {"frame without warnings", replace_once(base, "\"warnings\": [\n        \"H265 FU", "\"warnings_\": [\n        \"H265 FU"),
+        {"metadata value not text",
+         replace_once(base, "\"udp.nat\": \"true\"", "\"udp.nat\": true"), K::WrongType},
+        {"frame without warnings",
+         replace_once(base, "\"warnings\": [\n        \"H265 FU",
+                      "\"warnings_\": [\n        \"H265 FU"),
          K::MissingField},
-        {"step without detail", replace_once(base, "\"detail\": \"Connected in 13 ms\"", "\"detail_\": \"\""),
+        {"step without detail",
+         replace_once(base, "\"detail\": \"Connected in 13 ms\"", "\"detail_\": \"\""),
          K::MissingField},
-        {"summary without winner", replace_once(base, "\"winner\":", "\"winner_\":"), K::MissingField},
-        {"text where list expected", replace_once(base, "\"evidence_refs\": []", "\"evidence_refs\": \"\""),
-         K::WrongType},
+        {"summary without winner", replace_once(base, "\"winner\":", "\"winner_\":"),
+         K::MissingField},
+        {"text where list expected",
+         replace_once(base, "\"evidence_refs\": []", "\"evidence_refs\": \"\""), K::WrongType},
         {"trailing characters", base + " x", K::TrailingCharacters},
         {"truncated", base.substr(0, base.size() / 2), K::Eof},
     };
@@ -309,29 +393,42 @@ TEST(SessionJson, OptionalMembersMayBeMissingOrNull) {
         return base.substr(0, from) + base.substr(to);
     }();
     const std::vector<Case> cases{
-        {"dual_transport missing", without_dual, [](const StreamSession& s) { return !s.dual_transport; }},
+        {"dual_transport missing", without_dual,
+         [](const StreamSession& s) { return !s.dual_transport; }},
         {"dual_transport null",
-         replace_once(without_dual, "\"findings\": [", "\"dual_transport\": null,\n  \"findings\": ["),
+         replace_once(without_dual, "\"findings\": [",
+                      "\"dual_transport\": null,\n  \"findings\": ["),
          [](const StreamSession& s) { return !s.dual_transport; }},
         {"stun detail missing",
-         replace_once(base, "\"stun_detail\": \"local 10.0.0.2:50000 mapped 203.0.113.7:61000\",", ""),
+         replace_once(base, "\"stun_detail\": \"local 10.0.0.2:50000 mapped 203.0.113.7:61000\",",
+                      ""),
          [](const StreamSession& s) { return s.dual_transport && !s.dual_transport->stun_detail; }},
         {"status code and rtt missing",
          replace_once(replace_once(base, "\"status_code\": 200,", ""), "\"rtt_ms\": 15.4,", ""),
-         [](const StreamSession& s) { return !s.handshake[1].status_code && !s.handshake[1].rtt_ms; }},
-        {"remote addr missing", replace_once(base, "\"remote_addr\": \"192.168.1.64:554\"", "\"x\": 1"),
-         [](const StreamSession& s) { return !s.source.get_if<ProbeSource::LiveRtsp>()->remote_addr; }},
+         [](const StreamSession& s) {
+             return !s.handshake[1].status_code && !s.handshake[1].rtt_ms;
+         }},
+        {"remote addr missing",
+         replace_once(base, "\"remote_addr\": \"192.168.1.64:554\"", "\"x\": 1"),
+         [](const StreamSession& s) {
+             return !s.source.get_if<ProbeSource::LiveRtsp>()->remote_addr;
+         }},
         {"integer f64 and unknown nested member",
-         replace_once(base, "\"duration_ms\": 4000.0,", "\"duration_ms\": 4000, \"zz\": [{\"a\": [[], {}]}],"),
+         replace_once(base, "\"duration_ms\": 4000.0,",
+                      "\"duration_ms\": 4000, \"zz\": [{\"a\": [[], {}]}],"),
          [](const StreamSession& s) { return s.duration_ms == 4000.0; }},
         {"metadata last duplicate wins",
-         replace_once(base, "\"udp.nat\": \"true\"", "\"b\": \"2\", \"udp.nat\": \"1\", \"udp.nat\": \"3\""),
-         [](const StreamSession& s) { return s.metadata.at("udp.nat") == "3" && s.metadata.at("b") == "2"; }},
+         replace_once(base, "\"udp.nat\": \"true\"",
+                      "\"b\": \"2\", \"udp.nat\": \"1\", \"udp.nat\": \"3\""),
+         [](const StreamSession& s) {
+             return s.metadata.at("udp.nat") == "3" && s.metadata.at("b") == "2";
+         }},
         {"members in any order",
-         replace_once(replace_once(base, "\"auth_used\": true,", ""),
-                      "{\n  \"session_id\": \"live-0123456789abcdef0123456789abcdef\",",
-                      "{\n  \"auth_used\": true, \"session_id\": \"live-0123456789abcdef0123456789abcdef\", "
-                      "\"auth_used_\": 1,"),
+         replace_once(
+             replace_once(base, "\"auth_used\": true,", ""),
+             "{\n  \"session_id\": \"live-0123456789abcdef0123456789abcdef\",",
+             "{\n  \"auth_used\": true, \"session_id\": \"live-0123456789abcdef0123456789abcdef\", "
+             "\"auth_used_\": 1,"),
          [](const StreamSession& s) { return s.auth_used && s.session_id.starts_with("live-"); }},
     };
     for (const auto& c : cases) {
@@ -340,7 +437,8 @@ TEST(SessionJson, OptionalMembersMayBeMissingOrNull) {
         EXPECT_TRUE(c.check(*got)) << c.name;
     }
     // auth_used twice would be a duplicate: make sure the case above really moved it.
-    EXPECT_FALSE(session_from_json(replace_once(base, "\"created_at\":", "\"auth_used\": true,\n  \"created_at\":")));
+    EXPECT_FALSE(session_from_json(
+        replace_once(base, "\"created_at\":", "\"auth_used\": true,\n  \"created_at\":")));
 }
 
 TEST(SessionJson, NonFiniteNumbers) {

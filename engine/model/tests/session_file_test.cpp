@@ -35,9 +35,9 @@ tl::expected<StreamSession, std::string> decode(std::string_view bytes) {
 std::string envelope(std::string_view head, std::string_view tail = "") {
     const std::string full = encode(StreamSession::empty());
     const auto session_at = full.find("\"session\":");
-    return fmt::format("{{{}\"session\": {}{}}}", head,
-                       std::string_view(full).substr(session_at + 11, full.size() - session_at - 13),
-                       tail);
+    return fmt::format(
+        "{{{}\"session\": {}{}}}", head,
+        std::string_view(full).substr(session_at + 11, full.size() - session_at - 13), tail);
 }
 
 TEST(SessionFile, WritesTheEnvelopeKeysInOrder) {
@@ -82,15 +82,15 @@ TEST(SessionFile, AnnexBTextForms) {
         {"\"annexBB64\": \"\", ", {}},
         {"\"annexBB64\": \"YWJjZA==\", ", abc},
         {"\"annexBB64\": \" \\n YWJjZA==\\r\\n\\t \", ", abc},
-        {"\"annexBB64\": \"YWJjZA\", ", {}},      // padding left out
+        {"\"annexBB64\": \"YWJjZA\", ", {}},       // padding left out
         {"\"annexBB64\": \"YWJj\\nZA==\", ", {}},  // line break inside
-        {"\"annexBB64\": \"YWJjZB==\", ", {}},    // non-zero trailing bits
+        {"\"annexBB64\": \"YWJjZB==\", ", {}},     // non-zero trailing bits
     };
     for (const auto& c : cases) {
-        const auto s = decode(envelope(fmt::format(
-            "\"version\": 2, \"product\": \"ondrel\", \"productVersion\": \"x\", "
-            "\"createdAt\": \"t\", \"sessionId\": \"id\", {}",
-            c.member)));
+        const auto s = decode(envelope(
+            fmt::format("\"version\": 2, \"product\": \"ondrel\", \"productVersion\": \"x\", "
+                        "\"createdAt\": \"t\", \"sessionId\": \"id\", {}",
+                        c.member)));
         ASSERT_TRUE(s.has_value()) << c.member << s.error();
         EXPECT_EQ(s->annex_b, c.bytes) << c.member;
     }
@@ -111,10 +111,10 @@ TEST(SessionFile, ProductAndVersionChecks) {
         {"ondrel ", 9, "unsupported .odsession product 'ondrel '"},
     };
     for (const auto& c : cases) {
-        const auto s = decode(envelope(fmt::format(
-            "\"sessionId\": \"x\", \"createdAt\": \"\", \"productVersion\": \"9\", "
-            "\"product\": \"{}\", \"version\": {}, \"extra\": {{\"a\": [1, {{}}]}}, ",
-            c.product, c.version)));
+        const auto s = decode(envelope(
+            fmt::format("\"sessionId\": \"x\", \"createdAt\": \"\", \"productVersion\": \"9\", "
+                        "\"product\": \"{}\", \"version\": {}, \"extra\": {{\"a\": [1, {{}}]}}, ",
+                        c.product, c.version)));
         if (*c.error == '\0') {
             EXPECT_TRUE(s.has_value()) << c.product << c.version;
             EXPECT_EQ(s.value_or(StreamSession{}).session_id, "ready");
@@ -136,7 +136,8 @@ TEST(SessionFile, NotAnArchive) {
         "42",
     };
     // Well-formed JSON envelopes that break the reading rules.
-    const std::string keys = R"("product": "ondrel", "productVersion": "", "createdAt": "", "sessionId": "", )";
+    const std::string keys =
+        R"("product": "ondrel", "productVersion": "", "createdAt": "", "sessionId": "", )";
     const std::string broken[] = {
         envelope("\"version\": 2, \"version\": 2, " + keys),
         envelope("\"version\": \"2\", " + keys),
@@ -176,8 +177,8 @@ TEST(SessionFile, LegacyManifest) {
         {"", "legacy-session"},
     };
     for (const auto& c : cases) {
-        const auto s = decode(fmt::format(R"({{"files": [1], "manifest": {{"product": "ondrel"{}}}}})",
-                                          c.manifest_extra));
+        const auto s = decode(fmt::format(
+            R"({{"files": [1], "manifest": {{"product": "ondrel"{}}}}})", c.manifest_extra));
         ASSERT_TRUE(s.has_value()) << s.error();
         StreamSession expected = StreamSession::empty();
         expected.session_id = c.id;
@@ -188,14 +189,13 @@ TEST(SessionFile, LegacyManifest) {
     }
     // An envelope whose session does not read falls back to its manifest.
     const auto fallback = decode(envelope(
-        "\"manifest\": {\"product\": \"ondrel\"}, \"version\": 2, \"product\": \"ondrel\", ",
-        ""));
+        "\"manifest\": {\"product\": \"ondrel\"}, \"version\": 2, \"product\": \"ondrel\", ", ""));
     ASSERT_TRUE(fallback.has_value());
     EXPECT_EQ(fallback->transport_used, "Legacy v1 .odsession");
 }
 
 class SessionFileOnDisk : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                fmt::format("ondrel-session-file-{}-{}", ::getpid(),
@@ -209,8 +209,8 @@ protected:
 TEST_F(SessionFileOnDisk, ReadErrorsNameThePath) {
     const auto missing = read_session_file_bytes(dir_ / "none.odsession");
     ASSERT_FALSE(missing.has_value());
-    EXPECT_EQ(missing.error(),
-              fmt::format("read .odsession {}: No such file or directory", (dir_ / "none.odsession").string()));
+    EXPECT_EQ(missing.error(), fmt::format("read .odsession {}: No such file or directory",
+                                           (dir_ / "none.odsession").string()));
 
     const auto directory = read_session_file_bytes(dir_);
     ASSERT_FALSE(directory.has_value());
@@ -220,7 +220,8 @@ TEST_F(SessionFileOnDisk, ReadErrorsNameThePath) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const auto from_pipe = read_session_file_bytes(fifo);
     ASSERT_FALSE(from_pipe.has_value());
-    EXPECT_EQ(from_pipe.error(), fmt::format("read .odsession {}: not a regular file", fifo.string()));
+    EXPECT_EQ(from_pipe.error(),
+              fmt::format("read .odsession {}: not a regular file", fifo.string()));
 
     // A sparse file just over the limit is refused without being read.
     const auto huge = dir_ / "huge.odsession";
@@ -230,8 +231,9 @@ TEST_F(SessionFileOnDisk, ReadErrorsNameThePath) {
     ::close(fd);
     const auto refused = read_session_file_bytes(huge);
     ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error(),
-              fmt::format("read .odsession {}: file is larger than the 1024 MiB limit", huge.string()));
+    EXPECT_EQ(
+        refused.error(),
+        fmt::format("read .odsession {}: file is larger than the 1024 MiB limit", huge.string()));
 
     std::ofstream(dir_ / "small.odsession") << "{}";
     EXPECT_EQ(read_session_file_bytes(dir_ / "small.odsession"), "{}");

@@ -10,7 +10,8 @@
 namespace ondrel::model {
 namespace {
 
-RtpStreamMetrics metric(std::uint64_t packets, std::uint64_t lost, double jitter = 0.0, double bitrate = 0.0) {
+RtpStreamMetrics metric(std::uint64_t packets, std::uint64_t lost, double jitter = 0.0,
+                        double bitrate = 0.0) {
     RtpStreamMetrics m;
     m.packet_count = packets;
     m.lost_packets = lost;
@@ -46,7 +47,8 @@ TEST(SessionSummaries, SourceTitlesAndTargets) {
          "rtsp://camera.example:554/Streaming/Channels/101"},
         {ProbeSource::LiveRtsp{"rtsp://10.0.0.5/live", Transport::Udp, "ondrel", std::nullopt},
          "rtsp://10.0.0.5/live", "rtsp://10.0.0.5/live"},
-        {ProbeSource::PacketCapture{"cam01.pcapng", "pcapng", 12}, "cam01.pcapng", "capture://cam01.pcapng"},
+        {ProbeSource::PacketCapture{"cam01.pcapng", "pcapng", 12}, "cam01.pcapng",
+         "capture://cam01.pcapng"},
         {ProbeSource::SessionFile{"old.odsession"}, "old.odsession", "session://old.odsession"},
         {ProbeSource::SessionFile{""}, "", "session://"},
     };
@@ -69,7 +71,8 @@ TEST(SessionSummaries, JitterSkipsNanAndNonPositive) {
 TEST(SessionSummaries, BitrateAddsPositiveValuesOnly) {
     StreamSession s;
     s.rtp_metrics = {metric(1, 0, 0, 100.0), metric(1, 0, 0, -50.0),
-                     metric(1, 0, 0, std::numeric_limits<double>::quiet_NaN()), metric(1, 0, 0, 20.5)};
+                     metric(1, 0, 0, std::numeric_limits<double>::quiet_NaN()),
+                     metric(1, 0, 0, 20.5)};
     EXPECT_EQ(total_bitrate_kbps(s), 120.5);
     s.rtp_metrics = {metric(1, 0, 0, -0.0)};
     EXPECT_FALSE(std::signbit(total_bitrate_kbps(s)));
@@ -99,8 +102,8 @@ TEST(SessionSummaries, LossAndPacketTotals) {
 
 TEST(SessionSummaries, CodecFamily) {
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"H265", "h265"}, {"hevc", "h265"}, {"HeVc", "h265"},  {"h265", "h265"},
-        {"H264", "h264"}, {"h.265", "h264"}, {"h2655", "h264"}, {"MJPEG", "h264"}, {"", "h264"},
+        {"H265", "h265"},  {"hevc", "h265"},  {"HeVc", "h265"},  {"h265", "h265"}, {"H264", "h264"},
+        {"h.265", "h264"}, {"h2655", "h264"}, {"MJPEG", "h264"}, {"", "h264"},
     };
     for (const auto& [codec, family] : cases) {
         StreamSession s;
@@ -118,13 +121,17 @@ TEST(SessionSummaries, VideoSummaryAndResolution) {
         std::string summary;
     };
     const std::vector<Case> cases{
-        {"H264", 1920, 1080, "High", "4.0", 25.0, "H264 \u00b7 1920\u00d71080 \u00b7 High@4.0 \u00b7 25.0 fps"},
-        {"H264", 1920, 1080, "High", std::nullopt, std::nullopt, "H264 \u00b7 1920\u00d71080 \u00b7 High"},
+        {"H264", 1920, 1080, "High", "4.0", 25.0,
+         "H264 \u00b7 1920\u00d71080 \u00b7 High@4.0 \u00b7 25.0 fps"},
+        {"H264", 1920, 1080, "High", std::nullopt, std::nullopt,
+         "H264 \u00b7 1920\u00d71080 \u00b7 High"},
         {"H265", std::nullopt, std::nullopt, std::nullopt, "5.1", 29.97, "H265 \u00b7 30.0 fps"},
         {"", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 12.25, "12.2 fps"},
         {"", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 12.35, "12.3 fps"},
-        {"unknown", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "No video metadata"},
-        {"Unknown", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "Unknown"},
+        {"unknown", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+         "No video metadata"},
+        {"Unknown", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+         "Unknown"},
         {"", 640, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "No video metadata"},
     };
     for (const auto& c : cases) {
@@ -155,7 +162,8 @@ TEST(SessionRecords, EnumTextsRoundTripAndRejectOtherCase) {
     EXPECT_EQ(boundary_from_json_text("inconclusive"), Boundary::Inconclusive);
     EXPECT_EQ(frame_kind_from_json_text("bidirectional-b"), FrameKind::BidirectionalB);
     EXPECT_EQ(transport_from_json_text("auto-dual"), Transport::AutoDual);
-    for (std::string_view bad : {"Error", "ERROR", "critical", ""}) EXPECT_FALSE(severity_from_json_text(bad));
+    for (std::string_view bad : {"Error", "ERROR", "critical", ""})
+        EXPECT_FALSE(severity_from_json_text(bad));
     EXPECT_FALSE(boundary_from_json_text("Auth"));
     EXPECT_FALSE(transport_from_json_text("TCP"));
     EXPECT_FALSE(frame_kind_from_json_text("keyframe"));
@@ -167,11 +175,13 @@ TEST(SessionRecords, EnumTextsRoundTripAndRejectOtherCase) {
 }
 
 TEST(SessionRecords, TrackSummaryCopiesEveryField) {
-    rtsp::SdpMediaTrack t{"m0-pt96", "video", "H265", 96, 90000, "trackID=1", "rtsp://h/s/trackID=1",
-                          "fmtp", "c3Bz", "cHBz", "42e01f", "1", {"w"}};
+    rtsp::SdpMediaTrack t{
+        "m0-pt96", "video", "H265", 96,       90000, "trackID=1", "rtsp://h/s/trackID=1",
+        "fmtp",    "c3Bz",  "cHBz", "42e01f", "1",   {"w"}};
     const SdpTrackSummary s = to_track_summary(t, "dnBz");
-    const SdpTrackSummary expected{"m0-pt96", "video", "H265", 96, 90000, "trackID=1", "rtsp://h/s/trackID=1",
-                                   "fmtp", "c3Bz", "cHBz", "dnBz", "42e01f", "1", {"w"}};
+    const SdpTrackSummary expected{
+        "m0-pt96", "video", "H265", 96,     90000,    "trackID=1", "rtsp://h/s/trackID=1",
+        "fmtp",    "c3Bz",  "cHBz", "dnBz", "42e01f", "1",         {"w"}};
     EXPECT_EQ(s, expected);
     EXPECT_FALSE(to_track_summary(t).vps_b64.has_value());
 }

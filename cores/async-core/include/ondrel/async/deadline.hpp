@@ -36,11 +36,13 @@ asio::awaitable<Boxed<T>> boxed(asio::awaitable<T> operation) {
 // Runs `operation` until it completes or `limit` passes; absent when the limit
 // came first, in which case the operation is cancelled at its current await.
 template <typename T>
-asio::awaitable<std::optional<T>> within(asio::awaitable<T> operation, std::chrono::steady_clock::duration limit) {
+asio::awaitable<std::optional<T>> within(asio::awaitable<T> operation,
+                                         std::chrono::steady_clock::duration limit) {
     using namespace asio::experimental::awaitable_operators;
     const auto executor = co_await asio::this_coro::executor;
     asio::steady_timer timer(executor, limit);
-    auto result = co_await (detail::boxed(std::move(operation)) || timer.async_wait(asio::use_awaitable));
+    auto result =
+        co_await (detail::boxed(std::move(operation)) || timer.async_wait(asio::use_awaitable));
     if (auto* done = std::get_if<detail::Boxed<T>>(&result)) co_return std::move(done->value);
     co_return std::nullopt;
 }

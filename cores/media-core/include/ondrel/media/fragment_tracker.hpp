@@ -17,14 +17,14 @@ struct FragmentInProgress {
 // Per-SSRC fragments in progress. Lists them in the order their SSRC's
 // current fragment first started, independent of hashing.
 class FragmentTracker {
-public:
+  public:
     bool has(std::uint32_t ssrc) const;
     // Stores or silently replaces the SSRC's fragment; a replacement keeps its place.
     void start(std::uint32_t ssrc, std::string packet_id, std::uint8_t nal_type);
     void end(std::uint32_t ssrc);
     std::vector<FragmentInProgress> in_order() const;
 
-private:
+  private:
     struct Entry {
         std::uint64_t order = 0;
         std::string packet_id;

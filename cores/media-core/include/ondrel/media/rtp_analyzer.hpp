@@ -95,9 +95,11 @@ void set_tracks(RtpAnalyzer& analyzer,
 
 // Records one RTP packet. Fails with "invalid RTP packet: ..." and leaves the
 // analyzer unchanged when the header does not read.
-tl::expected<RtpPacketObservation, std::string> analyze_packet(
-    RtpAnalyzer& analyzer, std::string id, std::uint8_t channel,
-    std::span<const std::uint8_t> packet, std::int64_t arrival_ms, std::string received_at);
+tl::expected<RtpPacketObservation, std::string> analyze_packet(RtpAnalyzer& analyzer,
+                                                               std::string id, std::uint8_t channel,
+                                                               std::span<const std::uint8_t> packet,
+                                                               std::int64_t arrival_ms,
+                                                               std::string received_at);
 
 // analyze_packet with the wall clock for both the arrival and the received-at text.
 tl::expected<RtpPacketObservation, std::string> analyze_packet_now(

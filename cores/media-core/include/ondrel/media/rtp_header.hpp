@@ -28,7 +28,6 @@ struct RtpHeader {
 tl::expected<RtpHeader, std::string> parse_rtp_header(std::span<const std::uint8_t> packet);
 
 // The payload bytes of an RTP packet, or none when its header does not read.
-std::optional<std::span<const std::uint8_t>> peek_rtp_payload(
-    std::span<const std::uint8_t> packet);
+std::optional<std::span<const std::uint8_t>> peek_rtp_payload(std::span<const std::uint8_t> packet);
 
 }  // namespace ondrel::media

@@ -11,7 +11,7 @@ namespace ondrel::media {
 // only a stream past `kSmall` entries gets the 8 KiB membership bitmap, so a
 // flood of one-packet SSRCs cannot make each new stream cost kilobytes.
 class SequenceWindow {
-public:
+  public:
     static constexpr std::size_t kCapacity = 2048;
     static constexpr std::size_t kSmall = 32;
 
@@ -35,10 +35,11 @@ public:
     std::size_t size() const { return order_.size(); }
     // Heap bytes held, for checking that storage follows use.
     std::size_t heap_bytes() const {
-        return order_.capacity() * sizeof(std::uint16_t) + bitmap_.capacity() * sizeof(std::uint64_t);
+        return order_.capacity() * sizeof(std::uint16_t) +
+               bitmap_.capacity() * sizeof(std::uint64_t);
     }
 
-private:
+  private:
     bool contains_small(std::uint16_t sequence) const;
     void insert_growing(std::uint16_t sequence);
     void mark(std::uint16_t sequence, bool held) {

@@ -10,7 +10,7 @@ namespace ondrel::media {
 // Most-significant-bit-first reader over RBSP bytes; a read past the last
 // byte fails and leaves the position unspecified.
 class SpsBitReader {
-public:
+  public:
     explicit SpsBitReader(std::span<const std::uint8_t> rbsp) : bytes_(rbsp) {}
 
     std::optional<std::uint32_t> read_bits(unsigned count);  // count <= 32
@@ -23,7 +23,7 @@ public:
     bool skip_scaling_list(unsigned size);
     std::size_t position() const { return position_; }
 
-private:
+  private:
     std::optional<unsigned> count_leading_zeros();
     std::optional<std::int32_t> read_se_value();
 

@@ -21,8 +21,8 @@ std::span<const std::string_view> stun_servers();
 std::string_view stun_fallback_address();
 
 struct StunQueryOptions {
-    std::vector<std::string> servers;  // "host:port" texts
-    std::string fallback_address;      // "a.b.c.d:port"
+    std::vector<std::string> servers;             // "host:port" texts
+    std::string fallback_address;                 // "a.b.c.d:port"
     std::chrono::milliseconds step_timeout{300};  // per resolution and per exchange
 
     // The built-in servers and fallback.

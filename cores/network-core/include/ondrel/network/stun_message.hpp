@@ -19,7 +19,12 @@ inline constexpr std::uint16_t kStunBindingMethod = 0x001;
 inline constexpr std::uint16_t kStunAttrMappedAddress = 0x0001;
 inline constexpr std::uint16_t kStunAttrXorMappedAddress = 0x0020;
 
-enum class StunClass : std::uint8_t { request = 0, indication = 1, success_response = 2, error_response = 3 };
+enum class StunClass : std::uint8_t {
+    request = 0,
+    indication = 1,
+    success_response = 2,
+    error_response = 3
+};
 
 using StunTransactionId = std::array<std::uint8_t, 12>;
 
@@ -44,7 +49,8 @@ struct StunAddress {
     friend bool operator==(const StunAddress&, const StunAddress&) = default;
 };
 
-tl::expected<std::vector<std::uint8_t>, std::string> encode_stun_message(const StunMessage& message);
+tl::expected<std::vector<std::uint8_t>, std::string> encode_stun_message(
+    const StunMessage& message);
 tl::expected<StunMessage, std::string> decode_stun_message(std::span<const std::uint8_t> bytes);
 
 // Attribute values of (XOR-)MAPPED-ADDRESS; absent when malformed.

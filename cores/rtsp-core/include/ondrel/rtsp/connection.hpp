@@ -21,8 +21,8 @@ namespace ondrel::rtsp {
 // State of one RTSP connection, owned by the prober for its whole life.
 struct RtspConnection {
     asio::ip::tcp::socket stream;
-    std::vector<std::uint8_t> read_buffer;     // received, not yet delivered, oldest first
-    std::optional<RtspFrame> pending_frame;    // decided frame at the front of read_buffer
+    std::vector<std::uint8_t> read_buffer;   // received, not yet delivered, oldest first
+    std::optional<RtspFrame> pending_frame;  // decided frame at the front of read_buffer
     std::uint64_t max_body_bytes = kDefaultMaxBodyBytes;
 
     explicit RtspConnection(asio::ip::tcp::socket socket) : stream(std::move(socket)) {}
@@ -35,10 +35,10 @@ asio::awaitable<RtspStreamItem> read_rtsp_frame(RtspConnection& connection);
 
 // read_rtsp_frame under a deadline; absent when the time ran out first, with
 // everything received so far kept in the connection.
-asio::awaitable<std::optional<RtspStreamItem>> read_rtsp_frame_for(RtspConnection& connection,
-                                                                   std::chrono::steady_clock::duration timeout);
+asio::awaitable<std::optional<RtspStreamItem>> read_rtsp_frame_for(
+    RtspConnection& connection, std::chrono::steady_clock::duration timeout);
 
-asio::awaitable<tl::expected<void, std::string>> write_rtsp_message(asio::ip::tcp::socket& stream,
-                                                                    std::span<const std::uint8_t> bytes);
+asio::awaitable<tl::expected<void, std::string>> write_rtsp_message(
+    asio::ip::tcp::socket& stream, std::span<const std::uint8_t> bytes);
 
 }  // namespace ondrel::rtsp

@@ -27,7 +27,8 @@ struct RtspResponse {
 };
 
 // The whole request, request line to the empty line; requests carry no body.
-std::string encode_rtsp_request(std::string_view method, std::string_view url, const RtspHeaders& headers);
+std::string encode_rtsp_request(std::string_view method, std::string_view url,
+                                const RtspHeaders& headers);
 
 // `bytes` holds exactly one framed response.
 tl::expected<RtspResponse, std::string> parse_rtsp_response(std::span<const std::uint8_t> bytes);
@@ -41,10 +42,12 @@ std::vector<std::string_view> find_header_values(const RtspHeaders& headers, std
 std::optional<HeaderLine> parse_header_line(std::string_view line);
 
 // Every field but offset_ms, read from the redacted text of `raw`.
-RtspExchangeRecord build_exchange_record(std::string id, std::string direction, std::span<const std::uint8_t> raw,
+RtspExchangeRecord build_exchange_record(std::string id, std::string direction,
+                                         std::span<const std::uint8_t> raw,
                                          std::optional<std::string> related_method,
                                          std::optional<std::string> expected_cseq);
-RtspExchangeRecord build_exchange_record(std::string id, std::string direction, std::string_view raw,
+RtspExchangeRecord build_exchange_record(std::string id, std::string direction,
+                                         std::string_view raw,
                                          std::optional<std::string> related_method,
                                          std::optional<std::string> expected_cseq);
 

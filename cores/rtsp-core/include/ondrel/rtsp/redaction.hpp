@@ -33,7 +33,7 @@ std::vector<std::string> redact_log_tokens(std::string_view line);
 std::string percent_decode(std::string_view text);
 
 // Redacts the value of one "key=value" query piece with a sensitive key.
-std::string redact_query_pair(std::string_view pair, std::span<const std::string_view> sensitive_keys,
-                              bool& changed);
+std::string redact_query_pair(std::string_view pair,
+                              std::span<const std::string_view> sensitive_keys, bool& changed);
 
 }  // namespace ondrel::rtsp

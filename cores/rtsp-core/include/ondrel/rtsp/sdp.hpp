@@ -17,8 +17,7 @@ namespace ondrel::rtsp {
 // Fails only with "SDP parse failed: ..." or "invalid SDP base URL: ...".
 tl::expected<std::vector<SdpMediaTrack>, std::string> parse_sdp_tracks(
     std::string_view sdp, std::string_view request_url,
-    std::optional<std::string_view> content_base,
-    std::optional<std::string_view> content_location);
+    std::optional<std::string_view> content_base, std::optional<std::string_view> content_location);
 
 // The control attribute as an absolute URL: "*" is the base itself, an
 // absolute URL stays as written, anything else is resolved against the base.

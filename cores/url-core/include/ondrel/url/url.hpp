@@ -24,10 +24,10 @@ namespace ondrel::url {
 enum class HostKind { domain, ipv4, ipv6, opaque, empty };
 
 struct Host {
-  HostKind kind = HostKind::empty;
-  std::string text;  // serialised form: "192.0.2.1", "[2001:db8::1]", "example.com"
+    HostKind kind = HostKind::empty;
+    std::string text;  // serialised form: "192.0.2.1", "[2001:db8::1]", "example.com"
 
-  friend bool operator==(const Host&, const Host&) = default;
+    friend bool operator==(const Host&, const Host&) = default;
 };
 
 // Either a list of segments (a hierarchical path, serialised as "/" + each
@@ -35,27 +35,27 @@ struct Host {
 using Path = std::variant<std::vector<std::string>, std::string>;
 
 struct Url {
-  std::string scheme;    // lower-case, without ":"
-  std::string username;  // percent-encoded; empty when none
-  std::string password;  // percent-encoded; empty when none
-  std::optional<Host> host;
-  std::optional<std::uint16_t> port;  // absent when none or the scheme's default
-  Path path = std::vector<std::string>{};
-  std::optional<std::string> query;     // without "?", percent-encoded
-  std::optional<std::string> fragment;  // without "#", percent-encoded
+    std::string scheme;    // lower-case, without ":"
+    std::string username;  // percent-encoded; empty when none
+    std::string password;  // percent-encoded; empty when none
+    std::optional<Host> host;
+    std::optional<std::uint16_t> port;  // absent when none or the scheme's default
+    Path path = std::vector<std::string>{};
+    std::optional<std::string> query;     // without "?", percent-encoded
+    std::optional<std::string> fragment;  // without "#", percent-encoded
 
-  friend bool operator==(const Url&, const Url&) = default;
+    friend bool operator==(const Url&, const Url&) = default;
 };
 
 enum class ParseError {
-  missing_scheme,      // relative reference without a base it can resolve against
-  missing_host,        // "http://", "http://user@/", "rtsp://:554/"
-  invalid_host,        // forbidden code point in the host
-  invalid_ipv4,        // a host ending in a number that is no IPv4 address
-  invalid_ipv6,        // malformed text inside brackets
-  invalid_port,        // a non-digit in the port
-  port_out_of_range,   // above 65535
-  unsupported_domain,  // non-ASCII domain of a special scheme (no IDNA here)
+    missing_scheme,      // relative reference without a base it can resolve against
+    missing_host,        // "http://", "http://user@/", "rtsp://:554/"
+    invalid_host,        // forbidden code point in the host
+    invalid_ipv4,        // a host ending in a number that is no IPv4 address
+    invalid_ipv6,        // malformed text inside brackets
+    invalid_port,        // a non-digit in the port
+    port_out_of_range,   // above 65535
+    unsupported_domain,  // non-ASCII domain of a special scheme (no IDNA here)
 };
 
 std::string describe(ParseError error);

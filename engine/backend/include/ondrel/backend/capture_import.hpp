@@ -4,12 +4,12 @@
 #include <compare>
 #include <cstdint>
 #include <map>
-#include <tuple>
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include <ondrel/media/h264_depacketizer.hpp>
@@ -78,7 +78,8 @@ struct UdpMediaFlow {
 // otherwise cost a walk over all of them for every datagram.
 struct UdpFlowIndex {
     // (server ip, client ip, client port, server port) -> first flow
-    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint16_t, std::uint16_t>, std::size_t> from_port;
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint16_t, std::uint16_t>, std::size_t>
+        from_port;
     // (server ip, client ip, client port) -> first flow that names no server port
     std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint16_t>, std::size_t> from_any_port;
 };
@@ -121,20 +122,24 @@ tl::expected<model::StreamSession, std::string> build_capture_session(
 model::StreamSession build_capture_session(std::string file_name, const pcap::CaptureFile& capture);
 
 // A state with the draft's identity set for the file.
-CaptureReplayState new_capture_replay_state(std::string file_name, const pcap::CaptureFile& capture);
+CaptureReplayState new_capture_replay_state(std::string file_name,
+                                            const pcap::CaptureFile& capture);
 
 // Replays every packet in capture order; never fails.
-CaptureReplayState replay_capture_packets(CaptureReplayState state, const pcap::CaptureFile& capture);
+CaptureReplayState replay_capture_packets(CaptureReplayState state,
+                                          const pcap::CaptureFile& capture);
 
 void replay_rtp_packet(CaptureReplayState& state, std::uint8_t channel,
-                       std::span<const std::uint8_t> packet, double offset_ms, std::int64_t arrival_ms);
+                       std::span<const std::uint8_t> packet, double offset_ms,
+                       std::int64_t arrival_ms);
 
 // Binds the track of a SETUP (or the next unbound one) to an RTP channel.
 void map_capture_tracks(CaptureReplayState& state, const std::optional<std::string>& cseq,
                         std::uint8_t channel);
 
 // Value of the first "Name: value" line of a message, name ASCII case-blind.
-std::optional<std::string> raw_header_value(std::span<const std::uint8_t> bytes, std::string_view name);
+std::optional<std::string> raw_header_value(std::span<const std::uint8_t> bytes,
+                                            std::string_view name);
 
 // Second word of a message's first line.
 std::optional<std::string> request_line_url(std::span<const std::uint8_t> bytes);

@@ -14,7 +14,7 @@ namespace ondrel::backend {
 using TransportLeg = tl::expected<model::StreamSession, std::string>;
 
 struct DualTransportResult {
-    model::StreamSession primary;                  // carries the summary, re-diagnosed
+    model::StreamSession primary;                   // carries the summary, re-diagnosed
     std::optional<model::StreamSession> secondary;  // the UDP session, when both legs ran
 };
 

@@ -101,12 +101,12 @@ struct SessionDraft {
     // Raises latest_offset_ms; a NaN stored value gives way, a NaN offset does not.
     void raise_latest_offset(double offset_ms);
 
-private:
+  private:
     void record_rtp_common(const media::RtpPacketObservation& observation, bool is_video,
                            double offset_ms);
     // A "First RTP" or "First IDR" step; `id_form` takes the step number.
-    void push_media_step(std::string_view id_form, std::string_view stage_label, std::string summary,
-                         std::string detail, double offset_ms);
+    void push_media_step(std::string_view id_form, std::string_view stage_label,
+                         std::string summary, std::string detail, double offset_ms);
     void write_nal_unit(std::span<const std::uint8_t> unit);
     void write_continuation(std::span<const std::uint8_t> fragment);
 };

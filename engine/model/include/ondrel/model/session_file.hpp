@@ -33,8 +33,7 @@ tl::expected<std::string, std::string> encode_session_file(
 // session's source, `now` becomes a legacy session's creation time. The
 // error texts are meant for the user.
 tl::expected<StreamSession, std::string> decode_session_file(
-    std::string_view bytes, std::string_view file_name,
-    std::chrono::system_clock::time_point now);
+    std::string_view bytes, std::string_view file_name, std::chrono::system_clock::time_point now);
 
 // Whole file contents, at most kMaxSessionFileBytes; errors read
 // "read .odsession {path}: {reason}".

@@ -53,14 +53,18 @@ struct ProbeSource {
 
     ProbeSource() = default;
     template <class T>
-        requires std::is_constructible_v<Variant, T&&> &&
-                 (!std::is_same_v<std::remove_cvref_t<T>, ProbeSource>)
-    ProbeSource(T&& alternative) : value(std::forward<T>(alternative)) {}  // NOLINT: implicit by design
+    requires std::is_constructible_v<Variant, T&&> &&
+        (!std::is_same_v<std::remove_cvref_t<T>, ProbeSource>)ProbeSource(T&& alternative)
+        : value(std::forward<T>(alternative)) {}  // NOLINT: implicit by design
 
     template <class T>
-    bool is() const { return std::holds_alternative<T>(value); }
+    bool is() const {
+        return std::holds_alternative<T>(value);
+    }
     template <class T>
-    const T* get_if() const { return std::get_if<T>(&value); }
+    const T* get_if() const {
+        return std::get_if<T>(&value);
+    }
 
     friend bool operator==(const ProbeSource&, const ProbeSource&) = default;
 };
