@@ -1,4 +1,4 @@
-// bench-links: engine-backend
+// bench-links: engine-capture
 //
 // Imports two large loopback captures (about 60 s of 1080p H.264 at 8 Mbit/s,
 // RTP interleaved on TCP and over UDP) and, on the same files, times a plain
@@ -23,7 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "ondrel/backend/capture_import.hpp"
+#include "ondrel/capture/capture_import.hpp"
 
 namespace {
 
@@ -95,7 +95,7 @@ void BM_Import(benchmark::State& state, int which) {
     if (skip_without_captures(state)) return;
     std::size_t rtp = 0;
     for (auto _ : state) {
-        auto session = ondrel::backend::import_capture_file(capture_path(which));
+        auto session = ondrel::capture::import_capture_file(capture_path(which));
         if (!session) {
             state.SkipWithError(session.error().c_str());
             return;
@@ -130,7 +130,7 @@ void BM_ImportPeakMemory(benchmark::State& state, int which) {
     ChildRun run;
     for (auto _ : state) {
         run = in_child(
-            [&] { return ondrel::backend::import_capture_file(capture_path(which)) ? 0 : 1; });
+            [&] { return ondrel::capture::import_capture_file(capture_path(which)) ? 0 : 1; });
         state.SetIterationTime(run.seconds);
     }
     if (!run.ok) state.SkipWithError("import failed");

@@ -1,4 +1,4 @@
-// bench-links: engine-model engine-backend json-core nlohmann_json::nlohmann_json
+// bench-links: engine-session engine-diagnosis json-core nlohmann_json::nlohmann_json
 // Cost of the session's JSON form and of the diagnosis at the record bounds
 // (25000 RTP packet records, 601 telemetry points, 360 access units), with a
 // general-purpose JSON library on the same text as reference.
@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include "ondrel/backend/diagnosis.hpp"
+#include "ondrel/diagnosis/diagnosis.hpp"
 #include "ondrel/json/json.hpp"
 #include "ondrel/model/json_form.hpp"
 
@@ -112,7 +112,7 @@ BENCHMARK(BM_ReferenceDump)->Unit(benchmark::kMillisecond);
 
 void BM_DiagnoseSession(benchmark::State& state) {
     const auto session = bounded_session();
-    for (auto _ : state) benchmark::DoNotOptimize(backend::diagnose_session(session));
+    for (auto _ : state) benchmark::DoNotOptimize(diagnosis::diagnose_session(session));
 }
 BENCHMARK(BM_DiagnoseSession)->Unit(benchmark::kMicrosecond);
 

@@ -1,4 +1,4 @@
-// bench-links: engine-backend engine-model
+// bench-links: engine-diagnosis engine-session
 //
 // Saving and opening a session at the bounds of a capture: 25000 RTP packet
 // records, 360 access units, 601 telemetry points and 16 MiB of Annex B.
@@ -17,8 +17,8 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include <ondrel/backend/example_trace.hpp>
-#include <ondrel/backend/session_file_open.hpp>
+#include <ondrel/diagnosis/example_trace.hpp>
+#include <ondrel/diagnosis/session_file_open.hpp>
 #include <ondrel/model/session_file.hpp>
 
 namespace {
@@ -62,7 +62,7 @@ namespace {
 using ondrel::model::StreamSession;
 
 StreamSession session_at_bounds() {
-    StreamSession s = ondrel::backend::build_example_session();
+    StreamSession s = ondrel::diagnosis::build_example_session();
     const auto packets = s.rtp_packets;
     s.rtp_packets.clear();
     for (std::uint64_t i = 0; i < 25000; ++i) {
@@ -132,7 +132,7 @@ void BM_OpenSession(benchmark::State& state) {
     std::size_t peak = 0;
     for (auto _ : state) {
         PeakMeter meter;
-        auto session = ondrel::backend::open_session_file(path);
+        auto session = ondrel::diagnosis::open_session_file(path);
         peak = std::max(peak, meter.peak());
         if (!session || session->rtp_packets.size() != 25000) state.SkipWithError("open failed");
         benchmark::DoNotOptimize(session);

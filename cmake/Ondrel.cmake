@@ -52,3 +52,14 @@ function(ondrel_library name)
       PROPERTIES TIMEOUT 300 LABELS ${name})
   endif()
 endfunction()
+
+# ondrel_test_support(<name> [DEPS <deps>...])
+#
+# A header-only helper shared by the tests of several libraries, under
+# include/ondrel/test_support/.
+function(ondrel_test_support name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  add_library(${name} INTERFACE)
+  target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+endfunction()

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential g++ cmake ninja-build pkg-config ccache
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format-14
   # libraries
   libfmt-dev libexpected-dev libasio-dev libssl-dev uuid-dev zlib1g-dev libpng-dev
   # tests and benchmarks

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include <ondrel/backend/capture_import.hpp>
+#include <ondrel/capture/capture_import.hpp>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto session = ondrel::backend::build_capture_session(
+    auto session = ondrel::capture::build_capture_session(
         "fuzz.pcap", std::vector<std::uint8_t>(data, data + size));
     (void)session;
     return 0;

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <ondrel/media/rtp_header.hpp>
 
-#include "clock_text.hpp"
+#include <ondrel/text/time_format.hpp>
 #include "rtp_header_reader.hpp"
 
 namespace ondrel::media {
@@ -205,7 +205,7 @@ tl::expected<RtpPacketObservation, std::string> analyze_packet_now(
     RtpAnalyzer& analyzer, std::string id, std::uint8_t channel,
     std::span<const std::uint8_t> packet) {
     using namespace std::chrono;
-    std::string received_at = format_utc_millis(system_clock::now());
+    std::string received_at = text::format_rfc3339_millis_z(system_clock::now());
     const auto arrival_ms =
         duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
     return analyze_packet(analyzer, std::move(id), channel, packet, arrival_ms,
@@ -235,7 +235,7 @@ RtcpPacketObservation analyze_rtcp_packet(std::string id, std::uint8_t channel,
                                           std::span<const std::uint8_t> data) {
     RtcpPacketObservation observation;
     observation.id = std::move(id);
-    observation.received_at = format_utc_millis(std::chrono::system_clock::now());
+    observation.received_at = text::format_rfc3339_millis_z(std::chrono::system_clock::now());
     observation.channel = channel;
     if (data.size() < 4) {
         observation.warning = "RTCP packet shorter than fixed header";

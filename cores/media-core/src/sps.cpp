@@ -149,11 +149,11 @@ std::optional<SpsInfo> read_h264_sps(SpsBitReader& r, std::uint8_t profile_idc) 
     if (*poc_type == 0) {
         if (!r.read_ue()) return std::nullopt;
     } else if (*poc_type == 1) {
-        if (!r.skip_bits(1) || !r.read_se() || !r.read_se()) return std::nullopt;
+        if (!r.skip_bits(1) || !r.skip_se() || !r.skip_se()) return std::nullopt;
         auto cycle = r.read_ue();
         if (!cycle || *cycle > 256) return std::nullopt;
         for (std::uint32_t i = 0; i < *cycle; ++i) {
-            if (!r.read_se()) return std::nullopt;
+            if (!r.skip_se()) return std::nullopt;
         }
     }
     auto ref_frames = r.read_ue();

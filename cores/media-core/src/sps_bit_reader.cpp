@@ -4,64 +4,12 @@
 
 namespace ondrel::media {
 
-std::optional<std::uint32_t> SpsBitReader::read_bits(unsigned count) {
-    if (count > 32 || count > bytes_.size() * 8 - position_) return std::nullopt;
-    std::uint64_t value = 0;
-    for (unsigned i = 0; i < count; ++i, ++position_) {
-        const unsigned bit = (bytes_[position_ / 8] >> (7 - position_ % 8)) & 1u;
-        value = (value << 1) | bit;
-    }
-    return static_cast<std::uint32_t>(value);
-}
-
-std::optional<bool> SpsBitReader::read_flag() {
-    auto bit = read_bits(1);
-    if (!bit) return std::nullopt;
-    return *bit != 0;
-}
-
-bool SpsBitReader::skip_bits(std::size_t count) {
-    if (count > bytes_.size() * 8 - position_) return false;
-    position_ += count;
-    return true;
-}
-
-std::optional<unsigned> SpsBitReader::count_leading_zeros() {
-    unsigned zeros = 0;
-    for (;;) {
-        auto bit = read_bits(1);
-        if (!bit) return std::nullopt;
-        if (*bit == 1) return zeros;
-        if (++zeros == 32) return std::nullopt;
-    }
-}
-
-std::optional<std::uint32_t> SpsBitReader::read_ue() {
-    auto zeros = count_leading_zeros();
-    if (!zeros) return std::nullopt;
-    auto tail = read_bits(*zeros);
-    if (!tail) return std::nullopt;
-    return static_cast<std::uint32_t>((std::uint64_t{1} << *zeros) - 1 + *tail);
-}
-
-bool SpsBitReader::read_se() {
-    auto zeros = count_leading_zeros();
-    return zeros && skip_bits(*zeros);
-}
-
-std::optional<std::int32_t> SpsBitReader::read_se_value() {
-    auto code = read_ue();
-    if (!code) return std::nullopt;
-    const std::int64_t k = *code;
-    return static_cast<std::int32_t>(k % 2 == 1 ? (k + 1) / 2 : -(k / 2));
-}
-
 bool SpsBitReader::skip_scaling_list(unsigned size) {
     std::int64_t last = 8;
     std::int64_t next = 8;
     for (unsigned i = 0; i < size; ++i) {
         if (next != 0) {
-            auto delta = read_se_value();
+            auto delta = read_se();
             if (!delta) return false;
             next = ((last + *delta + 256) % 256 + 256) % 256;
         }

@@ -11,6 +11,8 @@
 #include <ondrel/media/nal_event.hpp>
 #include <ondrel/media/rtp_analyzer.hpp>
 #include <ondrel/media/sps.hpp>
+#include <ondrel/rtsp/sdp_track.hpp>
+#include <ondrel/test_support/rtp_packets.hpp>
 
 namespace ondrel::media {
 
@@ -27,31 +29,8 @@ namespace ondrel::media::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct PacketSpec {
-    std::uint16_t sequence = 0;
-    std::uint32_t rtp_timestamp = 0;
-    std::uint32_t ssrc = 0x01020304;
-    std::uint8_t payload_type = 96;
-    bool marker = false;
-    Bytes payload = {0x41, 0x00};
-};
-
-inline Bytes rtp_packet(const PacketSpec& spec) {
-    Bytes packet = {0x80,
-                    static_cast<std::uint8_t>((spec.marker ? 0x80 : 0) | spec.payload_type),
-                    static_cast<std::uint8_t>(spec.sequence >> 8),
-                    static_cast<std::uint8_t>(spec.sequence),
-                    static_cast<std::uint8_t>(spec.rtp_timestamp >> 24),
-                    static_cast<std::uint8_t>(spec.rtp_timestamp >> 16),
-                    static_cast<std::uint8_t>(spec.rtp_timestamp >> 8),
-                    static_cast<std::uint8_t>(spec.rtp_timestamp),
-                    static_cast<std::uint8_t>(spec.ssrc >> 24),
-                    static_cast<std::uint8_t>(spec.ssrc >> 16),
-                    static_cast<std::uint8_t>(spec.ssrc >> 8),
-                    static_cast<std::uint8_t>(spec.ssrc)};
-    packet.insert(packet.end(), spec.payload.begin(), spec.payload.end());
-    return packet;
-}
+using test_support::PacketSpec;
+using test_support::rtp_packet;
 
 inline RtpPacketObservation observation(std::string id, std::uint32_t ssrc = 0x01020304,
                                         std::uint8_t payload_type = 96,

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "byte_reader.hpp"
+#include <ondrel/bytes/byte_reader.hpp>
 #include "ondrel/pcap/format.hpp"
 
 namespace ondrel::pcap {
@@ -28,7 +28,7 @@ std::uint32_t wire_order_address(Bytes four) {
 
 // The bytes after the Ethernet header (and any VLAN tags) when they hold IPv4.
 std::optional<Bytes> network_layer(Bytes frame) {
-    const ByteReader reader(frame, ByteOrder::Big);
+    const bytes::ByteReader reader(frame, bytes::ByteOrder::Big);
     if (frame.size() < kEthernetHeader) return std::nullopt;
     std::size_t start = 0;
     std::uint16_t ether_type = *reader.u16(12);
@@ -39,7 +39,7 @@ std::optional<Bytes> network_layer(Bytes frame) {
     const Bytes rest = frame.subspan(start + kEthernetHeader);
     if (ether_type == kEtherIpv4) return rest;
     if (ether_type != kEtherPppoeSession) return std::nullopt;
-    const ByteReader pppoe(rest, ByteOrder::Big);
+    const bytes::ByteReader pppoe(rest, bytes::ByteOrder::Big);
     if (rest.size() < 8 || (*pppoe.u8(0) >> 4) != 1 || *pppoe.u8(1) != 0 ||
         *pppoe.u16(6) != kPppIpv4) {
         return std::nullopt;
@@ -54,7 +54,7 @@ struct TransportPorts {
 };
 
 std::optional<TransportPorts> tcp_payload(Bytes segment) {
-    const ByteReader reader(segment, ByteOrder::Big);
+    const bytes::ByteReader reader(segment, bytes::ByteOrder::Big);
     if (segment.size() < 20) return std::nullopt;
     const std::size_t offset = static_cast<std::size_t>(*reader.u8(12) >> 4) * 4;
     if (offset < 20 || offset >= segment.size()) return std::nullopt;
@@ -62,7 +62,7 @@ std::optional<TransportPorts> tcp_payload(Bytes segment) {
 }
 
 std::optional<TransportPorts> udp_payload(Bytes datagram) {
-    const ByteReader reader(datagram, ByteOrder::Big);
+    const bytes::ByteReader reader(datagram, bytes::ByteOrder::Big);
     if (datagram.size() < 8) return std::nullopt;
     const std::size_t length = *reader.u16(4);
     if (length < 8) return std::nullopt;
@@ -77,7 +77,7 @@ std::optional<CapturedPacket> decode_link_layer(const RawCaptureFrame& frame) {
     if (frame.link_type != kLinkTypeEthernet) return std::nullopt;
     const auto ip = network_layer(frame.data);
     if (!ip || ip->size() < 20) return std::nullopt;
-    const ByteReader reader(*ip, ByteOrder::Big);
+    const bytes::ByteReader reader(*ip, bytes::ByteOrder::Big);
     const std::uint8_t version_ihl = *reader.u8(0);
     const std::size_t header_length = static_cast<std::size_t>(version_ihl & 0x0F) * 4;
     const std::size_t total_length = *reader.u16(2);

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <array>
 
-#include "byte_reader.hpp"
+#include <ondrel/bytes/byte_reader.hpp>
 #include "frame_walk.hpp"
 
 namespace ondrel::pcap {
@@ -12,15 +12,15 @@ constexpr std::size_t kRecordHeaderSize = 16;
 
 struct PcapMagic {
     std::array<std::uint8_t, 4> bytes;
-    ByteOrder order;
+    bytes::ByteOrder order;
     bool nanoseconds;
 };
 
 constexpr std::array<PcapMagic, 4> kMagics{{
-    {{0xD4, 0xC3, 0xB2, 0xA1}, ByteOrder::Little, false},
-    {{0x4D, 0x3C, 0xB2, 0xA1}, ByteOrder::Little, true},
-    {{0xA1, 0xB2, 0xC3, 0xD4}, ByteOrder::Big, false},
-    {{0xA1, 0xB2, 0x3C, 0x4D}, ByteOrder::Big, true},
+    {{0xD4, 0xC3, 0xB2, 0xA1}, bytes::ByteOrder::Little, false},
+    {{0x4D, 0x3C, 0xB2, 0xA1}, bytes::ByteOrder::Little, true},
+    {{0xA1, 0xB2, 0xC3, 0xD4}, bytes::ByteOrder::Big, false},
+    {{0xA1, 0xB2, 0x3C, 0x4D}, bytes::ByteOrder::Big, true},
 }};
 
 }  // namespace
@@ -34,7 +34,7 @@ tl::expected<std::uint64_t, std::string> walk_pcap(std::span<const std::uint8_t>
     });
     if (magic == kMagics.end()) return tl::unexpected(std::string("unsupported pcap magic"));
 
-    const ByteReader reader(bytes, magic->order);
+    const bytes::ByteReader reader(bytes, magic->order);
     const std::uint32_t link_type = *reader.u32(20);
     std::size_t pos = kGlobalHeaderSize;
     std::uint64_t count = 0;

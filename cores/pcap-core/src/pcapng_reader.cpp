@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "byte_reader.hpp"
+#include <ondrel/bytes/byte_reader.hpp>
 #include "frame_walk.hpp"
 
 namespace ondrel::pcap {
@@ -48,15 +48,15 @@ Uint128 resolution_from_tsresol(std::uint8_t value) {
     return units;
 }
 
-std::optional<ByteOrder> section_byte_order(std::span<const std::uint8_t> magic) {
+std::optional<bytes::ByteOrder> section_byte_order(std::span<const std::uint8_t> magic) {
     static constexpr std::array<std::uint8_t, 4> little{0x4D, 0x3C, 0x2B, 0x1A};
     static constexpr std::array<std::uint8_t, 4> big{0x1A, 0x2B, 0x3C, 0x4D};
-    if (std::equal(little.begin(), little.end(), magic.begin())) return ByteOrder::Little;
-    if (std::equal(big.begin(), big.end(), magic.begin())) return ByteOrder::Big;
+    if (std::equal(little.begin(), little.end(), magic.begin())) return bytes::ByteOrder::Little;
+    if (std::equal(big.begin(), big.end(), magic.begin())) return bytes::ByteOrder::Big;
     return std::nullopt;
 }
 
-tl::expected<Interface, std::string> read_interface(const ByteReader& body) {
+tl::expected<Interface, std::string> read_interface(const bytes::ByteReader& body) {
     if (body.size() < 8) return fail("truncated pcapng interface description block");
     Interface iface;
     iface.link_type = *body.u16(0);
@@ -79,7 +79,7 @@ class PcapngWalk {
   public:
     explicit PcapngWalk(FrameSink sink) : sink_(sink) {}
 
-    std::optional<std::string> enhanced_packet(const ByteReader& body) {
+    std::optional<std::string> enhanced_packet(const bytes::ByteReader& body) {
         if (body.size() < 20) return "truncated pcapng enhanced packet block";
         const std::uint32_t id = *body.u32(0);
         if (id >= interfaces_.size())
@@ -99,7 +99,7 @@ class PcapngWalk {
         return std::nullopt;
     }
 
-    std::optional<std::string> simple_packet(const ByteReader& body) {
+    std::optional<std::string> simple_packet(const bytes::ByteReader& body) {
         if (body.size() < 4) return "truncated pcapng simple packet";
         if (interfaces_.empty()) return "pcapng simple packet has no interface";
         const Interface& first = interfaces_.front();
@@ -112,7 +112,7 @@ class PcapngWalk {
         return std::nullopt;
     }
 
-    std::optional<std::string> interface_description(const ByteReader& body) {
+    std::optional<std::string> interface_description(const bytes::ByteReader& body) {
         auto iface = read_interface(body);
         if (!iface) return iface.error();
         interfaces_.push_back(*iface);
@@ -140,7 +140,7 @@ tl::expected<std::uint64_t, std::string> walk_pcapng(std::span<const std::uint8_
                                                      FrameSink sink) {
     static constexpr std::array<std::uint8_t, 4> section_type{0x0A, 0x0D, 0x0D, 0x0A};
     PcapngWalk walk(sink);
-    std::optional<ByteOrder> order;
+    std::optional<bytes::ByteOrder> order;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         if (bytes.size() - pos < kBlockOverhead) return fail("pcapng block header is truncated");
@@ -154,7 +154,7 @@ tl::expected<std::uint64_t, std::string> walk_pcapng(std::span<const std::uint8_
         } else if (!order) {
             return fail("pcapng section header is missing");
         }
-        const ByteReader reader(block, *order);
+        const bytes::ByteReader reader(block, *order);
         const std::uint32_t type = is_section ? kSectionHeader : *reader.u32(0);
         const std::uint32_t total = *reader.u32(4);
         const std::size_t minimum = is_section ? kMinSectionHeaderBlock : kBlockOverhead;
@@ -162,7 +162,7 @@ tl::expected<std::uint64_t, std::string> walk_pcapng(std::span<const std::uint8_
             return fail("pcapng block is truncated");
         if (*reader.u32(total - 4) != total) return fail("pcapng block length trailer mismatch");
 
-        const ByteReader body(block.subspan(8, total - kBlockOverhead), *order);
+        const bytes::ByteReader body(block.subspan(8, total - kBlockOverhead), *order);
         std::optional<std::string> error;
         switch (type) {
             case kSectionHeader:

@@ -12,17 +12,17 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "capture_writer.hpp"
+#include <ondrel/test_support/capture_writer.hpp>
 #include "ondrel/pcap/capture.hpp"
 
 namespace ondrel::pcap {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::build_frame;
-using testing::Bytes;
-using testing::bytes_of;
-using testing::pcap_file;
+using test_support::build_frame;
+using test_support::Bytes;
+using test_support::bytes_of;
+using test_support::pcap_file;
 
 class TempFile {
   public:
@@ -72,10 +72,9 @@ TEST(CaptureFileRead, ErrorsNameTheFile) {
     const TempFile big(pcap_file({{1, 2, build_frame({})}}));
     capture = read_capture_file(big.path(), 40);
     ASSERT_FALSE(capture);
-    EXPECT_EQ(capture.error(),
-              "failed to read " + big.path().string() + ": file of " +
-                  std::to_string(fs::file_size(big.path())) +
-                  " bytes is larger than the 40 bytes a capture may hold in memory");
+    EXPECT_EQ(capture.error(), "failed to read " + big.path().string() + ": file of " +
+                                   std::to_string(fs::file_size(big.path())) +
+                                   " bytes is larger than the 40 bytes allowed");
 }
 
 TEST(CaptureFileRead, FormatErrorsPassThroughUnchanged) {

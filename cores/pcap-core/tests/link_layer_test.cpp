@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "capture_writer.hpp"
+#include <ondrel/test_support/capture_writer.hpp>
 #include "ondrel/pcap/format.hpp"
 
 namespace ondrel::pcap {
 namespace {
 
-using testing::build_frame;
-using testing::Bytes;
-using testing::bytes_of;
-using testing::cut;
-using testing::FrameOptions;
+using test_support::build_frame;
+using test_support::Bytes;
+using test_support::bytes_of;
+using test_support::cut;
+using test_support::FrameOptions;
 
 RawCaptureFrame frame_of(const Bytes& data, std::uint32_t link_type = kLinkTypeEthernet) {
     return RawCaptureFrame{data, 0, 1'700'000'000, 250'000, link_type};
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeptCase{"ip_total_past_end",
                  FrameOptions{.ip_total_length = 1500, .payload = bytes_of("abcd")},
                  bytes_of("abcd"), true}),
-    testing::CaseName());
+    test_support::CaseName());
 
 struct DroppedCase {
     const char* name;
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         DroppedCase{"empty_udp", build_frame({.payload = {}})},
         // IP total length ends the packet inside the UDP header.
         DroppedCase{"ip_total_cuts_udp", build_frame({.ip_total_length = 27})}),
-    testing::CaseName());
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace ondrel::pcap

@@ -1,20 +1,20 @@
 #include <gtest/gtest.h>
 
-#include "capture_writer.hpp"
+#include <ondrel/test_support/capture_writer.hpp>
 #include "ondrel/pcap/capture.hpp"
 #include "ondrel/pcap/format.hpp"
 
 namespace ondrel::pcap {
 namespace {
 
-using testing::build_frame;
-using testing::Bytes;
-using testing::bytes_of;
-using testing::cut;
-using testing::FrameOptions;
-using testing::pcap_file;
-using testing::PcapRecord;
-using testing::plus;
+using test_support::build_frame;
+using test_support::Bytes;
+using test_support::bytes_of;
+using test_support::cut;
+using test_support::FrameOptions;
+using test_support::pcap_file;
+using test_support::PcapRecord;
+using test_support::plus;
 
 std::string error_of(const Bytes& file) {
     auto result = read_capture_file(file);
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "pcap packet record is truncated"},
         ErrorCase{"good_then_cut", plus(kOneRecord, Bytes(10, 0)),
                   "pcap packet record is truncated"}),
-    testing::CaseName());
+    test_support::CaseName());
 
 // The same two frames written in every byte order and time unit.
 struct Layout {
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Pcap, PcapLayouts,
                                            Layout{"little_nano", false, true},
                                            Layout{"big_micro", true, false},
                                            Layout{"big_nano", true, true}),
-                         testing::CaseName());
+                         test_support::CaseName());
 
 TEST(PcapReader, RawFramesKeepIndexTimeAndLinkType) {
     const Bytes file = pcap_file(

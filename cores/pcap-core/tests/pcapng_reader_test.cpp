@@ -2,19 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include "capture_writer.hpp"
+#include <ondrel/test_support/capture_writer.hpp>
 #include "ondrel/pcap/capture.hpp"
 #include "ondrel/pcap/format.hpp"
 
 namespace ondrel::pcap {
 namespace {
 
-using testing::build_frame;
-using testing::Bytes;
-using testing::bytes_of;
-using testing::cut;
-using testing::PcapngWriter;
-using testing::plus;
+using test_support::build_frame;
+using test_support::Bytes;
+using test_support::bytes_of;
+using test_support::cut;
+using test_support::PcapngWriter;
+using test_support::plus;
 
 const Bytes kFrame = build_frame({.payload = bytes_of("media")});
 
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 10^127 units per second overflows 128 bits and is capped: all time is a fraction of a
         // second.
         ResolutionCase{"decimal_power_capped", 0x7F, std::numeric_limits<std::uint64_t>::max(), 0}),
-    testing::CaseName());
+    test_support::CaseName());
 
 TEST(PcapngReader, MixedBlocksCountEveryPacketBlock) {
     const Bytes udp = build_frame({.payload = bytes_of("one")});
@@ -154,7 +154,7 @@ Bytes then(Bytes head, PcapngWriter tail) {
     return plus(std::move(head), tail.take());
 }
 Bytes epb_body(std::uint32_t id, std::uint32_t high, std::uint32_t captured) {
-    return testing::ByteWriter().u32(id).u32(high).u32(0).u32(captured).u32(captured).take();
+    return test_support::ByteWriter().u32(id).u32(high).u32(0).u32(captured).u32(captured).take();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "pcapng byte-order magic is invalid"},
         ErrorCase{"section_too_small",
                   PcapngWriter()
-                      .block(0x0A0D0D0A, testing::ByteWriter().u32(0x1A2B3C4D).u32(0).take())
+                      .block(0x0A0D0D0A, test_support::ByteWriter().u32(0x1A2B3C4D).u32(0).take())
                       .take(),
                   "pcapng block is truncated"},
         ErrorCase{"length_below_12", then(section(), PcapngWriter().block(1, {}, 8)),
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"simple_snaplen_mismatch",
                   PcapngWriter().section().interface(1, 4).simple(12, Bytes(12, 0)).take(),
                   "pcapng simple packet length does not match interface snaplen"}),
-    testing::CaseName());
+    test_support::CaseName());
 
 TEST(PcapngReader, BlockBeforeAnySectionFails) {
     const auto raw = read_pcapng(PcapngWriter().interface().take());
@@ -217,7 +217,7 @@ TEST(PcapngReader, BlockBeforeAnySectionFails) {
 
 TEST(PcapngReader, OptionThatDoesNotFitEndsTheOptions) {
     // tsresol 9 after an option claiming more bytes than remain: never reached.
-    const Bytes body = testing::ByteWriter()
+    const Bytes body = test_support::ByteWriter()
                            .u16(1)
                            .u16(0)
                            .u32(0)

@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <ondrel/backend/example_trace.hpp>
+#include <ondrel/diagnosis/example_trace.hpp>
 
 namespace ondrel::domain {
 namespace {
@@ -151,7 +151,7 @@ namespace ondrel::domain {
 namespace {
 
 TEST(PacketTableQuery, ExampleTraceRows) {
-    const auto session = backend::build_example_session();
+    const auto session = diagnosis::build_example_session();
     const auto& rows = session.rtp_packets;
     auto ids = [&](const std::vector<std::uint64_t>& positions) {
         std::vector<std::string> out;

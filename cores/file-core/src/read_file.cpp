@@ -1,0 +1,112 @@
+#include "ondrel/file/read_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <system_error>
+
+#include <fmt/format.h>
+
+namespace ondrel::file {
+namespace {
+
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    [[nodiscard]] int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+tl::unexpected<FileError> fail(FileErrorKind kind, std::string reason) {
+    return tl::unexpected(FileError{kind, std::move(reason)});
+}
+
+tl::unexpected<FileError> fail_errno(FileErrorKind kind, int error) {
+    return fail(kind, std::error_code(error, std::generic_category()).message());
+}
+
+tl::unexpected<FileError> too_large(std::uint64_t size, std::uint64_t max_bytes) {
+    return fail(
+        FileErrorKind::too_large,
+        fmt::format("file of {} bytes is larger than the {} bytes allowed", size, max_bytes));
+}
+
+// Uninitialised: the reads overwrite every byte, and zeroing a large file
+// first would cost a pass over memory.
+std::unique_ptr<std::uint8_t[]> allocate(std::size_t size) {
+    return std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(size, 1));
+}
+
+}  // namespace
+
+tl::expected<FileBytes, FileError> read_file(const std::filesystem::path& path,
+                                             std::uint64_t max_bytes) {
+    // Non-blocking so that a named pipe without a writer cannot stall the open.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) return fail_errno(FileErrorKind::open_failed, errno);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return fail_errno(FileErrorKind::read_failed, errno);
+    if (S_ISDIR(info.st_mode)) return fail_errno(FileErrorKind::not_regular, EISDIR);
+    if (!S_ISREG(info.st_mode)) return fail(FileErrorKind::not_regular, "not a regular file");
+    const auto expected_size = static_cast<std::uint64_t>(info.st_size);
+    if (expected_size > max_bytes) return too_large(expected_size, max_bytes);
+
+    try {
+        std::size_t capacity = static_cast<std::size_t>(expected_size);
+        auto buffer = allocate(capacity);
+        std::size_t size = 0;
+        for (;;) {
+            if (size == capacity) {
+                // At the size the file had when opened: one more read tells
+                // whether it grew meanwhile.
+                std::uint8_t probe = 0;
+                const ssize_t got = ::read(fd.get(), &probe, 1);
+                if (got < 0) {
+                    if (errno == EINTR) continue;
+                    return fail_errno(FileErrorKind::read_failed, errno);
+                }
+                if (got == 0) break;
+                if (size + 1 > max_bytes) return too_large(size + 1, max_bytes);
+                const std::size_t grown = std::max<std::size_t>(capacity * 2, 1 << 16);
+                const std::size_t next = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(grown, std::max<std::uint64_t>(max_bytes, 1)));
+                auto bigger = allocate(next);
+                if (size != 0) std::memcpy(bigger.get(), buffer.get(), size);
+                buffer = std::move(bigger);
+                capacity = next;
+                buffer[size++] = probe;
+                continue;
+            }
+            const ssize_t got = ::read(fd.get(), buffer.get() + size, capacity - size);
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                return fail_errno(FileErrorKind::read_failed, errno);
+            }
+            if (got == 0) break;
+            size += static_cast<std::size_t>(got);
+        }
+        if (size < expected_size) {
+            return fail(FileErrorKind::shrank,
+                        fmt::format("the file shrank from {} to {} bytes while it was read",
+                                    expected_size, size));
+        }
+        return FileBytes{std::shared_ptr<const std::uint8_t[]>(std::move(buffer)), size};
+    } catch (const std::bad_alloc&) {
+        return fail(FileErrorKind::out_of_memory,
+                    fmt::format("not enough memory to hold {} bytes", expected_size));
+    }
+}
+
+}  // namespace ondrel::file

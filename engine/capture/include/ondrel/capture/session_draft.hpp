@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <ondrel/media/nal_event.hpp>
+#include <ondrel/media/rtp_analyzer.hpp>
+#include <ondrel/media/sps.hpp>
+#include <ondrel/model/session.hpp>
+#include <ondrel/rtsp/exchange_record.hpp>
+#include <ondrel/rtsp/sdp_track.hpp>
+
+namespace ondrel::capture {
+
+// Unwrapping state of video RTP timestamps: the last timestamp that moved the
+// clock forward and its unwrapped position.
+struct FrameClock {
+    std::uint32_t last_rtp_timestamp = 0;
+    std::int64_t position = 0;
+};
+
+// Totals of the video RTP packets that share one (unwrapped) timestamp.
+struct FrameAccumulator {
+    std::uint64_t total_bytes = 0;
+    std::uint64_t packet_count = 0;
+    std::uint32_t rtp_timestamp = 0;
+    double offset_ms = 0.0;
+};
+
+// Totals of one 100 ms window.
+struct TelemetryBucket {
+    std::uint64_t bytes = 0;
+    std::uint32_t packet_count = 0;
+    std::uint32_t lost_packets = 0;
+    double jitter_ms = 0.0;
+};
+
+inline constexpr std::size_t kMaxRtpPacketRecords = 25000;
+inline constexpr std::size_t kMaxAnnexBBytes = 16777216;
+
+// The accumulator of one probe attempt or capture replay. Built field by field
+// by the code that starts the attempt (session_id, transport_used, source),
+// filled by the operations below in arrival order, then consumed by
+// build_session.
+struct SessionDraft {
+    std::optional<double> first_rtp_offset_ms;
+    std::optional<double> first_idr_offset_ms;
+    std::optional<FrameClock> frame_clock;
+    std::optional<media::SpsInfo> sps_info;
+    std::string session_id;
+    std::string transport_used;
+    std::vector<model::HandshakeStep> handshake;
+    std::vector<rtsp::RtspExchangeRecord> messages;
+    std::vector<model::SdpTrackSummary> sdp_tracks;
+    std::vector<model::RtpPacketRecord> rtp_packets;
+    std::vector<model::RtcpPacketRecord> rtcp_packets;
+    std::vector<media::NalEvent> nal_events;
+    std::vector<media::RtpStreamSnapshot> stream_snapshots;
+    std::vector<model::DiagnosticFinding> findings;
+    std::vector<std::uint8_t> annex_b;
+    std::vector<std::string> parameter_sets;
+    model::ProbeSource source;
+    model::Metadata metadata;
+    double latest_offset_ms = 0.0;
+    std::uint64_t rtp_packet_count = 0;
+    std::map<std::int64_t, FrameAccumulator> frame_accumulators;
+    std::map<std::uint64_t, TelemetryBucket> telemetry_buckets;
+    double current_max_jitter_ms = 0.0;
+    bool auth_challenged = false;
+    bool sps_in_band = false;
+    bool sps_in_sdp = false;
+
+    // Appends the finding unless one with the same id is stored.
+    void push_finding(model::DiagnosticFinding finding);
+    // Transcript, transport text, 401 flag and the findings of failed responses.
+    void record_exchange(const rtsp::RtspExchangeRecord& record, double offset_ms);
+    // Track summaries and the parameter sets the SDP carries. Control URLs are
+    // stored in their sanitised form.
+    void ingest_sdp_tracks(const std::vector<rtsp::SdpMediaTrack>& tracks);
+    void push_rtcp_packet(const media::RtcpPacketObservation& observation, double offset_ms);
+    // First-RTP step, packet record, frame and telemetry counters.
+    void record_rtp_observation(const media::RtpPacketObservation& observation,
+                                std::vector<media::RtpStreamSnapshot> snapshots, bool is_video,
+                                double offset_ms);
+    // The same with the statistics read in place from the analyzer; the caller
+    // refreshes stream_snapshots from the analyzer once the capture ends.
+    void record_analyzed_rtp(const media::RtpPacketObservation& observation,
+                             const media::RtpAnalyzer& analyzer, bool is_video, double offset_ms);
+    void record_nal_event(media::NalEvent event, double offset_ms);
+    // Rebuilds the video as an Annex B elementary stream, up to 16 MiB.
+    void append_annex_b(std::string_view codec, std::span<const std::uint8_t> payload);
+    // Keeps the first SPS that parses.
+    void apply_sps(std::string_view codec, std::span<const std::uint8_t> sps);
+    void note_parameter_set(std::string_view name);
+
+    // Raises latest_offset_ms; a NaN stored value gives way, a NaN offset does not.
+    void raise_latest_offset(double offset_ms);
+
+  private:
+    void record_rtp_common(const media::RtpPacketObservation& observation, bool is_video,
+                           double offset_ms);
+    // A "First RTP" or "First IDR" step; `id_form` takes the step number.
+    void push_media_step(std::string_view id_form, std::string_view stage_label,
+                         std::string summary, std::string detail, double offset_ms);
+    void write_nal_unit(std::span<const std::uint8_t> unit);
+    void write_continuation(std::span<const std::uint8_t> fragment);
+};
+
+// Keys of unwrapped RTP timestamps; the state only moves forward.
+std::int64_t unwrap_rtp_timestamp(std::optional<FrameClock>& clock, std::uint32_t rtp_timestamp);
+
+// Whether a NAL kind names a keyframe: "idr" or "cra", but not "non-idr"/"non_idr".
+bool is_keyframe_text(std::string_view kind);
+
+// The value of one "name=value" piece of an fmtp text, name compared ASCII case-blind.
+std::optional<std::string> fmtp_parameter(const std::optional<std::string>& fmtp,
+                                          std::string_view name);
+
+// Lost packets a packet warning stands for: the "missing" count of a gap
+// warning, 1 for other gap or loss texts, 0 otherwise.
+std::uint32_t warning_loss_count(const std::optional<std::string>& warning);
+
+}  // namespace ondrel::capture

@@ -1,0 +1,78 @@
+// Rebuilding the received video as an Annex B elementary stream.
+#include <array>
+
+#include <ondrel/media/payload_units.hpp>
+#include <ondrel/text/ascii.hpp>
+
+#include "ondrel/capture/session_draft.hpp"
+#include "saturating.hpp"
+
+namespace ondrel::capture {
+namespace {
+
+constexpr std::array<std::uint8_t, 4> kStartCode{0, 0, 0, 1};
+
+bool is_codec(std::string_view codec, std::string_view name) {
+    return codec.size() == 4 && text::equals_ignore_ascii_case(codec, name);
+}
+
+}  // namespace
+
+namespace {
+
+// Room for the whole stream up front: pages are only taken when written, and
+// the stream never moves while it grows.
+void reserve_once(std::vector<std::uint8_t>& annex_b) {
+    if (annex_b.capacity() < kMaxAnnexBBytes) annex_b.reserve(kMaxAnnexBBytes);
+}
+
+}  // namespace
+
+void SessionDraft::write_nal_unit(std::span<const std::uint8_t> unit) {
+    const std::size_t total =
+        saturating_add(saturating_add(annex_b.size(), kStartCode.size()), unit.size());
+    if (total > kMaxAnnexBBytes) return;
+    reserve_once(annex_b);
+    annex_b.insert(annex_b.end(), kStartCode.begin(), kStartCode.end());
+    annex_b.insert(annex_b.end(), unit.begin(), unit.end());
+}
+
+void SessionDraft::write_continuation(std::span<const std::uint8_t> fragment) {
+    if (saturating_add(annex_b.size(), fragment.size()) > kMaxAnnexBBytes) return;
+    reserve_once(annex_b);
+    annex_b.insert(annex_b.end(), fragment.begin(), fragment.end());
+}
+
+void SessionDraft::append_annex_b(std::string_view codec, std::span<const std::uint8_t> payload) {
+    const bool h264 = is_codec(codec, "h264");
+    if (!h264 && !is_codec(codec, "h265") && !is_codec(codec, "hevc")) return;
+    auto write = [&](const media::PayloadPiece& piece) {
+        switch (piece.parameter_set) {
+            case media::ParameterSetKind::vps:
+                note_parameter_set("VPS");
+                break;
+            case media::ParameterSetKind::sps:
+                sps_in_band = true;
+                note_parameter_set("SPS");
+                apply_sps(h264 ? "H264" : "H265", piece.bytes);
+                break;
+            case media::ParameterSetKind::pps:
+                note_parameter_set("PPS");
+                break;
+            case media::ParameterSetKind::none:
+                break;
+        }
+        if (piece.starts_unit) {
+            write_nal_unit(piece.bytes);
+        } else {
+            write_continuation(piece.bytes);
+        }
+    };
+    if (h264) {
+        media::for_each_h264_piece(payload, write);
+    } else {
+        media::for_each_h265_piece(payload, write);
+    }
+}
+
+}  // namespace ondrel::capture

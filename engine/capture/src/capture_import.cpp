@@ -1,0 +1,470 @@
+#include "ondrel/capture/capture_import.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <utility>
+
+#include <fmt/compile.h>
+#include <fmt/format.h>
+#include <ondrel/media/rtp_header.hpp>
+#include <ondrel/rtsp/frames.hpp>
+#include <ondrel/rtsp/message.hpp>
+#include <ondrel/rtsp/raw_message.hpp>
+#include <ondrel/rtsp/sdp.hpp>
+#include <ondrel/text/ascii.hpp>
+#include <ondrel/text/utf8.hpp>
+#include <ondrel/text/white_space.hpp>
+
+#include "media_feed.hpp"
+#include "ondrel/capture/session_build.hpp"
+#include "tcp_reassembly.hpp"
+
+namespace ondrel::capture {
+namespace {
+
+constexpr std::string_view kPlaceholderBaseUrl = "rtsp://capture.invalid/";
+constexpr std::string_view kCaptureTransport = "PCAP Capture Replay";
+constexpr std::string_view kNoSignallingTransport = "UDP RTP (No RTSP Signaling in PCAP)";
+
+std::uint32_t wire_order(std::uint32_t address) {
+    // The value holds the header bytes as stored; compare them first octet first.
+    std::uint8_t octets[4];
+    std::memcpy(octets, &address, 4);
+    return (std::uint32_t{octets[0]} << 24) | (std::uint32_t{octets[1]} << 16) |
+           (std::uint32_t{octets[2]} << 8) | octets[3];
+}
+
+std::span<const std::uint8_t> message_body(std::span<const std::uint8_t> message, bool& found) {
+    const std::string_view chars(reinterpret_cast<const char*>(message.data()), message.size());
+    found = true;
+    if (const std::size_t at = chars.find("\r\n\r\n"); at != std::string_view::npos) {
+        return message.subspan(at + 4);
+    }
+    if (const std::size_t at = chars.find("\n\n"); at != std::string_view::npos) {
+        return message.subspan(at + 2);
+    }
+    found = false;
+    return {};
+}
+
+model::Severity capture_step_severity(std::optional<std::uint16_t> status) {
+    if (!status) return model::Severity::Info;
+    if (*status == 301 || *status == 302 || *status == 401) return model::Severity::Info;
+    if (*status >= 200 && *status <= 299) return model::Severity::Ok;
+    if (*status >= 400 && *status <= 599) return model::Severity::Error;
+    return model::Severity::Info;
+}
+
+// "+{:.3}ms" of the offset. Capture offsets are whole microseconds, whose
+// three decimals are exact: written from the integer, without the float
+// formatter that would otherwise run for every packet.
+std::string received_at_text(double offset_ms) {
+    const double thousandths = offset_ms * 1000.0;
+    const double whole = std::nearbyint(thousandths);
+    if (!std::signbit(offset_ms) && whole < 9007199254740992.0 &&
+        std::fabs(thousandths - whole) < 1e-6) {
+        const auto value = static_cast<std::uint64_t>(whole);
+        return fmt::format(FMT_COMPILE("+{}.{:03}ms"), value / 1000, value % 1000);
+    }
+    return fmt::format(FMT_COMPILE("+{:.3f}ms"), offset_ms);
+}
+
+struct PacketTimes {
+    double offset_ms = 0.0;
+    std::int64_t arrival_ms = 0;
+};
+
+PacketTimes packet_times(CaptureReplayState& state, std::uint64_t timestamp_us) {
+    if (!state.first_capture_us) state.first_capture_us = timestamp_us;
+    const std::uint64_t since_first =
+        timestamp_us >= *state.first_capture_us ? timestamp_us - *state.first_capture_us : 0;
+    return {static_cast<double>(since_first) / 1000.0,
+            static_cast<std::int64_t>(timestamp_us / 1000)};
+}
+
+void replay_rtcp_packet(CaptureReplayState& state, std::uint8_t channel,
+                        std::span<const std::uint8_t> data, double offset_ms) {
+    ++state.next_capture_id;
+    const auto observation =
+        media::analyze_rtcp_packet(fmt::format("rtcp-{}", state.next_capture_id), channel, data);
+    state.draft.push_rtcp_packet(observation, offset_ms);
+}
+
+void index_client_port(UdpFlowIndex& index, const UdpMediaFlow& flow, std::uint16_t client_port,
+                       std::uint16_t server_port, std::size_t position) {
+    // emplace keeps the earlier flow: the first flow that matches wins.
+    if (server_port == 0) {
+        index.from_any_port.emplace(std::tuple{flow.server_ip, flow.client_ip, client_port},
+                                    position);
+    } else {
+        index.from_port.emplace(
+            std::tuple{flow.server_ip, flow.client_ip, client_port, server_port}, position);
+    }
+}
+
+void learn_udp_flow(CaptureReplayState& state, const UdpMediaFlow& flow) {
+    const std::size_t position = state.udp_flows.size();
+    state.udp_flows.push_back(flow);
+    index_client_port(state.udp_flow_index, flow, flow.client_rtp_port, flow.server_rtp_port,
+                      position);
+    index_client_port(state.udp_flow_index, flow, flow.client_rtcp_port, flow.server_rtcp_port,
+                      position);
+}
+
+// The first learnt flow that takes this datagram as RTP or RTCP, if any.
+const UdpMediaFlow* find_udp_flow(const CaptureReplayState& state,
+                                  const pcap::CapturedPacket& packet) {
+    std::size_t first = state.udp_flows.size();
+    const auto& index = state.udp_flow_index;
+    if (const auto it = index.from_port.find(
+            std::tuple{packet.src_ip, packet.dst_ip, packet.dst_port, packet.src_port});
+        it != index.from_port.end()) {
+        first = std::min(first, it->second);
+    }
+    if (const auto it =
+            index.from_any_port.find(std::tuple{packet.src_ip, packet.dst_ip, packet.dst_port});
+        it != index.from_any_port.end()) {
+        first = std::min(first, it->second);
+    }
+    return first < state.udp_flows.size() ? &state.udp_flows[first] : nullptr;
+}
+
+void replay_udp_packet(CaptureReplayState& state, const pcap::CapturedPacket& packet,
+                       const PacketTimes& times) {
+    const UdpMediaFlow* found = find_udp_flow(state, packet);
+    if (!found) return;
+    const UdpMediaFlow& flow = *found;
+    const bool rtp = packet.dst_port == flow.client_rtp_port &&
+                     (flow.server_rtp_port == 0 || flow.server_rtp_port == packet.src_port);
+    // A flow whose two client ports coincide takes an RTCP match as RTP too.
+    if (rtp || packet.dst_port == flow.client_rtp_port) {
+        replay_rtp_packet(state, flow.rtp_channel, packet.payload, times.offset_ms,
+                          times.arrival_ms);
+    } else {
+        replay_rtcp_packet(state, flow.rtcp_channel, packet.payload, times.offset_ms);
+    }
+}
+
+void handle_rtsp_message(CaptureReplayState& state, std::span<const std::uint8_t> message,
+                         const TcpDirection& direction, double offset_ms) {
+    state.rtsp_flows.insert(direction);
+    state.rtsp_flows.insert(direction.reversed());
+
+    const bool is_response = message.size() >= 5 && std::memcmp(message.data(), "RTSP/", 5) == 0;
+    const auto cseq = rtsp::raw_header_value(message, "CSeq");
+    std::optional<std::string> related_method;
+    if (!is_response) {
+        related_method = rtsp::request_line_method(message);
+        if (cseq && related_method) {
+            state.pending_methods[*cseq] = *related_method;
+            state.request_offsets[*cseq] = offset_ms;
+            if (*related_method == "OPTIONS" || *related_method == "DESCRIBE") {
+                if (auto url = rtsp::request_line_url(message)) state.request_url = std::move(url);
+            } else if (*related_method == "SETUP") {
+                if (auto url = rtsp::request_line_url(message))
+                    state.setup_urls[*cseq] = std::move(*url);
+            }
+        }
+    } else if (cseq) {
+        if (const auto found = state.pending_methods.find(*cseq);
+            found != state.pending_methods.end()) {
+            related_method = found->second;
+        }
+    }
+
+    ++state.next_capture_id;
+    rtsp::RtspExchangeRecord record = rtsp::build_captured_exchange_record(
+        fmt::format("rtsp-{}", state.next_capture_id),
+        std::string(is_response ? model::kServerToClient : model::kClientToServer), message,
+        related_method);
+
+    std::optional<std::uint16_t> status;
+    if (is_response) {
+        const auto words = text::split_white_space(record.method_or_status);
+        if (!words.empty()) status = text::parse_u16(words.front());
+        std::optional<double> rtt_ms;
+        if (cseq) {
+            if (const auto found = state.request_offsets.find(*cseq);
+                found != state.request_offsets.end()) {
+                rtt_ms = std::max(0.0, offset_ms - found->second);
+            }
+        }
+        state.draft.handshake.push_back(model::HandshakeStep{
+            .id = fmt::format("hs-{}", state.draft.handshake.size() + 1),
+            .stage_label = related_method.value_or("RTSP"),
+            .direction = std::string(model::kServerToClient),
+            .summary = record.method_or_status,
+            .status_code = status,
+            .offset_ms = offset_ms,
+            .rtt_ms = rtt_ms,
+            .severity = capture_step_severity(status),
+            .detail = record.transport.value_or(record.method_or_status),
+            .message_id = record.id,
+        });
+    }
+    state.draft.record_exchange(record, offset_ms);
+    if (!is_response) return;
+
+    if (record.content_type &&
+        text::to_ascii_lower(*record.content_type).find("application/sdp") != std::string::npos) {
+        bool has_body = false;
+        const auto body = message_body(message, has_body);
+        if (has_body) {
+            const auto content_base = rtsp::find_header(record.headers, "Content-Base");
+            const auto content_location = rtsp::find_header(record.headers, "Content-Location");
+            auto tracks = rtsp::parse_sdp_tracks(
+                std::string_view(reinterpret_cast<const char*>(body.data()), body.size()),
+                state.request_url ? std::string_view(*state.request_url) : kPlaceholderBaseUrl,
+                content_base, content_location);
+            if (tracks) {
+                state.draft.ingest_sdp_tracks(*tracks);
+                media::configure(state.h264, *tracks);
+                media::configure(state.h265, *tracks);
+                for (const rtsp::SdpMediaTrack& track : *tracks) {
+                    if (track.resolved_control)
+                        state.capture_tracks[*track.resolved_control] = track;
+                    state.capture_tracks[track.id] = track;
+                }
+            }
+        }
+    }
+
+    if (status && *status >= 200 && *status <= 299 && record.transport) {
+        if (const auto channels = rtsp::parse_interleaved_channels(*record.transport)) {
+            state.rtp_channels.insert(channels->first);
+            state.rtcp_channels.insert(channels->second);
+            map_capture_tracks(state, cseq, channels->first);
+        } else if (const auto ports = rtsp::parse_udp_transport_ports(*record.transport)) {
+            // Channel numbers wrap past 255 flows on purpose: they only name flows.
+            const std::size_t n = state.udp_flows.size();
+            const auto rtp_channel = static_cast<std::uint8_t>((2 * n) % 256);
+            learn_udp_flow(state, UdpMediaFlow{
+                                      .server_ip = direction.src_ip,
+                                      .client_ip = direction.dst_ip,
+                                      .server_rtp_port = ports->server_rtp_port.value_or(0),
+                                      .server_rtcp_port = ports->server_rtcp_port.value_or(0),
+                                      .client_rtp_port = ports->client_rtp_port,
+                                      .client_rtcp_port = ports->client_rtcp_port,
+                                      .rtp_channel = rtp_channel,
+                                      .rtcp_channel = static_cast<std::uint8_t>((2 * n + 1) % 256),
+                                  });
+            map_capture_tracks(state, cseq, rtp_channel);
+        }
+    }
+}
+
+void replay_tcp_packet(CaptureReplayState& state, const pcap::CapturedPacket& packet,
+                       const PacketTimes& times, std::vector<CaptureItem>& items) {
+    const TcpDirection direction{packet.src_ip, packet.src_port, packet.dst_ip, packet.dst_port};
+    const bool known =
+        state.rtsp_flows.contains(direction) || state.rtsp_flows.contains(direction.reversed());
+    TcpStreamBuffer& buffer = state.tcp_buffers[direction];
+    items.clear();
+    cut_capture_items(buffer, packet.payload, known, items);
+    for (const CaptureItem& item : items) {
+        const auto source =
+            item.in_payload ? packet.payload : std::span<const std::uint8_t>(buffer.bytes);
+        const auto bytes = source.subspan(item.offset, item.length);
+        if (!item.interleaved) {
+            handle_rtsp_message(state, bytes, direction, times.offset_ms);
+        } else if (state.rtcp_channels.contains(item.channel)) {
+            replay_rtcp_packet(state, item.channel, bytes, times.offset_ms);
+        } else if (state.rtp_channels.contains(item.channel) || item.channel % 2 == 0) {
+            replay_rtp_packet(state, item.channel, bytes, times.offset_ms, times.arrival_ms);
+        }
+    }
+    compact_tcp_buffer(buffer);
+}
+
+// Payload types the fallback takes for RTP: the static audio/video ones and the
+// dynamic range.
+bool looks_like_rtp(std::span<const std::uint8_t> payload) {
+    if (payload.size() < 12 || payload[0] < 0x80 || payload[0] > 0xBF) return false;
+    const std::uint8_t pt = payload[1] & 0x7F;
+    return pt == 0 || pt == 8 || pt == 26 || pt == 33 || pt >= 96;
+}
+
+// Without signalling no payload type is known to carry H.264, so the
+// depacketiser would see nothing while the Annex B writer already takes the
+// stream for H.264. An in-band H.264 SPS on a dynamic payload type is taken as
+// the evidence that registers it, so that the keyframes that follow count.
+void register_payload_type_on_in_band_sps(CaptureReplayState& state,
+                                          std::span<const std::uint8_t> packet) {
+    if (state.h264.payload_types.any() || state.h265.payload_types.any()) return;
+    const std::uint8_t pt = packet[1] & 0x7F;
+    if (pt < 96) return;
+    const auto payload = media::peek_rtp_payload(packet);
+    if (!payload || payload->empty()) return;
+    const std::uint8_t type = (*payload)[0] & 0x1F;
+    bool sps = type == 7;
+    if (type == 24 && payload->size() >= 4) sps = ((*payload)[3] & 0x1F) == 7;
+    if (!sps) return;
+    rtsp::SdpMediaTrack track;
+    track.id = fmt::format("m0-pt{}", pt);
+    track.media = "video";
+    track.codec = "H264";
+    track.payload_type = pt;
+    media::configure(state.h264, {track});
+}
+
+}  // namespace
+
+std::strong_ordering operator<=>(const TcpDirection& a, const TcpDirection& b) {
+    if (auto c = wire_order(a.src_ip) <=> wire_order(b.src_ip); c != 0) return c;
+    if (auto c = a.src_port <=> b.src_port; c != 0) return c;
+    if (auto c = wire_order(a.dst_ip) <=> wire_order(b.dst_ip); c != 0) return c;
+    return a.dst_port <=> b.dst_port;
+}
+
+std::string capture_session_id(std::string_view file_name) {
+    std::string folded;
+    folded.reserve(file_name.size());
+    for (const char c : file_name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) == 0x80) continue;  // inside a multi-byte character
+        if (std::isalnum(byte) && byte < 0x80) {
+            folded += text::to_ascii_lower(c);
+        } else {
+            folded += '-';
+        }
+    }
+    const std::size_t first = folded.find_first_not_of('-');
+    if (first == std::string::npos) return "pcap-";
+    const std::size_t last = folded.find_last_not_of('-');
+    return "pcap-" + folded.substr(first, last - first + 1);
+}
+
+void map_capture_tracks(CaptureReplayState& state, const std::optional<std::string>& cseq,
+                        std::uint8_t channel) {
+    const rtsp::SdpMediaTrack* track = nullptr;
+    if (cseq) {
+        if (const auto url = state.setup_urls.find(*cseq); url != state.setup_urls.end()) {
+            if (const auto found = state.capture_tracks.find(url->second);
+                found != state.capture_tracks.end()) {
+                track = &found->second;
+            }
+        }
+    }
+    if (!track) {
+        if (state.capture_tracks.empty()) return;
+        for (const auto& [key, candidate] : state.capture_tracks) {
+            if (state.track_channels.empty() || !state.track_channels.contains(candidate.id)) {
+                track = &candidate;
+                break;
+            }
+        }
+        if (!track) return;
+    }
+    state.track_channels[track->id] = channel;
+
+    std::vector<std::pair<std::uint8_t, rtsp::SdpMediaTrack>> pairs;
+    for (const auto& [key, candidate] : state.capture_tracks) {
+        if (const auto bound = state.track_channels.find(candidate.id);
+            bound != state.track_channels.end()) {
+            pairs.emplace_back(bound->second, candidate);
+        }
+    }
+    media::set_tracks(state.analyzer, std::move(pairs));
+    state.channel_media.fill(std::nullopt);
+}
+
+void replay_rtp_packet(CaptureReplayState& state, std::uint8_t channel,
+                       std::span<const std::uint8_t> packet, double offset_ms,
+                       std::int64_t arrival_ms) {
+    ++state.next_capture_id;
+    auto& known_media = state.channel_media[channel];
+    if (!known_media) known_media = channel_media(state.analyzer, channel);
+    const ChannelMedia& carried = *known_media;
+    auto observation = media::analyze_packet(
+        state.analyzer, fmt::format(FMT_COMPILE("rtp-{}"), state.next_capture_id), channel, packet,
+        arrival_ms, received_at_text(offset_ms));
+    if (!observation) return;
+    state.draft.record_analyzed_rtp(*observation, state.analyzer, carried.is_video, offset_ms);
+    if (!carried.is_video) return;
+    if (const auto payload = media::peek_rtp_payload(packet)) {
+        feed_video_payload(state.draft, state.h264, state.h265, carried, *observation, *payload,
+                           offset_ms);
+    }
+}
+
+CaptureReplayState new_capture_replay_state(std::string file_name,
+                                            const pcap::CaptureFile& capture) {
+    CaptureReplayState state;
+    state.draft.session_id = capture_session_id(file_name);
+    state.draft.transport_used = std::string(kCaptureTransport);
+    state.draft.source = model::ProbeSource::PacketCapture{
+        .file_name = std::move(file_name),
+        .format = pcap::capture_format_name(capture.format),
+        .capture_packets = capture.frame_count,
+    };
+    return state;
+}
+
+CaptureReplayState replay_capture_packets(CaptureReplayState state,
+                                          const pcap::CaptureFile& capture) {
+    state.draft.metadata["capture.format"] = pcap::capture_format_name(capture.format);
+    state.draft.metadata["capture.packet_count"] = fmt::format("{}", capture.frame_count);
+
+    std::vector<CaptureItem> items;
+    for (const pcap::CapturedPacket& packet : capture.packets) {
+        const PacketTimes times = packet_times(state, packet.timestamp_us);
+        if (packet.is_udp) {
+            replay_udp_packet(state, packet, times);
+        } else {
+            replay_tcp_packet(state, packet, times, items);
+        }
+    }
+
+    // Captures without signalling: datagrams that look like RTP go to channel 0.
+    if (state.draft.rtp_packet_count == 0 && state.udp_flows.empty()) {
+        for (const pcap::CapturedPacket& packet : capture.packets) {
+            if (!packet.is_udp || !looks_like_rtp(packet.payload)) continue;
+            const PacketTimes times = packet_times(state, packet.timestamp_us);
+            register_payload_type_on_in_band_sps(state, packet.payload);
+            replay_rtp_packet(state, 0, packet.payload, times.offset_ms, times.arrival_ms);
+        }
+        if (state.draft.rtp_packet_count != 0)
+            state.draft.transport_used = std::string(kNoSignallingTransport);
+    }
+
+    // Statistics were read in place per packet; the session keeps their last state.
+    state.draft.stream_snapshots = media::stream_snapshots(state.analyzer);
+    flush_depacketizers(state.draft, state.h264, state.h265, state.draft.latest_offset_ms);
+    return state;
+}
+
+model::StreamSession build_capture_session(std::string file_name,
+                                           const pcap::CaptureFile& capture) {
+    CaptureReplayState state = new_capture_replay_state(std::move(file_name), capture);
+    state = replay_capture_packets(std::move(state), capture);
+    return build_session(std::move(state.draft));
+}
+
+tl::expected<model::StreamSession, std::string> build_capture_session(
+    std::string file_name, std::vector<std::uint8_t> bytes) {
+    auto capture = pcap::read_capture_file(std::move(bytes));
+    if (!capture) return tl::make_unexpected(std::move(capture.error()));
+    return build_capture_session(std::move(file_name), *capture);
+}
+
+tl::expected<model::StreamSession, std::string> import_capture_file(std::string_view path) {
+    const std::filesystem::path fs_path(path);
+    std::string file_name = fs_path.filename().string();
+    if (file_name.empty() || file_name == "." || file_name == ".." ||
+        !text::is_valid_utf8(file_name)) {
+        file_name = "capture.pcap";
+    }
+    try {
+        auto capture = pcap::read_capture_file(fs_path);
+        if (!capture) return tl::make_unexpected(std::move(capture.error()));
+        return build_capture_session(std::move(file_name), *capture);
+    } catch (const std::bad_alloc&) {
+        return tl::make_unexpected(fmt::format("failed to read {}: out of memory", path));
+    }
+}
+
+}  // namespace ondrel::capture

@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""Feeds the include-direction check small trees and expects its verdicts."""
+import os
+import subprocess
+import sys
+import tempfile
+
+CHECK = sys.argv[1]
+
+LIBRARIES = {
+    "cores/text-core": "text",
+    "cores/gui-toolkit": "gui",
+    "engine/session": "model",
+    "platform/worker": "worker",
+    "app/shell": "app",
+    "ui/wire": "wire",
+}
+
+# (file, included header, whether the check must refuse it)
+CASES = [
+    ("cores/text-core/src/a.cpp", "ondrel/text/ascii.hpp", False),
+    ("cores/text-core/src/a.cpp", "ondrel/model/session.hpp", True),
+    ("cores/text-core/tests/a_test.cpp", "ondrel/worker/worker.hpp", True),
+    ("engine/session/src/a.cpp", "ondrel/text/ascii.hpp", False),
+    ("engine/session/src/a.cpp", "ondrel/app/app.hpp", True),
+    ("engine/session/src/a.cpp", "imgui.h", True),
+    ("engine/session/include/ondrel/model/a.hpp", "SDL2/SDL.h", True),
+    ("engine/session/src/a.cpp", "ondrel/gui/button.hpp", True),
+    ("platform/worker/src/a.cpp", "ondrel/model/session.hpp", False),
+    ("platform/worker/src/a.cpp", "ondrel/wire/view.hpp", True),
+    ("app/shell/src/a.cpp", "ondrel/worker/worker.hpp", False),
+    ("app/shell/src/a.cpp", "imgui.h", False),
+    ("ui/wire/src/a.cpp", "ondrel/app/app.hpp", False),
+    ("ui/wire/src/a.cpp", "ondrel/model/session.hpp", True),
+    ("ui/wire/src/a.cpp", "ondrel/worker/worker.hpp", True),
+    ("ui/wire/src/a.cpp", "ondrel/gui/button.hpp", False),
+    ("cores/text-core/src/a.cpp", "vector", False),
+]
+
+
+def run(case):
+    path, included, refused = case
+    with tempfile.TemporaryDirectory() as root:
+        for folder, name in LIBRARIES.items():
+            os.makedirs(os.path.join(root, folder, "include", "ondrel", name))
+        full = os.path.join(root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w") as source:
+            source.write(f"#include <{included}>\n")
+        result = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
+        if (result.returncode != 0) != refused:
+            return f"{path} including {included}: expected {'refusal' if refused else 'pass'}, got:\n{result.stdout}"
+    return None
+
+
+failures = [f for f in map(run, CASES) if f]
+for failure in failures:
+    print(failure)
+print(f"{len(CASES) - len(failures)} of {len(CASES)} cases as expected")
+sys.exit(1 if failures else 0)
