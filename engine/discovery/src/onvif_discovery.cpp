@@ -108,7 +108,7 @@ tl::expected<std::vector<DiscoveredCamera>, std::string> discover_onvif_cameras(
     auto fd = open_bound_socket();
     if (!fd) return tl::unexpected(fmt::format("bind UDP discovery socket failed: {}", fd.error()));
     const Socket socket(*fd);
-    // Two hops reach a camera behind one router; more would leave the site.
+    // A small TTL keeps the probe from travelling beyond the nearby routers.
     (void)::setsockopt(socket.fd(), IPPROTO_IP, IP_MULTICAST_TTL, &kMulticastTtl,
                        sizeof kMulticastTtl);
 
