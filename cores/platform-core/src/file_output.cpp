@@ -8,7 +8,6 @@
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <utility>
 
 #include <fmt/format.h>
@@ -24,24 +23,6 @@ constexpr int kTempNameAttempts = 65'536;
 constexpr std::string_view kAlphanumerics =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-std::string_view kind_text(IoErrorKind kind) {
-    switch (kind) {
-        case IoErrorKind::is_a_directory:
-            return "is a directory";
-        case IoErrorKind::permission_denied:
-            return "permission denied";
-        case IoErrorKind::invalid_input:
-            return "cannot make an empty path absolute";
-        case IoErrorKind::write_zero:
-            return "failed to write whole buffer";
-        case IoErrorKind::already_exists:
-            return "too many temporary files exist";
-        case IoErrorKind::os:
-            break;
-    }
-    return "other error";
-}
-
 std::string display_path(const std::filesystem::path& path) {
     return text::decode_utf8_lossy(std::string_view(path.native()));
 }
@@ -54,17 +35,6 @@ std::filesystem::path join_name(const std::filesystem::path& dir, std::string_vi
 }
 
 }  // namespace
-
-IoError os_error(int number) {
-    std::array<char, 256> buffer{};
-    // The GNU form returns the text, which may or may not live in `buffer`.
-    const char* message = strerror_r(number, buffer.data(), buffer.size());
-    return IoError{IoErrorKind::os, number, fmt::format("{} (os error {})", message, number)};
-}
-
-IoError kind_error(IoErrorKind kind) {
-    return IoError{kind, std::nullopt, std::string(kind_text(kind))};
-}
 
 std::filesystem::path parent_or_dot(const std::filesystem::path& path) {
     std::string_view text = path.native();
@@ -91,7 +61,7 @@ std::filesystem::path parent_or_dot(const std::filesystem::path& path) {
 
 tl::expected<std::filesystem::path, IoError> make_absolute(const std::filesystem::path& path) {
     const std::string& text = path.native();
-    if (text.empty()) return tl::make_unexpected(kind_error(IoErrorKind::invalid_input));
+    if (text.empty()) return tl::make_unexpected(kind_io_error(IoErrorKind::invalid_input));
 
     std::string result;
     if (text.front() == '/') {
@@ -100,7 +70,7 @@ tl::expected<std::filesystem::path, IoError> make_absolute(const std::filesystem
     } else {
         std::error_code error;
         const auto cwd = std::filesystem::current_path(error);
-        if (error) return tl::make_unexpected(os_error(error.value()));
+        if (error) return tl::make_unexpected(os_io_error(error.value()));
         result = cwd.native();
     }
     std::size_t at = 0;
@@ -123,12 +93,12 @@ tl::expected<void, IoError> check_output_target(const std::filesystem::path& pat
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode))
-            return tl::make_unexpected(kind_error(IoErrorKind::is_a_directory));
+            return tl::make_unexpected(kind_io_error(IoErrorKind::is_a_directory));
         if ((info.st_mode & 0222) == 0) {
-            return tl::make_unexpected(kind_error(IoErrorKind::permission_denied));
+            return tl::make_unexpected(kind_io_error(IoErrorKind::permission_denied));
         }
     } else if (errno != ENOENT) {
-        return tl::make_unexpected(os_error(errno));
+        return tl::make_unexpected(os_io_error(errno));
     }
     // Only a readable, non-writable directory refuses here; anything odd about
     // the parent is left to the create call, which names the real cause.
@@ -136,7 +106,7 @@ tl::expected<void, IoError> check_output_target(const std::filesystem::path& pat
     struct stat parent_info {};
     if (::stat(parent.c_str(), &parent_info) == 0 && S_ISDIR(parent_info.st_mode) &&
         (parent_info.st_mode & 0222) == 0) {
-        return tl::make_unexpected(kind_error(IoErrorKind::permission_denied));
+        return tl::make_unexpected(kind_io_error(IoErrorKind::permission_denied));
     }
     return {};
 }
@@ -148,7 +118,7 @@ tl::expected<std::string, IoError> random_name_part() {
         const ssize_t got = ::getrandom(pool.data(), pool.size(), 0);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return tl::make_unexpected(os_error(errno));
+            return tl::make_unexpected(os_io_error(errno));
         }
         for (ssize_t i = 0; i < got && name.size() < 6; ++i) {
             // 248 = 4 × 62: rejecting the rest keeps every character equally likely.
@@ -172,19 +142,16 @@ tl::expected<TempFile, IoError> create_temp_in(const std::filesystem::path& dir,
         } while (fd < 0 && errno == EINTR);
         if (fd >= 0) return TempFile{std::move(temp_path), fd};
         if (errno == EEXIST) continue;
-        auto error = os_error(errno);
+        auto error = os_io_error(errno);
         error.text += fmt::format(" at path \"{}\"", display_path(temp_path));
         return tl::make_unexpected(std::move(error));
     }
-    return tl::make_unexpected(kind_error(IoErrorKind::already_exists));
+    return tl::make_unexpected(kind_io_error(IoErrorKind::already_exists));
 }
 
 }  // namespace detail
 
 namespace {
-
-using detail::kind_error;
-using detail::os_error;
 
 // The temporary file between its creation and the rename; dropping it on any
 // failure closes the descriptor and removes the file.
@@ -205,9 +172,9 @@ class PendingOutput {
             const ssize_t written = ::write(temp_.fd, bytes.data(), chunk);
             if (written < 0) {
                 if (errno == EINTR) continue;
-                return tl::make_unexpected(os_error(errno));
+                return tl::make_unexpected(os_io_error(errno));
             }
-            if (written == 0) return tl::make_unexpected(kind_error(IoErrorKind::write_zero));
+            if (written == 0) return tl::make_unexpected(kind_io_error(IoErrorKind::write_zero));
             bytes = bytes.subspan(static_cast<std::size_t>(written));
         }
         return {};
@@ -215,7 +182,7 @@ class PendingOutput {
 
     tl::expected<void, IoError> sync() {
         while (::fsync(temp_.fd) != 0) {
-            if (errno != EINTR) return tl::make_unexpected(os_error(errno));
+            if (errno != EINTR) return tl::make_unexpected(os_io_error(errno));
         }
         // The data is on stable storage; a late close error cannot lose it.
         close_file();
@@ -226,7 +193,7 @@ class PendingOutput {
         // The target may have become a directory or read-only since the first look.
         if (auto checked = detail::check_output_target(target_); !checked) return checked;
         if (::rename(temp_.path.c_str(), target_.c_str()) != 0) {
-            return tl::make_unexpected(os_error(errno));
+            return tl::make_unexpected(os_io_error(errno));
         }
         persisted_ = true;
         // Makes the rename itself durable; the write has succeeded either way.

@@ -12,10 +12,6 @@
 
 namespace ondrel::platform::detail {
 
-// An error from an OS error number: the system's text + " (os error N)".
-[[nodiscard]] IoError os_error(int number);
-[[nodiscard]] IoError kind_error(IoErrorKind kind);
-
 // Refuses targets that cannot be replaced, looking at permission bits only.
 [[nodiscard]] tl::expected<void, IoError> check_output_target(const std::filesystem::path& path);
 

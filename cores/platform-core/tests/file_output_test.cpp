@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "file_output_steps.hpp"
+#include "scratch_dir.hpp"
 
 namespace ondrel::platform {
 namespace {
@@ -50,26 +51,7 @@ std::vector<std::string> temp_files_in(const fs::path& dir) {
     return found;
 }
 
-class FileOutput : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ondrel-output-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        old_umask_ = ::umask(022);
-    }
-    void TearDown() override {
-        ::umask(old_umask_);
-        // Read-only folders made by a test must not stop the clean-up.
-        for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-            if (entry.is_directory() && !entry.is_symlink()) ::chmod(entry.path().c_str(), 0755);
-        }
-        fs::remove_all(dir_);
-    }
-
-    fs::path dir_;
-    mode_t old_umask_ = 022;
-};
+using FileOutput = ScratchDir;
 
 TEST_F(FileOutput, WritesAndReplacesWholeFilesWithMode0600) {
     struct Case {
@@ -352,9 +334,9 @@ TEST(FileOutputSteps, NamePartsUseEveryLetterAndDigit) {
 }
 
 TEST(FileOutputSteps, OsErrorsShowTheSystemTextAndNumber) {
-    EXPECT_EQ(detail::os_error(EACCES).text, "Permission denied (os error 13)");
-    EXPECT_EQ(detail::os_error(ENOSPC).os_error, ENOSPC);
-    EXPECT_EQ(detail::os_error(ENOSPC).kind, IoErrorKind::os);
+    EXPECT_EQ(os_io_error(EACCES).text, "Permission denied (os error 13)");
+    EXPECT_EQ(os_io_error(ENOSPC).os_error, ENOSPC);
+    EXPECT_EQ(os_io_error(ENOSPC).kind, IoErrorKind::os);
 }
 
 }  // namespace

@@ -6,32 +6,14 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include <tl/expected.hpp>
 
+#include "ondrel/platform/io_error.hpp"
+
 namespace ondrel::platform {
-
-enum class IoErrorKind {
-    is_a_directory,     // the target is a directory
-    permission_denied,  // the target or its directory carries no write bit
-    invalid_input,      // an empty path
-    write_zero,         // a write call accepted no bytes
-    already_exists,     // every temporary name that was tried exists
-    os,                 // any other failure reported by the operating system
-};
-
-struct IoError {
-    IoErrorKind kind{};
-    // The OS error number when the operating system produced the error.
-    std::optional<int> os_error;
-    // The whole display text: the system's text + " (os error N)" for OS
-    // errors, the kind's own text otherwise.
-    std::string text;
-};
 
 // Writes `bytes` as the complete new content of `path`, replacing any file
 // there. A relative path is taken against the current working directory. The
