@@ -41,6 +41,13 @@ fs::path bench_dir() {
     return dir;
 }
 
+// 30 MB files are not left lying around after a run.
+void clean_up(const fs::path& file) {
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    fs::remove(file.parent_path(), ignored);  // only when empty
+}
+
 void plain_write(const fs::path& path, bool sync) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) std::abort();
@@ -58,6 +65,7 @@ void plain_write(const fs::path& path, bool sync) {
 void BM_PlainWriteClose(benchmark::State& state) {
     const auto path = bench_dir() / "plain.bin";
     for (auto _ : state) plain_write(path, false);
+    clean_up(path);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize);
 }
 BENCHMARK(BM_PlainWriteClose)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -65,6 +73,7 @@ BENCHMARK(BM_PlainWriteClose)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_PlainWriteFsyncClose(benchmark::State& state) {
     const auto path = bench_dir() / "plain-sync.bin";
     for (auto _ : state) plain_write(path, true);
+    clean_up(path);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize);
 }
 BENCHMARK(BM_PlainWriteFsyncClose)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -74,6 +83,7 @@ void BM_CrashSafeWrite(benchmark::State& state) {
     for (auto _ : state) {
         if (!ondrel::platform::write_file_atomic(path, payload())) std::abort();
     }
+    clean_up(path);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize);
 }
 BENCHMARK(BM_CrashSafeWrite)->Unit(benchmark::kMillisecond)->UseRealTime();

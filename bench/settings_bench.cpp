@@ -41,12 +41,19 @@ fs::path bench_file() {
     return dir / "ondrel-settings-bench" / "settings.json";
 }
 
+void clean_up(const fs::path& file) {
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    fs::remove(file.parent_path(), ignored);  // only when empty
+}
+
 void BM_SettingsSave(benchmark::State& state) {
     const Settings s = large_settings();
     SettingsStore store(bench_file());
     for (auto _ : state) {
         if (!store.save(s)) std::abort();
     }
+    clean_up(bench_file());
 }
 BENCHMARK(BM_SettingsSave)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -64,6 +71,7 @@ void BM_PlainWriteFsyncSameBytes(benchmark::State& state) {
         }
         ::close(fd);
     }
+    clean_up(path);
 }
 BENCHMARK(BM_PlainWriteFsyncSameBytes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -75,6 +83,7 @@ void BM_SettingsLoad(benchmark::State& state) {
         if (!loaded || !loaded->has_value()) std::abort();
         benchmark::DoNotOptimize(loaded);
     }
+    clean_up(bench_file());
 }
 BENCHMARK(BM_SettingsLoad)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
