@@ -17,20 +17,9 @@ constexpr std::string_view kRtspScheme = "rtsp://";
 // line break there would add configuration lines of the sender's choosing.
 bool has_control_or_white_space(std::string_view url) {
     for (std::size_t i = 0; i < url.size();) {
-        const auto lead = static_cast<unsigned char>(url[i]);
-        if (lead < 0x80) {
-            if (lead < 0x20 || lead == 0x7F || lead == ' ') return true;
-            ++i;
-            continue;
-        }
-        const std::size_t len = text::utf8_sequence_length(url, i);
-        if (len == 0) return true;  // ill-formed: never after lossy decoding, refuse anyway
-        char32_t cp = lead & (0x7Fu >> len);
-        for (std::size_t k = 1; k < len; ++k) {
-            cp = (cp << 6) | (static_cast<unsigned char>(url[i + k]) & 0x3Fu);
-        }
-        if (cp <= 0x9F || text::is_white_space(cp)) return true;  // C1 controls or white space
-        i += len;
+        const auto [cp, length] = text::decode_char(url, i);
+        if (text::is_control(cp) || text::is_white_space(cp)) return true;
+        i += length;
     }
     return false;
 }
