@@ -23,7 +23,7 @@ release: deps
 run: release
 ifeq ($(strip $(ARGS)),)
 	@build/release/app/ondrel --version
-	@echo "The window is not built yet: the program answers --version, --help and --acceptance-smoke on the command line."
+	@echo "The window is not built yet: try make run ARGS=--help."
 else
 	build/release/app/ondrel $(ARGS)
 endif
