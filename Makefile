@@ -18,13 +18,15 @@ release: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
+# Until the window exists, `make run` alone prints the version and says so;
+# `make run ARGS="..."` passes the arguments to the program as they are.
 run: release
-	@if [ -x build/release/app/ondrel ]; then \
-	  build/release/app/ondrel $(ARGS); \
-	else \
-	  echo "The ondrel program is not built yet: only the engine libraries and their tests exist so far."; \
-	  exit 1; \
-	fi
+ifeq ($(strip $(ARGS)),)
+	@build/release/app/ondrel --version
+	@echo "The window is not built yet: try make run ARGS=--help."
+else
+	build/release/app/ondrel $(ARGS)
+endif
 
 bench: release
 	@set -e; for b in build/release/bench/*_bench; do echo "== $$b"; $$b; done

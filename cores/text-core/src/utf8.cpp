@@ -94,6 +94,19 @@ std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at) {
     return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
+DecodedChar decode_char(std::string_view bytes, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    if (lead < 0x80) return {lead, 1};
+    const std::ptrdiff_t n = sequence_at(bytes, at);
+    if (n < 0) return {U'\uFFFD', static_cast<std::size_t>(-n)};
+    const auto length = static_cast<std::size_t>(n);
+    char32_t cp = lead & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        cp = (cp << 6) | (static_cast<unsigned char>(bytes[at + k]) & 0x3Fu);
+    }
+    return {cp, length};
+}
+
 void append_utf8(std::string& out, char32_t cp) {
     if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
         out.append(kReplacement);

@@ -58,5 +58,29 @@ TEST(Utf8Append, EncodesScalarValues) {
     EXPECT_EQ(out, R + R);
 }
 
+TEST(Utf8DecodeChar, ReadsOneCharacterOrOneReplacement) {
+    struct Case {
+        std::string bytes;
+        std::size_t at;
+        char32_t value;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"A", 0, U'A', 1},
+        {"\x01", 0, 0x01, 1},
+        {"x\xC2\x85", 1, 0x85, 2},
+        {"\xE2\x80\x94", 0, 0x2014, 3},
+        {"\xF0\x9F\x8E\xA5", 0, 0x1F3A5, 4},
+        {"\xFF", 0, 0xFFFD, 1},
+        {"\xF0\x9F\x8E", 0, 0xFFFD, 3},  // cut off: the whole maximal subpart
+        {"\xED\xA0\x80", 0, 0xFFFD, 1},  // a surrogate
+    };
+    for (const Case& c : cases) {
+        const DecodedChar d = decode_char(c.bytes, c.at);
+        EXPECT_EQ(d.value, c.value) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(d.length, c.length) << testing::PrintToString(c.bytes);
+    }
+}
+
 }  // namespace
 }  // namespace ondrel::text

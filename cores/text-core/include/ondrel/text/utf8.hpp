@@ -20,6 +20,15 @@ bool is_valid_utf8(std::string_view bytes);
 // bytes there are ill-formed or cut off.
 std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at);
 
+// One character read from UTF-8: its scalar value and its length in bytes.
+// An ill-formed or cut-off sequence reads as U+FFFD over the bytes of its
+// maximal ill-formed subpart.
+struct DecodedChar {
+    char32_t value = 0;
+    std::size_t length = 0;
+};
+DecodedChar decode_char(std::string_view bytes, std::size_t at);
+
 // Appends the UTF-8 form of a scalar value; surrogates and values above
 // U+10FFFF become U+FFFD.
 void append_utf8(std::string& out, char32_t code_point);

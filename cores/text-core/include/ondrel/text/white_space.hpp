@@ -9,6 +9,12 @@ namespace ondrel::text {
 // U+1680, U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.
 bool is_white_space(char32_t code_point);
 
+// The Unicode control characters (general category Cc): U+0000-U+001F and
+// U+007F-U+009F.
+constexpr bool is_control(char32_t code_point) {
+    return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
+}
+
 // Trimming works on UTF-8 text and removes white-space characters only as
 // whole, well-formed sequences; other bytes are never split.
 std::string_view trim(std::string_view text);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <tl/expected.hpp>
+
+namespace ondrel::app {
+
+// The window layer as the entry point sees it.
+class GuiLauncher {
+  public:
+    virtual ~GuiLauncher() = default;
+    // Opens the window (taking the start-up source from the command line) and
+    // runs until the user closes it. The error text is for the user.
+    [[nodiscard]] virtual tl::expected<void, std::string> run_gui() = 0;
+};
+
+// Stands in while the program is built without a window.
+class NoWindowGui final : public GuiLauncher {
+  public:
+    [[nodiscard]] tl::expected<void, std::string> run_gui() override;
+};
+
+// The headless acceptance run: the manifest text, or an error text.
+using AcceptanceRun =
+    std::function<tl::expected<std::string, std::string>(const std::filesystem::path&)>;
+
+// Stands in while the acceptance run is not part of the program.
+[[nodiscard]] tl::expected<std::string, std::string> acceptance_run_unavailable(
+    const std::filesystem::path& output_dir);
+
+// What the process writes and the status it exits with.
+struct CommandOutcome {
+    int exit_status = 0;
+    std::string standard_output;
+    std::string standard_error;
+
+    friend bool operator==(const CommandOutcome&, const CommandOutcome&) = default;
+};
+
+// Answers the command line; `arguments` are the raw bytes of the arguments
+// after the program name.
+[[nodiscard]] CommandOutcome run_command_line(std::span<const std::string> arguments,
+                                              GuiLauncher& gui, const AcceptanceRun& acceptance);
+
+// The failure text as the error line shows it between double quotes: quote
+// and backslash escaped, \n \r \t, other control characters as \u{hex}.
+// Bytes that are not UTF-8 become U+FFFD.
+[[nodiscard]] std::string escape_error_text(std::string_view text);
+
+}  // namespace ondrel::app

@@ -1,0 +1,20 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <ondrel/app/command_line.hpp>
+
+int main(int argc, char** argv) {
+    // Arguments stay raw bytes: paths need not be UTF-8.
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+
+    ondrel::app::NoWindowGui gui;
+    const ondrel::app::CommandOutcome outcome =
+        ondrel::app::run_command_line(arguments, gui, &ondrel::app::acceptance_run_unavailable);
+
+    std::fwrite(outcome.standard_output.data(), 1, outcome.standard_output.size(), stdout);
+    std::fwrite(outcome.standard_error.data(), 1, outcome.standard_error.size(), stderr);
+    if (std::fflush(stdout) != 0 && outcome.exit_status == 0) return 1;
+    return outcome.exit_status;
+}
