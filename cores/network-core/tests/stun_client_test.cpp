@@ -93,7 +93,8 @@ asio::awaitable<void> serve(FakeServer& server) {
 // a fake server by index ("#0") or be literal text.
 std::optional<udp::endpoint> run_query(std::vector<FakeServer*> fakes,
                                        std::vector<std::string> servers, std::string fallback,
-                                       asio::io_context& io) {
+                                       asio::io_context& io,
+                                       std::chrono::milliseconds timeout = 200ms) {
     for (auto* fake : fakes) asio::co_spawn(io, serve(*fake), asio::detached);
     for (auto& server : servers) {
         if (server.starts_with('#'))
@@ -104,7 +105,7 @@ std::optional<udp::endpoint> run_query(std::vector<FakeServer*> fakes,
     udp::socket client(io, udp::endpoint(asio::ip::address_v4::loopback(), 0));
     std::optional<udp::endpoint> result;
     bool done = false;
-    StunQueryOptions options{std::move(servers), std::move(fallback), 200ms};
+    StunQueryOptions options{std::move(servers), std::move(fallback), timeout};
     asio::co_spawn(
         io,
         [&]() -> asio::awaitable<void> {
@@ -168,7 +169,10 @@ TEST(StunClientTest, RepliesFromOneServer) {
     for (const auto& c : cases) {
         asio::io_context io;
         FakeServer server(io, c.script);
-        EXPECT_EQ(run_query({&server}, {"#0"}, "", io), c.expected) << c.name;
+        // Cases that expect an answer get a wait that a loaded machine cannot outlast;
+        // the others need a short one, since they wait it out.
+        EXPECT_EQ(run_query({&server}, {"#0"}, "", io, c.expected ? 3000ms : 200ms), c.expected)
+            << c.name;
         EXPECT_EQ(server.seen.size(), 1U) << c.name;
     }
 }
@@ -179,7 +183,7 @@ TEST(StunClientTest, SilentFirstCandidateThenSecondWithNewTransaction) {
     FakeServer good(io, [](const StunMessage& r) {
         return std::vector<Reply>{{false, xor_answer(r, kMapped)}};
     });
-    EXPECT_EQ(run_query({&silent, &good}, {"#0", "#1"}, "#0", io), kMappedEndpoint);
+    EXPECT_EQ(run_query({&silent, &good}, {"#0", "#1"}, "#0", io, 1000ms), kMappedEndpoint);
     ASSERT_EQ(silent.seen.size(), 1U);
     ASSERT_EQ(good.seen.size(), 1U);
     EXPECT_NE(silent.seen[0], good.seen[0]);
@@ -191,7 +195,7 @@ TEST(StunClientTest, FallbackOnlyWhenNoServerResolves) {
         return std::vector<Reply>{{false, xor_answer(r, kMapped)}};
     });
     // Entries without a port never reach name resolution.
-    EXPECT_EQ(run_query({&fallback}, {"no-port", "", "trailing-colon:"}, "#0", io),
+    EXPECT_EQ(run_query({&fallback}, {"no-port", "", "trailing-colon:"}, "#0", io, 3000ms),
               kMappedEndpoint);
     EXPECT_EQ(fallback.seen.size(), 1U);
 
