@@ -106,6 +106,7 @@ void BM_SixteenCamerasSoak(benchmark::State& state) {
         std::uint64_t copies = 0;
         std::uint64_t reconnects = 0;
         double rss_early = 0;
+        double rss_late = 0;
         const double cpu_start = cpu_seconds();
         const auto start = std::chrono::steady_clock::now();
         {
@@ -114,21 +115,25 @@ void BM_SixteenCamerasSoak(benchmark::State& state) {
                 state.SkipWithError("the decoder stand-in did not start");
                 return;
             }
-            std::vector<std::uint64_t> seen(kCameras, 0);
+            // What a UI keeps: one frame per camera, refreshed when a newer one exists.
+            std::vector<live::VideoFrame> shown(kCameras);
+            std::vector<std::string> ids;
+            for (int i = 0; i < kCameras; ++i) ids.push_back("cam-" + std::to_string(i));
             for (int phase = 0; phase < kPhases; ++phase) {
                 for (int i = 0; i < kCameras; ++i) {
-                    monitor.start_watching("cam-" + std::to_string(i), "rtsp://127.0.0.1/stub",
+                    monitor.start_watching(ids[static_cast<std::size_t>(i)],
+                                           "rtsp://127.0.0.1/stub",
                                            i % 2 ? model::Transport::Udp : model::Transport::Tcp);
-                    seen[static_cast<std::size_t>(i)] = 0;
+                    shown[static_cast<std::size_t>(i)].seq = 0;
                 }
                 const auto phase_end = start + run_for * (phase + 1) / kPhases;
                 while (std::chrono::steady_clock::now() < phase_end) {
                     const auto statuses = monitor.statuses();
                     benchmark::DoNotOptimize(statuses);
                     for (int i = 0; i < kCameras; ++i) {
-                        auto& last = seen[static_cast<std::size_t>(i)];
-                        if (auto frame = monitor.frame_since("cam-" + std::to_string(i), last)) {
-                            last = frame->seq;
+                        auto& frame = shown[static_cast<std::size_t>(i)];
+                        if (monitor.copy_frame_since(ids[static_cast<std::size_t>(i)], frame.seq,
+                                                     frame)) {
                             ++copies;
                         }
                     }
@@ -137,6 +142,7 @@ void BM_SixteenCamerasSoak(benchmark::State& state) {
                     }
                     std::this_thread::sleep_for(16ms);
                 }
+                rss_late = status_kib("VmRSS:");  // still watching: the run's last figure
                 for (const auto& [id, status] : monitor.statuses()) {
                     frames += status.frames_total;
                     reconnects += status.attempt;
@@ -145,7 +151,6 @@ void BM_SixteenCamerasSoak(benchmark::State& state) {
             }
         }
         const double cpu = cpu_seconds() - cpu_start;
-        const double rss_late = status_kib("VmRSS:");
         // Readers end once their killed decoders are reaped; give them a moment.
         const auto settle_end = std::chrono::steady_clock::now() + 5s;
         while (std::chrono::steady_clock::now() < settle_end &&

@@ -173,14 +173,24 @@ std::unordered_map<std::string, CameraWatchStatus> LiveVideoMonitor::statuses() 
 
 std::optional<VideoFrame> LiveVideoMonitor::frame_since(const std::string& camera_id,
                                                         std::uint64_t last_seq) const {
+    VideoFrame frame;
+    if (!copy_frame_since(camera_id, last_seq, frame)) return std::nullopt;
+    return frame;
+}
+
+bool LiveVideoMonitor::copy_frame_since(const std::string& camera_id, std::uint64_t last_seq,
+                                        VideoFrame& out) const {
     const auto found = watchers_.find(camera_id);
-    if (found == watchers_.end()) return std::nullopt;
+    if (found == watchers_.end()) return false;
     auto& state = *found->second->state;
     std::lock_guard lock(state.mutex);
-    if (state.unusable || !state.latest_frame || state.latest_frame->seq <= last_seq) {
-        return std::nullopt;
-    }
-    return state.latest_frame;
+    if (state.unusable || !state.latest_frame || state.latest_frame->seq <= last_seq) return false;
+    const auto& latest = *state.latest_frame;
+    out.rgb.assign(latest.rgb.begin(), latest.rgb.end());
+    out.seq = latest.seq;
+    out.width = latest.width;
+    out.height = latest.height;
+    return true;
 }
 
 tl::expected<void, std::string> LiveVideoMonitor::start_recording(

@@ -140,7 +140,12 @@ RunEnd run_decoder(const ReaderContext& context) {
                 fmt::format("LIVE \u00b7 {}\u00d7{} \u00b7 {} fps \u00b7 {}", kFrameWidth,
                             kFrameHeight, text::format_fixed(info.fps, 1), label);
             if (!s.latest_frame) s.latest_frame.emplace();
-            s.latest_frame->rgb.assign(frame.begin(), frame.end());
+            // The state takes the whole buffer and the old frame's buffer
+            // becomes the next read's: no copy under the lock.
+            if (s.latest_frame->rgb.size() != frame.size()) {
+                s.latest_frame->rgb.assign(frame.size(), 0);
+            }
+            s.latest_frame->rgb.swap(frame);
             s.latest_frame->seq = info.frame_seq;
             s.latest_frame->width = kFrameWidth;
             s.latest_frame->height = kFrameHeight;

@@ -186,6 +186,17 @@ TEST_F(StubFfmpeg, FramesArriveWithTheirStatusAndSequence) {
         EXPECT_EQ(frame->rgb[0], 2);
         EXPECT_EQ(frame->rgb[1], 3);
         EXPECT_EQ(frame->rgb[kFrameBytes - 1], 4);
+
+        // The copying form fills a kept frame and leaves it alone when nothing is newer.
+        VideoFrame kept;
+        kept.seq = 3;
+        EXPECT_FALSE(m.copy_frame_since("cam-1", kept.seq, kept));
+        EXPECT_TRUE(kept.rgb.empty());
+        EXPECT_TRUE(m.copy_frame_since("cam-1", 0, kept));
+        EXPECT_EQ(kept.rgb, frame->rgb);
+        EXPECT_EQ(kept.seq, 3u);
+        EXPECT_EQ(kept.width, 640u);
+        EXPECT_EQ(kept.height, 360u);
     });
 
     // The decoders were given exactly the documented arguments.

@@ -71,12 +71,22 @@ bool is_executable_file(const std::string& path) {
            ::access(path.c_str(), X_OK) == 0;
 }
 
-// Between fork and exec only async-signal-safe calls are allowed.
-[[noreturn]] void exec_child(const char* path, char* const* argv, int in, int out, int err,
-                             int report, bool die_with_parent, pid_t parent) {
-    if (die_with_parent) {
+// Runs in a vfork child, on the parent's stack and memory until execve:
+// only system calls, no allocation, nothing the parent could see. Not
+// instrumented, so the sanitizer leaves no marks on the shared stack.
+struct ExecPlan {
+    const char* path;
+    char* const* argv;
+    int in, out, err, report;
+    bool die_with_parent;
+    pid_t parent;
+};
+
+[[noreturn]] __attribute__((no_sanitize_address, noinline)) void exec_child(const ExecPlan& plan) {
+    const int in = plan.in, out = plan.out, err = plan.err, report = plan.report;
+    if (plan.die_with_parent) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) ::_exit(127);
+        if (::getppid() != plan.parent) ::_exit(127);
     }
     sigset_t none;
     ::sigemptyset(&none);
@@ -92,11 +102,18 @@ bool is_executable_file(const std::string& path) {
         // Descriptors opened elsewhere without close-on-exec stay out of the child.
         if (report > 3) ::close_range(3, static_cast<unsigned>(report) - 1, 0);
         ::close_range(static_cast<unsigned>(report) + 1, ~0U, 0);
-        ::execve(path, argv, environ);
+        ::execve(plan.path, plan.argv, environ);
         failure = errno;
     }
     [[maybe_unused]] const ssize_t ignored = ::write(report, &failure, sizeof failure);
     ::_exit(127);
+}
+
+// Kept apart so that nothing of the caller lives across vfork.
+__attribute__((noinline)) pid_t start_child(const ExecPlan* plan) {
+    const pid_t pid = ::vfork();
+    if (pid == 0) exec_child(*plan);
+    return pid;
 }
 
 }  // namespace
@@ -253,13 +270,19 @@ tl::expected<Child, std::error_code> spawn(const SpawnRequest& request) {
     const int child_out = request.out == Stdio::pipe ? out.write.get() : null_device.get();
     const int child_err = request.err == Stdio::pipe ? err.write.get() : null_device.get();
 
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
+    const ExecPlan plan{path.c_str(),
+                        argv.data(),
+                        child_in,
+                        child_out,
+                        child_err,
+                        report->write.get(),
+                        request.die_with_parent,
+                        ::getpid()};
+    // vfork, not fork: copying the page tables of a process with many
+    // threads and frame buffers, and the copy-on-write faults after it, cost
+    // the whole process far more than the child's exec.
+    const pid_t pid = start_child(&plan);
     if (pid < 0) return tl::unexpected(errno_code(errno));
-    if (pid == 0) {
-        exec_child(path.c_str(), argv.data(), child_in, child_out, child_err, report->write.get(),
-                   request.die_with_parent, parent);
-    }
 
     Child child;
     child.control_ = std::make_shared<detail::ChildControl>();

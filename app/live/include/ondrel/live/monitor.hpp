@@ -44,6 +44,11 @@ class LiveVideoMonitor {
     [[nodiscard]] std::unordered_map<std::string, CameraWatchStatus> statuses();
     [[nodiscard]] std::optional<VideoFrame> frame_since(const std::string& camera_id,
                                                         std::uint64_t last_seq) const;
+    // The same test, copying into out and reusing its buffer, so a caller
+    // that keeps one frame per camera allocates nothing per frame. False
+    // (out untouched) when frame_since would give nothing.
+    [[nodiscard]] bool copy_frame_since(const std::string& camera_id, std::uint64_t last_seq,
+                                        VideoFrame& out) const;
 
     [[nodiscard]] tl::expected<void, std::string> start_recording(
         const std::string& camera_id, const std::string& url, model::Transport transport,
