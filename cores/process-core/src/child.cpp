@@ -71,9 +71,6 @@ bool is_executable_file(const std::string& path) {
            ::access(path.c_str(), X_OK) == 0;
 }
 
-// Runs in a vfork child, on the parent's stack and memory until execve:
-// only system calls, no allocation, nothing the parent could see. Not
-// instrumented, so the sanitizer leaves no marks on the shared stack.
 struct ExecPlan {
     const char* path;
     char* const* argv;
@@ -82,19 +79,30 @@ struct ExecPlan {
     pid_t parent;
 };
 
+// Runs in a vfork child, on the parent's stack and memory until execve:
+// only system calls, no allocation, nothing the parent could see. Not
+// instrumented, so the sanitizer leaves no marks on the shared stack.
 [[noreturn]] __attribute__((no_sanitize_address, noinline)) void exec_child(const ExecPlan& plan) {
     const int in = plan.in, out = plan.out, err = plan.err, report = plan.report;
     if (plan.die_with_parent) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != plan.parent) ::_exit(127);
     }
+    // Every signal is blocked here (see start_child). A handler of the
+    // parent must never run in the child, and an ignored SIGPIPE would
+    // survive exec: both go back to the default before anything is unblocked.
+    for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction current {};
+        if (::sigaction(sig, nullptr, &current) != 0) continue;
+        if (current.sa_handler == SIG_DFL) continue;
+        if (current.sa_handler == SIG_IGN && sig != SIGPIPE) continue;
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        ::sigaction(sig, &dfl, nullptr);
+    }
     sigset_t none;
     ::sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    // An ignored disposition survives exec; the child gets the default back.
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    ::sigaction(SIGPIPE, &dfl, nullptr);
 
     int failure = 0;
     if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) failure = errno;
@@ -109,10 +117,17 @@ struct ExecPlan {
     ::_exit(127);
 }
 
-// Kept apart so that nothing of the caller lives across vfork.
+// Kept apart so that nothing of the caller lives across vfork. Signals stay
+// blocked while the child shares this thread's stack.
 __attribute__((noinline)) pid_t start_child(const ExecPlan* plan) {
+    sigset_t all, saved;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &saved);
     const pid_t pid = ::vfork();
     if (pid == 0) exec_child(*plan);
+    const int error = errno;
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    errno = error;
     return pid;
 }
 

@@ -128,10 +128,23 @@ TEST(Spawn, ChildSeesOnlyItsStandardStreamsAndOurEndsAreCloseOnExec) {
     ::close(leaky);
 }
 
-TEST(Spawn, ChildGetsTheDefaultSigpipeActionWhileWeIgnoreIt) {
-    auto child = spawn(request_for({"sigpipe"}));
+void on_signal(int) {}
+
+TEST(Spawn, ChildStartsWithDefaultSignalActionsAndNothingBlocked) {
+    // Ours: SIGPIPE ignored (by spawn), a handler for SIGUSR1, SIGUSR2 blocked.
+    struct sigaction handler {};
+    handler.sa_handler = on_signal;
+    struct sigaction saved {};
+    ::sigaction(SIGUSR1, &handler, &saved);
+    sigset_t usr2, old_mask;
+    ::sigemptyset(&usr2);
+    ::sigaddset(&usr2, SIGUSR2);
+    ::pthread_sigmask(SIG_BLOCK, &usr2, &old_mask);
+    auto child = spawn(request_for({"signals"}));
+    ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+    ::sigaction(SIGUSR1, &saved, nullptr);
     ASSERT_TRUE(child);
-    EXPECT_EQ(read_all(child->stdout_pipe()), "default\n");
+    EXPECT_EQ(read_all(child->stdout_pipe()), "default\ndefault\nunblocked\n");
     EXPECT_TRUE(child->wait()->success());
     struct sigaction ours {};
     ::sigaction(SIGPIPE, nullptr, &ours);

@@ -35,10 +35,17 @@ int main(int argc, char** argv) {
         closedir(dir);
         return 0;
     }
-    if (mode == "sigpipe") {  // "default" when SIGPIPE has its default action
-        struct sigaction current {};
-        sigaction(SIGPIPE, nullptr, &current);
-        std::printf("%s\n", current.sa_handler == SIG_DFL ? "default" : "changed");
+    if (mode == "signals") {  // the actions of SIGPIPE and SIGUSR1, then the blocked set
+        for (int sig : {SIGPIPE, SIGUSR1}) {
+            struct sigaction current {};
+            sigaction(sig, nullptr, &current);
+            std::printf("%s\n", current.sa_handler == SIG_DFL ? "default" : "changed");
+        }
+        sigset_t blocked;
+        sigprocmask(SIG_SETMASK, nullptr, &blocked);
+        bool any = false;
+        for (int sig = 1; sig < NSIG; ++sig) any = any || sigismember(&blocked, sig) == 1;
+        std::printf("%s\n", any ? "blocked" : "unblocked");
         return 0;
     }
     if (mode == "sleep") {
