@@ -150,10 +150,12 @@ std::unordered_map<std::string, CameraWatchStatus> LiveVideoMonitor::statuses() 
                 }
             }
         }
+        const bool had_recorder = watcher->recorder.has_value();
+        if (recorder_ended) watcher->recorder.reset();  // released even if the state is unusable
         std::lock_guard lock(watcher->state->mutex);
         if (watcher->state->unusable) continue;
         auto& info = watcher->state->info;
-        if (watcher->recorder) {
+        if (had_recorder) {
             if (recorder_ended) {
                 info.recording = false;
                 info.recording_error = recorder_error;
@@ -166,7 +168,6 @@ std::unordered_map<std::string, CameraWatchStatus> LiveVideoMonitor::statuses() 
             }
         }
         result.emplace(id, info);
-        if (recorder_ended) watcher->recorder.reset();
     }
     return result;
 }
