@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -164,7 +165,9 @@ void BM_SixteenCamerasSoak(benchmark::State& state) {
             frames ? cpu * 1000.0 / static_cast<double>(frames) : 0;
         state.counters["rss_early_MiB"] = rss_early / 1024.0;
         state.counters["rss_late_MiB"] = rss_late / 1024.0;
-        state.counters["rss_peak_MiB"] = status_kib("VmHWM:") / 1024.0;
+        // The kernel updates the high-water mark lazily; the samples may top it.
+        state.counters["rss_peak_MiB"] =
+            std::max({status_kib("VmHWM:"), rss_early, rss_late}) / 1024.0;
         state.counters["threads_left"] = static_cast<double>(count_entries("/proc/self/task")) -
                                          static_cast<double>(threads_before);
         state.counters["fds_left"] =
