@@ -1,0 +1,72 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include <tl/expected.hpp>
+
+#include "ondrel/live/watch_status.hpp"
+#include "ondrel/model/source.hpp"
+
+namespace ondrel::live {
+
+struct MonitorOptions {
+    // The reconnect back-off is 15 of these; tests shorten it.
+    std::chrono::milliseconds reconnect_tick{100};
+};
+
+// Runs one ffmpeg decoder per watched camera on its own reader thread and
+// keeps each camera's newest frame and status. Every operation is meant for
+// the UI thread; readers reach the UI only through the repaint callback.
+class LiveVideoMonitor {
+  public:
+    // Runs "ffmpeg -version" once, blocking, to learn whether ffmpeg works.
+    explicit LiveVideoMonitor(std::function<void()> repaint, MonitorOptions options = {});
+    ~LiveVideoMonitor();
+    LiveVideoMonitor(const LiveVideoMonitor&) = delete;
+    LiveVideoMonitor& operator=(const LiveVideoMonitor&) = delete;
+
+    [[nodiscard]] bool ffmpeg_available() const { return ffmpeg_available_; }
+
+    // url carries the credentials; it is handed to ffmpeg and kept nowhere else.
+    void start_watching(const std::string& camera_id, const std::string& url,
+                        model::Transport transport);
+    void stop_watching(const std::string& camera_id);
+    void stop_all();
+    [[nodiscard]] bool is_watching(const std::string& camera_id) const;
+
+    [[nodiscard]] std::unordered_map<std::string, CameraWatchStatus> statuses();
+    [[nodiscard]] std::optional<VideoFrame> frame_since(const std::string& camera_id,
+                                                        std::uint64_t last_seq) const;
+    // The same test, copying into out and reusing its buffer, so a caller
+    // that keeps one frame per camera allocates nothing per frame. False
+    // (out untouched) when frame_since would give nothing.
+    [[nodiscard]] bool copy_frame_since(const std::string& camera_id, std::uint64_t last_seq,
+                                        VideoFrame& out) const;
+
+    [[nodiscard]] tl::expected<void, std::string> start_recording(
+        const std::string& camera_id, const std::string& url, model::Transport transport,
+        const std::filesystem::path& output_path);
+    // The output path (display form) of the recording that was running.
+    std::optional<std::string> stop_recording(const std::string& camera_id);
+    [[nodiscard]] tl::expected<std::uint64_t, std::string> save_snapshot(
+        const std::string& camera_id, const std::filesystem::path& path);
+
+    struct CameraWatcher;
+
+  private:
+    void repaint() const;
+
+    std::shared_ptr<const std::function<void()>> repaint_;
+    MonitorOptions options_;
+    bool ffmpeg_available_ = false;
+    std::unordered_map<std::string, std::unique_ptr<CameraWatcher>> watchers_;
+};
+
+}  // namespace ondrel::live
