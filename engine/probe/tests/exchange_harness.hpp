@@ -103,16 +103,15 @@ inline model::HandshakeStep connect_step() {
     return step;
 }
 
-inline Outcome run_calls(const rtsp_testing::ScriptedServer& server, ClientSetup setup,
+// `url` is the Request-URI of calls that name none.
+inline Outcome run_calls(std::uint16_t port, const std::string& url, ClientSetup setup,
                          std::vector<Call> calls) {
     asio::io_context io;
     Outcome run;
-    const std::string url = server.url();
     auto body = [&]() -> asio::awaitable<void> {
         asio::ip::tcp::socket socket(io);
         co_await socket.async_connect(
-            asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), server.port()),
-            asio::use_awaitable);
+            asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), port), asio::use_awaitable);
         ProbeClient client(std::move(socket), url::parse(url).value());
         client.username = setup.username;
         client.password = setup.password;
@@ -146,6 +145,11 @@ inline Outcome run_calls(const rtsp_testing::ScriptedServer& server, ClientSetup
     asio::co_spawn(io, body, asio::detached);
     io.run_for(20s);
     return run;
+}
+
+inline Outcome run_calls(const rtsp_testing::ScriptedServer& server, ClientSetup setup,
+                         std::vector<Call> calls) {
+    return run_calls(server.port(), server.url(), std::move(setup), std::move(calls));
 }
 
 inline std::string error_of(const tl::expected<RtspReply, std::string>& result) {
