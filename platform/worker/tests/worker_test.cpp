@@ -321,3 +321,33 @@ TEST(WorkerTest, RunsOnANamedThreadAndCancelWithoutAJobIsHarmless) {
 
 }  // namespace
 }  // namespace ondrel::worker
+
+namespace ondrel::worker {
+namespace {
+
+using namespace worker_testing;
+
+// The engine's own import and session-file jobs, with files that are not
+// there; the probe is not wired yet.
+TEST(WorkerTest, EngineJobsReportTheirOwnErrors) {
+    TestWorker worker(engine_jobs());
+    std::vector<std::pair<WorkerRequest, std::string>> cases;
+    cases.emplace_back(import_request(1, "/nonexistent/a.pcap"),
+                       "failed to read /nonexistent/a.pcap: ");
+    cases.emplace_back(
+        WorkerRequest{WorkerRequest::OpenSession{ticket(2), "/nonexistent/b.odsession"}},
+        "read .odsession /nonexistent/b.odsession: ");
+    cases.emplace_back(probe_request(3), "this job is not available");
+    for (auto& [request, start] : cases) {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(submit_job(worker.handle, std::move(request)));
+        auto event = worker.next_event();
+        ASSERT_TRUE(event);
+        const auto* failure = std::get_if<WorkerEvent::Failed>(&event->body);
+        ASSERT_TRUE(failure);
+        EXPECT_TRUE(failure->message.starts_with(start)) << failure->message;
+    }
+}
+
+}  // namespace
+}  // namespace ondrel::worker

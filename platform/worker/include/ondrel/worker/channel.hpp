@@ -5,6 +5,7 @@
 // and then reports the queue closed; when the receiver is gone, sending fails
 // and hands the item back.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -37,6 +38,9 @@ struct ChannelState {
     std::condition_variable readable;
     std::condition_variable writable;
     std::deque<T> items;
+    // items.size(), readable without the lock: a try_send that finds the queue
+    // full leaves at once instead of contending with the draining side.
+    std::atomic<std::size_t> size{0};
     std::size_t capacity;
     std::size_t senders = 1;
     bool receiver_open = true;
@@ -77,6 +81,7 @@ class Sender {
         });
         if (!state_->receiver_open) return tl::make_unexpected(std::move(item));
         state_->items.push_back(std::move(item));
+        state_->size.store(state_->items.size(), std::memory_order_release);
         lock.unlock();
         state_->readable.notify_one();
         return {};
@@ -85,12 +90,16 @@ class Sender {
     [[nodiscard]] tl::expected<void, SendRefused<T>> try_send(T item) {
         if (!state_)
             return tl::make_unexpected(SendRefused<T>{TrySendError::Disconnected, std::move(item)});
+        // Closing empties the queue, so a full one still has its receiver.
+        if (state_->size.load(std::memory_order_acquire) >= state_->capacity)
+            return tl::make_unexpected(SendRefused<T>{TrySendError::Full, std::move(item)});
         std::unique_lock lock(state_->mutex);
         if (!state_->receiver_open)
             return tl::make_unexpected(SendRefused<T>{TrySendError::Disconnected, std::move(item)});
         if (state_->items.size() >= state_->capacity)
             return tl::make_unexpected(SendRefused<T>{TrySendError::Full, std::move(item)});
         state_->items.push_back(std::move(item));
+        state_->size.store(state_->items.size(), std::memory_order_release);
         lock.unlock();
         state_->readable.notify_one();
         return {};
@@ -162,6 +171,7 @@ class Receiver {
             const std::lock_guard lock(state_->mutex);
             state_->receiver_open = false;
             dropped.swap(state_->items);
+            state_->size.store(0, std::memory_order_release);
         }
         state_->writable.notify_all();
         state_.reset();
@@ -175,6 +185,7 @@ class Receiver {
         if (state_->items.empty()) return std::nullopt;
         T item = std::move(state_->items.front());
         state_->items.pop_front();
+        state_->size.store(state_->items.size(), std::memory_order_release);
         lock.unlock();
         state_->writable.notify_one();
         return item;
