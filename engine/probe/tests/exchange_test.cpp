@@ -92,7 +92,8 @@ TEST(ExchangeTest, FirstTwoExchangesOfAConnection) {
     EXPECT_EQ(options.offset_ms, messages[1].offset_ms);
     ASSERT_TRUE(options.rtt_ms);
     EXPECT_GT(*options.rtt_ms, 0.0);
-    EXPECT_LE(*options.rtt_ms, options.offset_ms - messages[0].offset_ms);
+    // From the send to the answer: the gap between the two records' offsets.
+    EXPECT_NEAR(*options.rtt_ms, options.offset_ms - messages[0].offset_ms, 1e-6);
     EXPECT_EQ(options.detail,
               fmt::format("CSeq 1 \u00b7 {} ms RTT", text::format_fixed(*options.rtt_ms, 0)));
 
@@ -318,7 +319,7 @@ TEST(ExchangeTest, CancelBeforeARequestSendsAndRecordsNothing) {
 TEST(ExchangeTest, AnswerArrivingAfterTheTimeoutIsReadByTheNextExchange) {
     const std::string late = rtsp_testing::render(reply(), "1");
     ScriptedServer server({
-        Turn{expect("OPTIONS"), {Send{late.substr(0, 20)}, Pause{600ms}, Send{late.substr(20)}}},
+        Turn{expect("OPTIONS"), {Send{late.substr(0, 20)}, Pause{1000ms}, Send{late.substr(20)}}},
         Turn{expect("DESCRIBE"), {reply(404, "Not Found")}},
     });
     ClientSetup setup;
