@@ -2,44 +2,23 @@
 // 127.0.0.1: Digest challenge and answer, DESCRIBE, interleaved SETUP and
 // PLAY, then RTP over the same connection.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/types.h>
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
 #include <asio/use_awaitable.hpp>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "ondrel/rtsp/auth.hpp"
 #include "ondrel/rtsp/connection.hpp"
 #include "ondrel/rtsp/message.hpp"
+#include "ondrel/rtsp_testing/gstreamer_server.hpp"
 
 namespace ondrel::rtsp {
 namespace {
 
 using namespace std::chrono_literals;
 using asio::ip::tcp;
-
-// The server process; stopped when this goes out of scope.
-struct ServerProcess {
-    FILE* pipe = nullptr;
-    int port = 0;
-    int pid = 0;
-
-    ServerProcess() {
-        const std::string script = std::string(ONDREL_TEST_DATA_DIR) + "/rtsp_server.py";
-        if (!std::filesystem::exists("/usr/bin/python3")) return;
-        pipe = popen(("/usr/bin/python3 " + script + " 2>/dev/null").c_str(), "r");
-        if (pipe && std::fscanf(pipe, "%d %d", &port, &pid) != 2) port = 0;
-    }
-    ~ServerProcess() {
-        if (pid > 0) kill(pid, SIGTERM);
-        if (pipe) pclose(pipe);
-    }
-};
 
 std::vector<std::uint8_t> bytes_of(std::string_view text) {
     return {text.begin(), text.end()};
@@ -185,13 +164,13 @@ asio::awaitable<void> run_session(asio::io_context& io, int port, std::string ur
 #endif
 
 TEST(RealServerTest, DigestDescribeSetupPlayAndInterleavedRtp) {
-    ServerProcess server;
-    if (server.port == 0) GTEST_SKIP() << "the local RTSP server did not start";
-    const std::string url = "rtsp://127.0.0.1:" + std::to_string(server.port) + "/live";
+    rtsp_testing::GStreamerServer server;
+    if (server.port() == 0) GTEST_SKIP() << "the local RTSP server did not start";
+    const std::string url = server.url();
 
     asio::io_context io;
     Observed seen;
-    asio::co_spawn(io, run_session(io, server.port, url, seen), asio::detached);
+    asio::co_spawn(io, run_session(io, server.port(), url, seen), asio::detached);
     io.run_for(60s);
 
     for (const auto* exchange : {&seen.challenge, &seen.described, &seen.setup, &seen.play}) {
