@@ -94,6 +94,35 @@ std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at) {
     return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
+std::u32string decode_utf8_code_points(std::string_view bytes) {
+    std::u32string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            out += static_cast<char32_t>(lead);
+            ++i;
+            continue;
+        }
+        const std::ptrdiff_t n = sequence_at(bytes, i);
+        if (n < 0) {
+            out += U'\uFFFD';
+            i += static_cast<std::size_t>(-n);
+            continue;
+        }
+        // The lead byte's free bits, then six bits per continuation byte.
+        char32_t cp = lead & (0x7Fu >> n);
+        for (std::ptrdiff_t k = 1; k < n; ++k) {
+            cp = (cp << 6) |
+                 (static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]) & 0x3Fu);
+        }
+        out += cp;
+        i += static_cast<std::size_t>(n);
+    }
+    return out;
+}
+
 void append_utf8(std::string& out, char32_t cp) {
     if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
         out.append(kReplacement);
