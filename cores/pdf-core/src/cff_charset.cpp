@@ -150,9 +150,13 @@ Bytes identity_charset(std::uint32_t glyphs) {
     return out;
 }
 
-}  // namespace
+struct Charset {
+    std::size_t at = 0;
+    std::size_t size = 0;
+    std::uint32_t glyphs = 0;
+};
 
-tl::expected<void, std::string> make_cff_charset_identity(Bytes& cff) {
+tl::expected<Charset, std::string> locate_charset(const Bytes& cff) {
     const auto header_size = read_be(cff, 2, 1);
     if (!header_size) return tl::unexpected(std::string("CFF header cut off"));
     const auto names = read_index(cff, *header_size);
@@ -161,8 +165,9 @@ tl::expected<void, std::string> make_cff_charset_identity(Bytes& cff) {
     if (!top || top->count == 0) return tl::unexpected(std::string("CFF top dictionary missing"));
     const auto dict =
         read_top_dict(cff, top->data_start + top->offsets[0], top->data_start + top->offsets[1]);
-    if (!dict || !dict->cid_keyed)
+    if (!dict || !dict->cid_keyed) {
         return tl::unexpected(std::string("CFF program is not CID-keyed"));
+    }
     if (!dict->charset || *dict->charset <= 2 || !dict->char_strings || *dict->char_strings <= 0) {
         return tl::unexpected(std::string("CFF program has no charset of its own"));
     }
@@ -171,14 +176,46 @@ tl::expected<void, std::string> make_cff_charset_identity(Bytes& cff) {
         return tl::unexpected(std::string("CFF glyphs cut off"));
     }
     const auto at = static_cast<std::size_t>(*dict->charset);
-    const auto old_size = charset_size(cff, at, char_strings->count);
-    if (!old_size || at + *old_size > cff.size())
-        return tl::unexpected(std::string("CFF charset cut off"));
+    const auto size = charset_size(cff, at, char_strings->count);
+    if (!size || at + *size > cff.size()) return tl::unexpected(std::string("CFF charset cut off"));
+    return Charset{at, *size, char_strings->count};
+}
+
+}  // namespace
+
+tl::expected<std::vector<std::uint16_t>, std::string> read_cff_charset(const Bytes& cff) {
+    const auto charset = locate_charset(cff);
+    if (!charset) return tl::unexpected(charset.error());
+    std::vector<std::uint16_t> cids = {0};
+    const std::uint8_t format = cff[charset->at];
+    std::size_t pos = charset->at + 1;
+    while (cids.size() < charset->glyphs) {
+        const std::uint32_t first = *read_be(cff, pos, 2);
+        if (format == 0) {
+            cids.push_back(static_cast<std::uint16_t>(first));
+            pos += 2;
+            continue;
+        }
+        const std::size_t width = format == 1 ? 1 : 2;
+        const std::uint32_t left = *read_be(cff, pos + 2, width);
+        for (std::uint32_t k = 0; k <= left && cids.size() < charset->glyphs; ++k) {
+            cids.push_back(static_cast<std::uint16_t>(first + k));
+        }
+        pos += 2 + width;
+    }
+    return cids;
+}
+
+tl::expected<void, std::string> make_cff_charset_identity(Bytes& cff) {
+    const auto charset = locate_charset(cff);
+    if (!charset) return tl::unexpected(charset.error());
     // The identity charset in its shortest format never outgrows any charset of
     // the same glyph count, so it goes where the old one was.
-    const Bytes identity = identity_charset(char_strings->count);
-    if (identity.size() > *old_size) return tl::unexpected(std::string("CFF charset too small"));
-    std::copy(identity.begin(), identity.end(), cff.begin() + static_cast<std::ptrdiff_t>(at));
+    const Bytes identity = identity_charset(charset->glyphs);
+    if (identity.size() > charset->size)
+        return tl::unexpected(std::string("CFF charset too small"));
+    std::copy(identity.begin(), identity.end(),
+              cff.begin() + static_cast<std::ptrdiff_t>(charset->at));
     return {};
 }
 
