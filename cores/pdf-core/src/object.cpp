@@ -26,7 +26,7 @@ void Dictionary::set(std::string key, Object value) {
         *present = std::move(value);
         return;
     }
-    entries_.emplace_back(std::move(key), std::move(value));
+    entries_.push_back(DictionaryEntry{std::move(key), std::move(value)});
 }
 
 const Object* Dictionary::find(std::string_view key) const {

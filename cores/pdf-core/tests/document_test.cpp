@@ -151,14 +151,14 @@ TEST(PdfInfo, AddsTitleCreatorProducerInOrderAsTextStrings) {
     EXPECT_EQ(*doc.trailer().find("Info"), Object{Reference{before + 1}});
     const Dictionary written = *doc.find(before + 1)->get<Dictionary>();
     ASSERT_EQ(written.entries().size(), 3u);
-    EXPECT_EQ(written.entries()[0].first, "Title");
-    EXPECT_EQ(written.entries()[1].first, "Creator");
-    EXPECT_EQ(written.entries()[2].first, "Producer");
-    const auto* title = written.entries()[0].second.get<String>();
+    EXPECT_EQ(written.entries()[0].key, "Title");
+    EXPECT_EQ(written.entries()[1].key, "Creator");
+    EXPECT_EQ(written.entries()[2].key, "Producer");
+    const auto* title = written.entries()[0].value.get<String>();
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->form, String::Form::hex);
     EXPECT_EQ(title->bytes.substr(0, 2), "\xFE\xFF");
-    EXPECT_EQ(written.entries()[1].second, Object{literal("pdf-core")});
+    EXPECT_EQ(written.entries()[1].value, Object{literal("pdf-core")});
 
     const auto path = write_temp_pdf(doc.save().value(), "info");
     const auto shown = testing::pdfinfo_fields(path);
@@ -185,9 +185,9 @@ TEST(PdfInfo, MergesIntoAnExistingInfoKeepingItsNumberAndKeyOrder) {
     EXPECT_EQ(*doc.trailer().find("Info"), Object{ref});
     const auto& merged = doc.find(ref.number)->get<Dictionary>()->entries();
     ASSERT_EQ(merged.size(), 3u);
-    EXPECT_EQ(merged[0], (std::pair<std::string, Object>{"Producer", literal("new")}));
-    EXPECT_EQ(merged[1].first, "Keywords");
-    EXPECT_EQ(merged[2], (std::pair<std::string, Object>{"Title", literal("T")}));
+    EXPECT_EQ(merged[0], (DictionaryEntry{"Producer", literal("new")}));
+    EXPECT_EQ(merged[1].key, "Keywords");
+    EXPECT_EQ(merged[2], (DictionaryEntry{"Title", literal("T")}));
 
     // An inline Info is copied out and then stored as an object of its own.
     Document inline_doc("1.5");

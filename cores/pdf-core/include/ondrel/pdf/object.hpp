@@ -48,23 +48,30 @@ struct Reference {
 
 struct Object;
 using Array = std::vector<Object>;
+struct DictionaryEntry;
 
 // Keys stay in the order they were first set: readers and tests see them as built.
 class Dictionary {
   public:
+    // Defined below, once an entry is a complete type.
+    Dictionary();
+    Dictionary(const Dictionary&);
+    Dictionary(Dictionary&&) noexcept;
+    Dictionary& operator=(const Dictionary&);
+    Dictionary& operator=(Dictionary&&) noexcept;
+    ~Dictionary();
+
     // Replaces the value of a present key in place, appends otherwise.
     void set(std::string key, Object value);
     [[nodiscard]] const Object* find(std::string_view key) const;
     [[nodiscard]] Object* find(std::string_view key);
-    [[nodiscard]] const std::vector<std::pair<std::string, Object>>& entries() const {
-        return entries_;
-    }
-    [[nodiscard]] std::vector<std::pair<std::string, Object>>& entries() { return entries_; }
-    [[nodiscard]] bool empty() const { return entries_.empty(); }
+    [[nodiscard]] const std::vector<DictionaryEntry>& entries() const;
+    [[nodiscard]] std::vector<DictionaryEntry>& entries();
+    [[nodiscard]] bool empty() const;
     friend bool operator==(const Dictionary&, const Dictionary&);
 
   private:
-    std::vector<std::pair<std::string, Object>> entries_;
+    std::vector<DictionaryEntry> entries_;
 };
 
 // The writer adds Length when saving, and Filter when compression pays.
@@ -102,6 +109,28 @@ struct Object {
     }
     friend bool operator==(const Object&, const Object&) = default;
 };
+
+struct DictionaryEntry {
+    std::string key;
+    Object value;
+    friend bool operator==(const DictionaryEntry&, const DictionaryEntry&) = default;
+};
+
+inline Dictionary::Dictionary() = default;
+inline Dictionary::Dictionary(const Dictionary&) = default;
+inline Dictionary::Dictionary(Dictionary&&) noexcept = default;
+inline Dictionary& Dictionary::operator=(const Dictionary&) = default;
+inline Dictionary& Dictionary::operator=(Dictionary&&) noexcept = default;
+inline Dictionary::~Dictionary() = default;
+inline const std::vector<DictionaryEntry>& Dictionary::entries() const {
+    return entries_;
+}
+inline std::vector<DictionaryEntry>& Dictionary::entries() {
+    return entries_;
+}
+inline bool Dictionary::empty() const {
+    return entries_.empty();
+}
 
 [[nodiscard]] Name name(std::string_view value);
 [[nodiscard]] String literal(std::string_view bytes);
