@@ -278,7 +278,8 @@ tl::expected<OpenTypeFace, FontReadError> read_face(std::span<const std::uint8_t
         if (!tag || !table_offset || !length) return fail("table directory cut off");
         const auto bytes = f.slice(*table_offset, *length);
         FontTable table;
-        std::copy(tag->begin(), tag->end(), table.tag.begin());
+        for (std::size_t k = 0; k < table.tag.size(); ++k)
+            table.tag[k] = static_cast<char>((*tag)[k]);
         if (!bytes) {
             return fail(fmt::format("table '{}' is cut off",
                                     std::string_view(table.tag.data(), table.tag.size())));
