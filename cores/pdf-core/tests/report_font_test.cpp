@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "font_builder.hpp"
 #include "ondrel/pdf/opentype.hpp"
 
 namespace ondrel::pdf {
@@ -151,6 +152,24 @@ TEST(ReportFont, AFaceThatCannotBeReadIsAnInvalidBundledFont) {
     const auto fonts = load_report_font({U' '}, sources);
     ASSERT_FALSE(fonts);
     EXPECT_EQ(describe(fonts.error()), "unsupported operation: invalid bundled report font");
+}
+
+TEST(ReportFont, MoreCharactersThanTwoByteCodesCanNumberAreRefused) {
+    using namespace testing;
+    // One glyph for a whole plane: 65,536 characters on one font.
+    const auto file =
+        sfnt({{"head", head_table(1000, 0, 0, 500, 700)},
+              {"maxp", maxp_table(2)},
+              {"hhea", hhea_table(800, -200, 2)},
+              {"hmtx", Bytes{}.u16(500).u16(0).u16(500).u16(0).b},
+              {"cmap", cmap_table({{3, 10, cmap_groups(13, {{0x10000, 0x1FFFF, 1}})}})}});
+    const std::vector<ReportFontSource> sources = {{file, 0, "Plane", "Latin"}};
+    std::set<char32_t> chars;
+    for (char32_t c = 0x10000; c <= 0x1FFFF; ++c) chars.insert(c);
+    const auto fonts = load_report_font(chars, sources);
+    ASSERT_FALSE(fonts);
+    EXPECT_EQ(describe(fonts.error()),
+              "unsupported operation: too many distinct report characters");
 }
 
 }  // namespace
