@@ -63,3 +63,5 @@ function(ondrel_test_support name)
   target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
   target_link_libraries(${name} INTERFACE ${ARG_DEPS})
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/EmbedFiles.cmake)

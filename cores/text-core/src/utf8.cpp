@@ -107,6 +107,17 @@ DecodedChar decode_char(std::string_view bytes, std::size_t at) {
     return {cp, length};
 }
 
+std::u32string decode_utf8_code_points(std::string_view bytes) {
+    std::u32string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const DecodedChar c = decode_char(bytes, i);
+        out += c.value;
+        i += c.length;
+    }
+    return out;
+}
+
 void append_utf8(std::string& out, char32_t cp) {
     if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
         out.append(kReplacement);

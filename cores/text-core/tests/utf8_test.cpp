@@ -48,6 +48,18 @@ TEST(Utf8Lossy, AcceptsByteSpans) {
     EXPECT_EQ(decode_utf8_lossy(bytes), "RTSP" + R);
 }
 
+TEST(Utf8CodePoints, DecodesEveryLengthAndReplacesIllFormedParts) {
+    EXPECT_EQ(decode_utf8_code_points("A\xC3\x97\xE2\x80\x94\xF0\x9F\x8E\xA5"),
+              U"A\u00D7\u2014\U0001F3A5");
+    EXPECT_EQ(decode_utf8_code_points(""), U"");
+    // Cut-off sequence, lone continuation byte, surrogate form: one U+FFFD per maximal subpart.
+    EXPECT_EQ(decode_utf8_code_points("a\xE2\x80"), U"a\uFFFD");
+    EXPECT_EQ(decode_utf8_code_points("\x80"
+                                      "b"),
+              U"\uFFFDb");
+    EXPECT_EQ(decode_utf8_code_points("\xED\xA0\x80"), U"\uFFFD\uFFFD\uFFFD");
+}
+
 TEST(Utf8Append, EncodesScalarValues) {
     std::string out;
     for (char32_t cp : {U'A', U'\u00D7', U'\u2014', U'\U0001F3A5'}) append_utf8(out, cp);

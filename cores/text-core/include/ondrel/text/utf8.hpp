@@ -14,6 +14,9 @@ namespace ondrel::text {
 std::string decode_utf8_lossy(std::string_view bytes);
 std::string decode_utf8_lossy(std::span<const std::uint8_t> bytes);
 
+// The code points of UTF-8 text, read with the same replacement rule.
+std::u32string decode_utf8_code_points(std::string_view bytes);
+
 bool is_valid_utf8(std::string_view bytes);
 
 // Length of the well-formed UTF-8 sequence that starts at `at`, or 0 when the
