@@ -6,7 +6,7 @@
 #include <imgui_internal.h>
 
 #include "context_state.hpp"
-#include "imgui_scope.hpp"
+#include "ondrel/gui/imgui_scope.hpp"
 #include "tessellate.hpp"
 
 namespace ondrel::gui {
@@ -326,11 +326,6 @@ void FrameDriver::finish_frame(Context::State& s) {
 FrameOutput Context::run(RawInput input, const std::function<void(Ui&)>& build) {
     auto& s = *state_;
     ImGuiScope scope(s.imgui);
-    if (s.atlas_dirty) {
-        ImGui::GetIO().Fonts->Build();
-        s.atlas_dirty = false;
-        s.fonts_changed = true;
-    }
     s.raw = std::move(input);
     ++s.frame_nr;
     s.frame_start = s.now;

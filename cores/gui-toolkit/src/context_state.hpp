@@ -102,7 +102,6 @@ struct Context::State {
     // Fonts and text.
     std::vector<FontEntry> fonts;
     bool fonts_changed = true;
-    bool atlas_dirty = false;
     std::vector<GalleyRow> rows;
 
     // Logs.

@@ -5,7 +5,7 @@
 
 #include <imgui_internal.h>
 
-#include "imgui_scope.hpp"
+#include "ondrel/gui/imgui_scope.hpp"
 
 namespace ondrel::gui {
 

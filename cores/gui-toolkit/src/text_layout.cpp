@@ -3,7 +3,7 @@
 #include <imgui_internal.h>
 
 #include "context_state.hpp"
-#include "imgui_scope.hpp"
+#include "ondrel/gui/imgui_scope.hpp"
 
 namespace ondrel::gui {
 
@@ -36,7 +36,8 @@ void Context::add_font(FontFamily family, std::string_view name, std::span<const
                                                               pixel_size, &config);
     if (font == nullptr) return;
     s.fonts.push_back({family, std::string(name), font});
-    s.atlas_dirty = true;
+    ImGui::GetIO().Fonts->Build();
+    s.fonts_changed = true;
 }
 
 bool Context::take_fonts_changed() {

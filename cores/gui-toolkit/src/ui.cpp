@@ -6,7 +6,7 @@
 #include <imgui_stdlib.h>
 
 #include "context_state.hpp"
-#include "imgui_scope.hpp"
+#include "ondrel/gui/imgui_scope.hpp"
 
 namespace ondrel::gui {
 

@@ -188,6 +188,7 @@ class Context {
     // Fonts and text.
     // Registers TrueType or OpenType data (kept alive by the caller) as the
     // first font of a family; `name` is the family name for FontFamily::Named.
+    // Call it between frames: the atlas is rebuilt at once.
     void add_font(FontFamily family, std::string_view name, std::span<const std::uint8_t> data,
                   float pixel_size);
     [[nodiscard]] Galley layout(std::string_view text, const FontId& font, TextWrap wrap,

@@ -2,6 +2,9 @@
 
 #include <imgui.h>
 
+#include "ondrel/gui/color.hpp"
+#include "ondrel/gui/geometry.hpp"
+
 namespace ondrel::gui {
 
 // ImGui keeps its current context in a process global; every call into ImGui
@@ -20,12 +23,13 @@ class ImGuiScope {
     ImGuiContext* previous_;
 };
 
-inline ImU32 to_imgui(ondrel::gui::Color32 c) {
+// Straight-alpha ImGui colour of a premultiplied one.
+inline ImU32 to_imgui(Color32 c) {
     const auto u = c.to_unmultiplied();
     return IM_COL32(u.r, u.g, u.b, u.a);
 }
 
-inline ImVec2 to_imgui(ondrel::gui::Vec2 v) {
+inline ImVec2 to_imgui(Vec2 v) {
     return {v.x, v.y};
 }
 
