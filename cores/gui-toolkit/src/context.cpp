@@ -323,7 +323,7 @@ void FrameDriver::finish_frame(Context::State& s) {
     s.prev_areas.swap(s.areas);
 }
 
-FrameOutput Context::run(RawInput input, const std::function<void(Ui&)>& build) {
+FrameOutput Context::run(RawInput input, FunctionRef<void(Ui&)> build) {
     auto& s = *state_;
     ImGuiScope scope(s.imgui);
     s.raw = std::move(input);
@@ -603,7 +603,7 @@ void Context::set_text_options(Theme theme, TextOptions options) {
 // ---------------------------------------------------------------------------
 // Layers and popups
 
-Rect Context::show_area(const AreaOptions& options, const std::function<void(Ui&)>& body) {
+Rect Context::show_area(const AreaOptions& options, FunctionRef<void(Ui&)> body) {
     auto& s = *state_;
     const LayerId layer{options.order, options.id};
     s.note_layer(layer);

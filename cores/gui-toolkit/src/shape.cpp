@@ -161,14 +161,19 @@ PoolRange ShapeLog::add_indices(std::span<const std::uint32_t> indices) {
 void ShapeLog::finish_pass() {
     paint_order_.clear();
     for (std::uint32_t i = 0; i < used_layers_; ++i) paint_order_.push_back(i);
-    std::stable_sort(paint_order_.begin(), paint_order_.end(),
-                     [this](std::uint32_t a, std::uint32_t b) {
-                         const auto& la = layers_[a];
-                         const auto& lb = layers_[b];
-                         if (la.layer.order != lb.layer.order)
-                             return la.layer.order < lb.layer.order;
-                         return la.first_use < lb.first_use;
-                     });
+    // Few layers: an insertion sort, stable and without the temporary buffer
+    // that std::stable_sort allocates on every frame.
+    const auto before = [this](std::uint32_t a, std::uint32_t b) {
+        const auto& la = layers_[a];
+        const auto& lb = layers_[b];
+        if (la.layer.order != lb.layer.order) return la.layer.order < lb.layer.order;
+        return la.first_use < lb.first_use;
+    };
+    for (std::size_t i = 1; i < paint_order_.size(); ++i) {
+        for (std::size_t j = i; j > 0 && before(paint_order_[j], paint_order_[j - 1]); --j) {
+            std::swap(paint_order_[j], paint_order_[j - 1]);
+        }
+    }
 }
 
 }  // namespace ondrel::gui

@@ -177,7 +177,7 @@ Ui Ui::new_child(UiBuilder builder) {
     return child;
 }
 
-Response Ui::child(UiBuilder builder, const std::function<void(Ui&)>& body) {
+Response Ui::child(UiBuilder builder, FunctionRef<void(Ui&)> body) {
     Ui c = new_child(std::move(builder));
     body(c);
     const Rect used = c.min_rect();
@@ -185,7 +185,7 @@ Response Ui::child(UiBuilder builder, const std::function<void(Ui&)>& body) {
     return ctx_->interact(layer_, clip_, enabled_, c.id(), used, Sense::hover());
 }
 
-Response Ui::horizontal(const std::function<void(Ui&)>& body) {
+Response Ui::horizontal(FunctionRef<void(Ui&)> body) {
     UiBuilder b;
     b.layout = Layout::left_to_right(Align::Center);
     const float row = style_->spacing.interact_size.y;
@@ -193,7 +193,7 @@ Response Ui::horizontal(const std::function<void(Ui&)>& body) {
     return child(std::move(b), body);
 }
 
-Response Ui::vertical(const std::function<void(Ui&)>& body) {
+Response Ui::vertical(FunctionRef<void(Ui&)> body) {
     UiBuilder b;
     b.layout = Layout::top_down(Align::Min);
     return child(std::move(b), body);
@@ -327,7 +327,7 @@ void Ui::separator() {
 }
 
 bool Ui::popup_below(Id popup_id, const Response& anchor, float width,
-                     const std::function<void(Ui&)>& body) {
+                     FunctionRef<void(Ui&)> body) {
     auto& s = ctx_->state();
     if (!ctx_->is_popup_open(popup_id)) return false;
     // A press outside both the popup (as last drawn) and its anchor closes it.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ondrel/gui/accessibility.hpp"
+#include "ondrel/gui/function_ref.hpp"
 #include "ondrel/gui/input.hpp"
 #include "ondrel/gui/memory.hpp"
 #include "ondrel/gui/repaint.hpp"
@@ -104,7 +105,7 @@ class Context {
 
     // Runs one frame: up to `max_passes()` passes of `build`; a pass asking to
     // be discarded is run again, and only the last pass is rendered.
-    FrameOutput run(RawInput input, const std::function<void(Ui&)>& build);
+    FrameOutput run(RawInput input, FunctionRef<void(Ui&)> build);
 
     // Passes.
     [[nodiscard]] std::size_t max_passes() const;
@@ -179,7 +180,7 @@ class Context {
     void set_text_options(Theme theme, TextOptions options);
 
     // Layers and popups.
-    Rect show_area(const AreaOptions& options, const std::function<void(Ui&)>& body);
+    Rect show_area(const AreaOptions& options, FunctionRef<void(Ui&)> body);
     [[nodiscard]] bool is_popup_open(Id id) const;
     void open_popup(Id id);
     void close_popup(Id id);

@@ -128,9 +128,9 @@ class Ui {
 
     [[nodiscard]] Ui new_child(UiBuilder builder);
     // Runs `body` in a child and allocates what it used.
-    Response child(UiBuilder builder, const std::function<void(Ui&)>& body);
-    Response horizontal(const std::function<void(Ui&)>& body);
-    Response vertical(const std::function<void(Ui&)>& body);
+    Response child(UiBuilder builder, FunctionRef<void(Ui&)> body);
+    Response horizontal(FunctionRef<void(Ui&)> body);
+    Response vertical(FunctionRef<void(Ui&)> body);
 
     Response label(std::string_view text);
     Response label_styled(std::string_view text, const FontId& font, Color32 color, TextWrap wrap);
@@ -140,8 +140,7 @@ class Ui {
 
     // A popup next to `anchor`, shown while open; closes on a press outside or
     // on Escape. Returns true while shown.
-    bool popup_below(Id popup_id, const Response& anchor, float width,
-                     const std::function<void(Ui&)>& body);
+    bool popup_below(Id popup_id, const Response& anchor, float width, FunctionRef<void(Ui&)> body);
 
     void record(const WidgetInfo& info) { ctx_->record_widget(info); }
 
