@@ -305,6 +305,45 @@ TEST(Input, ConsumedKeysNeverReachTheTextEditor) {
     EXPECT_FALSE(r.has_focus);
 }
 
+TEST(Focus, TabReachesTheTextEditorAndTypingGoesThere) {
+    Harness h;
+    std::string text = "rtsp://";
+    Response button;
+    Response edit;
+    auto build = [&](Ui& ui) {
+        button = ui.button("Probe");
+        edit = ui.text_edit_singleline(text, TextEditOptions{}, Id::from_text("url"));
+    };
+    h.settle(build);
+    h.key(Key::Tab);
+    h.frame(build);
+    h.key(Key::Tab);
+    h.frame(build);
+    // ImGui takes a focus request on its next frame.
+    h.settle(build);
+    ASSERT_TRUE(edit.has_focus);
+    EXPECT_FALSE(button.has_focus);
+    // Focus from the keyboard selects the whole text, as in a browser's field:
+    // typing replaces it; End first appends.
+    h.text("cam");
+    h.frame(build);
+    EXPECT_EQ(text, "cam");
+    EXPECT_TRUE(edit.changed);
+    h.key(Key::End);
+    h.frame(build);
+    h.text("/1");
+    h.frame(build);
+    EXPECT_EQ(text, "cam/1");
+    // Tab moves on (wrapping to the button) and the editor lets go.
+    h.key(Key::Tab);
+    h.frame(build);
+    h.settle(build);
+    EXPECT_TRUE(button.has_focus);
+    h.text("x");
+    h.frame(build);
+    EXPECT_EQ(text, "cam/1");
+}
+
 TEST(Input, WheelMovementIsPendingUntilTaken) {
     Harness h;
     h.pending.emplace_back(WheelEvent{{0, 2.0F}, {}});
