@@ -12,6 +12,8 @@ packages=(
   libharfbuzz-dev
   # fonts built into the program
   fonts-inter-variable fonts-noto-cjk
+  # the window: Dear ImGui (with Debian's stb), SDL2 and OpenGL
+  libimgui-dev libstb-dev libsdl2-dev libgl-dev libgl1-mesa-dri
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   # real peers and capture tools for tests and fixtures
@@ -20,6 +22,8 @@ packages=(
   gstreamer1.0-plugins-ugly gstreamer1.0-libav ffmpeg tcpdump tshark
   # PDF validators
   qpdf poppler-utils
+  # a real window for the screenshot test: X server without a screen, Mesa's llvmpipe
+  xvfb xauth fonts-dejavu-core
 )
 
 sudo_cmd=()

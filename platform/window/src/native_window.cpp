@@ -1,0 +1,468 @@
+#include "ondrel/window/native_window.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <mutex>
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <imgui_impl_opengl3.h>
+
+#include "ondrel/gui/imgui_scope.hpp"
+#include "sdl_input.hpp"
+
+namespace ondrel::window {
+
+namespace {
+
+constexpr int cursor_count = static_cast<int>(gui::CursorIcon::Grabbing) + 1;
+
+SDL_SystemCursor sdl_cursor(gui::CursorIcon c) {
+    switch (c) {
+        case gui::CursorIcon::PointingHand:
+            return SDL_SYSTEM_CURSOR_HAND;
+        case gui::CursorIcon::Text:
+            return SDL_SYSTEM_CURSOR_IBEAM;
+        case gui::CursorIcon::ResizeHorizontal:
+            return SDL_SYSTEM_CURSOR_SIZEWE;
+        case gui::CursorIcon::ResizeVertical:
+            return SDL_SYSTEM_CURSOR_SIZENS;
+        case gui::CursorIcon::ResizeNwSe:
+            return SDL_SYSTEM_CURSOR_SIZENWSE;
+        case gui::CursorIcon::ResizeNeSw:
+            return SDL_SYSTEM_CURSOR_SIZENESW;
+        case gui::CursorIcon::Move:
+            return SDL_SYSTEM_CURSOR_SIZEALL;
+        case gui::CursorIcon::NotAllowed:
+            return SDL_SYSTEM_CURSOR_NO;
+        case gui::CursorIcon::Grab:
+        case gui::CursorIcon::Grabbing:
+            return SDL_SYSTEM_CURSOR_HAND;
+        default:
+            return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
+SDL_HitTestResult sdl_hit(HitResult r) {
+    switch (r) {
+        case HitResult::Draggable:
+            return SDL_HITTEST_DRAGGABLE;
+        case HitResult::ResizeTopLeft:
+            return SDL_HITTEST_RESIZE_TOPLEFT;
+        case HitResult::ResizeTop:
+            return SDL_HITTEST_RESIZE_TOP;
+        case HitResult::ResizeTopRight:
+            return SDL_HITTEST_RESIZE_TOPRIGHT;
+        case HitResult::ResizeRight:
+            return SDL_HITTEST_RESIZE_RIGHT;
+        case HitResult::ResizeBottomRight:
+            return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+        case HitResult::ResizeBottom:
+            return SDL_HITTEST_RESIZE_BOTTOM;
+        case HitResult::ResizeBottomLeft:
+            return SDL_HITTEST_RESIZE_BOTTOMLEFT;
+        case HitResult::ResizeLeft:
+            return SDL_HITTEST_RESIZE_LEFT;
+        default:
+            return SDL_HITTEST_NORMAL;
+    }
+}
+
+// Only web pages leave the program through the desktop's browser.
+bool is_web_url(std::string_view url) {
+    return url.starts_with("https://") || url.starts_with("http://");
+}
+
+}  // namespace
+
+struct NativeWindow::Impl {
+    WindowOptions options;
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    std::unique_ptr<gui::Context> ctx;
+    Uint32 wake_event = 0;
+    bool close = false;
+    bool first_frame = true;
+    bool dirty = true;
+    bool backend_ready = false;
+    bool hit_test_installed = false;
+    std::vector<gui::Event> events;
+    std::vector<gui::DroppedFile> dropped;
+    mutable std::mutex regions_mutex;
+    std::vector<gui::Rect> drag_areas;
+    WindowGeometry normal;
+    std::optional<std::filesystem::path> state_path;
+    std::optional<std::string> state_error;
+    RgbaImage last;
+    std::array<SDL_Cursor*, cursor_count> cursors{};
+    gui::CursorIcon current_cursor = gui::CursorIcon::Default;
+    Uint64 start_ticks = SDL_GetPerformanceCounter();
+
+    ~Impl() {
+        if (ctx && backend_ready) {
+            gui::ImGuiScope scope(ctx->imgui());
+            ImGui_ImplOpenGL3_Shutdown();
+        }
+        ctx.reset();
+        for (auto* c : cursors) {
+            if (c != nullptr) SDL_FreeCursor(c);
+        }
+        if (gl != nullptr) SDL_GL_DeleteContext(gl);
+        if (window != nullptr) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    [[nodiscard]] bool maximized() const {
+        const auto flags = SDL_GetWindowFlags(window);
+        return (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN |
+                         SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+    }
+
+    void remember_normal_geometry() {
+        if (maximized()) return;
+        SDL_GetWindowPosition(window, &normal.x, &normal.y);
+        SDL_GetWindowSize(window, &normal.width, &normal.height);
+    }
+
+    [[nodiscard]] HitResult hit(gui::Vec2 p) const {
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        std::lock_guard lock(regions_mutex);
+        return hit_test(p, {static_cast<float>(w), static_cast<float>(h)},
+                        HitRegions{options.resize_border, maximized(), drag_areas});
+    }
+
+    void handle(const SDL_Event& e) {
+        if (e.type == wake_event) return;
+        switch (e.type) {
+            case SDL_QUIT:
+                close = true;
+                break;
+            case SDL_DROPFILE:
+                if (e.drop.file != nullptr) {
+                    dropped.push_back({std::string(e.drop.file), std::string(e.drop.file)});
+                    SDL_free(e.drop.file);
+                }
+                dirty = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) close = true;
+                if (e.window.event == SDL_WINDOWEVENT_MOVED ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    remember_normal_geometry();
+                }
+                dirty = true;
+                break;
+            default:
+                break;
+        }
+        if (auto event = event_from_sdl(e)) {
+            events.push_back(std::move(*event));
+            dirty = true;
+        }
+    }
+
+    void apply(const gui::FrameOutput& out) {
+        if (out.cursor != current_cursor) {
+            const auto index = static_cast<std::size_t>(out.cursor);
+            if (cursors[index] == nullptr)
+                cursors[index] = SDL_CreateSystemCursor(sdl_cursor(out.cursor));
+            if (cursors[index] != nullptr) SDL_SetCursor(cursors[index]);
+            current_cursor = out.cursor;
+        }
+        if (!out.copied_text.empty()) SDL_SetClipboardText(out.copied_text.c_str());
+        for (const auto& url : out.open_urls) {
+            if (is_web_url(url)) SDL_OpenURL(url.c_str());
+        }
+        for (const auto& command : out.commands) {
+            if (std::holds_alternative<gui::CloseWindow>(command)) {
+                close = true;
+            } else if (std::holds_alternative<gui::MinimizeWindow>(command)) {
+                SDL_MinimizeWindow(window);
+            } else if (const auto* m = std::get_if<gui::SetMaximized>(&command)) {
+                if (m->maximized) {
+                    SDL_MaximizeWindow(window);
+                } else {
+                    SDL_RestoreWindow(window);
+                }
+            }
+            // Moves and resizes go through the hit test: SDL 2 cannot start
+            // them on request.
+        }
+        {
+            std::lock_guard lock(regions_mutex);
+            drag_areas = out.drag_areas;
+        }
+        if (out.text_input_active && out.ime_rect) {
+            SDL_Rect r{static_cast<int>(out.ime_rect->min.x), static_cast<int>(out.ime_rect->min.y),
+                       static_cast<int>(out.ime_rect->width()),
+                       static_cast<int>(out.ime_rect->height())};
+            SDL_SetTextInputRect(&r);
+            // Keeps the caret blinking.
+            ctx->request_repaint_after(std::chrono::milliseconds(500));
+        }
+    }
+};
+
+tl::expected<std::unique_ptr<NativeWindow>, std::string> NativeWindow::open(
+    const WindowOptions& options) {
+    if (!options.app_id.empty()) {
+        SDL_SetHint("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str());
+        SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str());
+    }
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        return tl::unexpected(std::string("cannot start the video system: ") + SDL_GetError());
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->options = options;
+
+    SavedState saved;
+    if (options.persist) {
+        if (options.state_file) {
+            impl->state_path = *options.state_file;
+        } else if (auto path = state_file_path(options.app_name, process_environment())) {
+            impl->state_path = *path;
+        } else {
+            impl->state_error = path.error();
+        }
+        if (impl->state_path) {
+            if (auto loaded = load_state(*impl->state_path)) {
+                saved = std::move(*loaded);
+            } else {
+                impl->state_error = loaded.error();
+            }
+        }
+    }
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+    const int min_w = static_cast<int>(std::lround(options.min_inner_size.x));
+    const int min_h = static_cast<int>(std::lround(options.min_inner_size.y));
+    int w = static_cast<int>(std::lround(options.inner_size.x));
+    int h = static_cast<int>(std::lround(options.inner_size.y));
+    int x = static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    int y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.borderless) flags |= SDL_WINDOW_BORDERLESS;
+    if (saved.geometry) {
+        w = std::max(saved.geometry->width, min_w);
+        h = std::max(saved.geometry->height, min_h);
+        x = saved.geometry->x;
+        y = saved.geometry->y;
+        if (saved.geometry->maximized) flags |= SDL_WINDOW_MAXIMIZED;
+    }
+    impl->window = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
+    if (impl->window == nullptr)
+        return tl::unexpected(std::string("cannot open a window: ") + SDL_GetError());
+    SDL_SetWindowMinimumSize(impl->window, min_w, min_h);
+    if (options.icon && options.icon->width > 0 &&
+        options.icon->pixels.size() ==
+            std::size_t{options.icon->width} * options.icon->height * 4) {
+        auto& icon = *options.icon;
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint8_t*>(icon.pixels.data()), static_cast<int>(icon.width),
+            static_cast<int>(icon.height), 32, static_cast<int>(icon.width * 4),
+            SDL_PIXELFORMAT_RGBA32);
+        if (surface != nullptr) {
+            SDL_SetWindowIcon(impl->window, surface);
+            SDL_FreeSurface(surface);
+        }
+    }
+    impl->gl = SDL_GL_CreateContext(impl->window);
+    if (impl->gl == nullptr)
+        return tl::unexpected(std::string("cannot create an OpenGL context: ") + SDL_GetError());
+    SDL_GL_MakeCurrent(impl->window, impl->gl);
+    SDL_GL_SetSwapInterval(1);
+    impl->remember_normal_geometry();
+    if (saved.geometry) impl->normal = *saved.geometry;
+
+    impl->ctx = std::make_unique<gui::Context>();
+    {
+        gui::ImGuiScope scope(impl->ctx->imgui());
+        if (!ImGui_ImplOpenGL3_Init("#version 150"))
+            return tl::unexpected(std::string("cannot start the renderer"));
+        impl->backend_ready = true;
+    }
+    if (!saved.memory.empty()) {
+        auto loaded =
+            impl->ctx->write_memory([&](gui::Memory& m) { return m.load_persisted(saved.memory); });
+        if (!loaded) impl->state_error = loaded.error();
+    }
+    impl->wake_event = SDL_RegisterEvents(1);
+    if (impl->wake_event == static_cast<Uint32>(-1)) {
+        return tl::unexpected(std::string("cannot register the wake-up event"));
+    }
+    const SdlRepaintSink sink(impl->wake_event);
+    impl->ctx->repaint_scheduler()->set_waker([sink] { sink.request_repaint(); });
+    impl->ctx->set_clipboard_source([] {
+        char* text = SDL_GetClipboardText();
+        std::string copy = text != nullptr ? text : "";
+        SDL_free(text);
+        return copy;
+    });
+    if (options.borderless) {
+        impl->hit_test_installed =
+            SDL_SetWindowHitTest(
+                impl->window,
+                [](SDL_Window*, const SDL_Point* p, void* data) {
+                    const auto* self = static_cast<const Impl*>(data);
+                    return sdl_hit(self->hit({static_cast<float>(p->x), static_cast<float>(p->y)}));
+                },
+                impl.get()) == 0;
+    }
+    return std::unique_ptr<NativeWindow>(new NativeWindow(std::move(impl)));
+}
+
+NativeWindow::NativeWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+NativeWindow::~NativeWindow() = default;
+
+gui::Context& NativeWindow::ctx() {
+    return *impl_->ctx;
+}
+SdlRepaintSink NativeWindow::repaint_sink() const {
+    return SdlRepaintSink(impl_->wake_event);
+}
+bool NativeWindow::close_requested() const {
+    return impl_->close;
+}
+const std::optional<std::string>& NativeWindow::state_error() const {
+    return impl_->state_error;
+}
+HitResult NativeWindow::hit_test_at(gui::Vec2 point) const {
+    return impl_->hit(point);
+}
+bool NativeWindow::hit_test_installed() const {
+    return impl_->hit_test_installed;
+}
+RgbaImage NativeWindow::last_frame() const {
+    return impl_->last;
+}
+
+gui::Vec2 NativeWindow::inner_size() const {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(impl_->window, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+bool NativeWindow::step(const Build& build, std::chrono::milliseconds max_wait) {
+    using Clock = gui::RepaintScheduler::Clock;
+    auto& s = *impl_;
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) s.handle(e);
+    const auto scheduler = s.ctx->repaint_scheduler();
+    const auto end = Clock::now() + max_wait;
+    // Sleep until input arrives, a repaint falls due or the wait is over; a
+    // wake-up event only makes the loop look at the deadline again.
+    while (!s.dirty && !s.first_frame && !s.close) {
+        const auto now = Clock::now();
+        auto until = end;
+        if (const auto deadline = scheduler->deadline()) until = std::min(until, *deadline);
+        if (until <= now) break;
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - now);
+        if (SDL_WaitEventTimeout(
+                &e, static_cast<int>(std::min<std::int64_t>(wait.count(), INT32_MAX))) != 0) {
+            s.handle(e);
+            while (SDL_PollEvent(&e) != 0) s.handle(e);
+        }
+    }
+    const bool due = scheduler->take_if_due(Clock::now());
+    if (!s.dirty && !due && !s.first_frame) return false;
+    run_frame(build);
+    return true;
+}
+
+void NativeWindow::run_frame(const Build& build) {
+    auto& s = *impl_;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(s.window, &w, &h);
+    int dw = 0;
+    int dh = 0;
+    SDL_GL_GetDrawableSize(s.window, &dw, &dh);
+
+    gui::RawInput raw;
+    raw.time = static_cast<double>(SDL_GetPerformanceCounter() - s.start_ticks) /
+               static_cast<double>(SDL_GetPerformanceFrequency());
+    raw.screen_size = {static_cast<float>(w), static_cast<float>(h)};
+    raw.events = std::move(s.events);
+    s.events.clear();
+    raw.dropped_files = std::move(s.dropped);
+    s.dropped.clear();
+    raw.modifiers = modifiers_from_sdl(static_cast<Uint16>(SDL_GetModState()));
+    const auto flags = SDL_GetWindowFlags(s.window);
+    raw.viewport.maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+    raw.viewport.fullscreen =
+        (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+    raw.viewport.focused = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(s.window, &x, &y);
+    raw.viewport.outer_rect =
+        gui::Rect::from_min_size({static_cast<float>(x), static_cast<float>(y)}, raw.screen_size);
+
+    gui::ImGuiScope scope(s.ctx->imgui());
+    SDL_GL_MakeCurrent(s.window, s.gl);
+    ImGui_ImplOpenGL3_NewFrame();
+    if (s.ctx->take_fonts_changed() && !s.first_frame) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+    s.first_frame = false;
+    s.dirty = false;
+    const auto out = s.ctx->run(std::move(raw), build);
+    s.apply(out);
+
+    ImDrawData* dd = s.ctx->draw_data();
+    dd->FramebufferScale = ImVec2(w > 0 ? static_cast<float>(dw) / static_cast<float>(w) : 1.0F,
+                                  h > 0 ? static_cast<float>(dh) / static_cast<float>(h) : 1.0F);
+    glViewport(0, 0, dw, dh);
+    glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(dd);
+    if (s.options.capture_frames && dw > 0 && dh > 0) {
+        auto& img = s.last;
+        img.width = static_cast<std::uint32_t>(dw);
+        img.height = static_cast<std::uint32_t>(dh);
+        img.pixels.resize(std::size_t{img.width} * img.height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+        // OpenGL counts rows from the bottom.
+        const std::size_t row = std::size_t{img.width} * 4;
+        for (std::uint32_t r = 0; r < img.height / 2; ++r) {
+            std::swap_ranges(
+                img.pixels.begin() + static_cast<std::ptrdiff_t>(r * row),
+                img.pixels.begin() + static_cast<std::ptrdiff_t>((r + 1) * row),
+                img.pixels.begin() + static_cast<std::ptrdiff_t>((img.height - 1 - r) * row));
+        }
+    }
+    SDL_GL_SwapWindow(s.window);
+}
+
+void NativeWindow::run(const Build& build) {
+    while (!impl_->close) step(build, std::chrono::hours(1));
+    if (auto saved = save_state_now(); !saved) impl_->state_error = saved.error();
+}
+
+tl::expected<void, std::string> NativeWindow::save_state_now() {
+    auto& s = *impl_;
+    if (!s.state_path) return {};
+    s.remember_normal_geometry();
+    SavedState state;
+    state.geometry = s.normal;
+    state.geometry->maximized = s.maximized();
+    state.memory = s.ctx->read_memory([](const gui::Memory& m) { return m.save_persisted(); });
+    return save_state(*s.state_path, state);
+}
+
+}  // namespace ondrel::window

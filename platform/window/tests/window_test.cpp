@@ -1,0 +1,274 @@
+#include <png.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ondrel/window/native_window.hpp"
+#include "xvfb.hpp"
+
+// The GL driver and D-Bus keep allocations until exit by design; leak checks
+// stay on for the toolkit's own tests.
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
+namespace ondrel::window {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool write_png(const std::filesystem::path& path, const RgbaImage& img) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, img.width, img.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (std::uint32_t y = 0; y < img.height; ++y) {
+        png_write_row(png, img.pixels.data() + std::size_t{y} * img.width * 4);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+struct Pixel {
+    int r, g, b;
+};
+
+Pixel pixel_at(const RgbaImage& img, int x, int y) {
+    const auto* p = img.pixels.data() + (std::size_t(y) * img.width + std::size_t(x)) * 4;
+    return {p[0], p[1], p[2]};
+}
+
+void expect_colour(const RgbaImage& img, int x, int y, gui::Color32 c, const char* what) {
+    const Pixel p = pixel_at(img, x, y);
+    EXPECT_NEAR(p.r, c.r, 2) << what;
+    EXPECT_NEAR(p.g, c.g, 2) << what;
+    EXPECT_NEAR(p.b, c.b, 2) << what;
+}
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!testing::have_xvfb())
+            GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh)";
+        server_ = std::make_unique<testing::Xvfb>();
+        ASSERT_TRUE(server_->running());
+        dir_ = std::filesystem::temp_directory_path() /
+               ("ondrel-window-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    WindowOptions options(gui::Vec2 size) const {
+        WindowOptions o;
+        o.title = "Ondrel test";
+        o.app_id = "org.example.ondrel";
+        o.inner_size = size;
+        o.min_inner_size = {200, 150};
+        o.state_file = dir_ / "window-state.json";
+        return o;
+    }
+
+    std::unique_ptr<testing::Xvfb> server_;
+    std::filesystem::path dir_;
+};
+
+const gui::Color32 background = gui::Color32::from_hex(0x0E0F14);
+const gui::Color32 accent = gui::Color32::from_hex(0x4F5DF0);
+const gui::Color32 success = gui::Color32::from_hex(0x34D399);
+const gui::Color32 card = gui::Color32::from_hex(0x1D202A);
+const gui::Color32 text_colour = gui::Color32::from_hex(0xF4F5FA);
+
+std::vector<std::uint8_t> read_file(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(WindowTest, DrawsTheGalleryIntoARealWindow) {
+    auto o = options({640, 400});
+    o.capture_frames = true;
+    auto opened = NativeWindow::open(o);
+    ASSERT_TRUE(opened) << opened.error();
+    auto& window = **opened;
+    static const std::vector<std::uint8_t> font =
+        read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    if (!font.empty())
+        window.ctx().add_font(gui::FontFamily::Proportional, "DejaVu Sans", font, 16.0F);
+
+    std::string url = "rtsp://camera.local/stream";
+    const gui::Id popup = gui::Id::from_text("gallery-menu");
+    window.ctx().open_popup(popup);
+    const auto build = [&](gui::Ui& ui) {
+        gui::Painter p = ui.painter();
+        const gui::Vec2 size = ui.ctx().input().screen_size();
+        p.rect_filled(gui::Rect{{0, 0}, size}, {}, background);
+        p.text({24, 16}, gui::Align2::left_top(),
+               "Ondrel toolkit gallery \xE2\x80\x94 text, shapes, field, popup",
+               gui::FontId{18.0F, gui::FontFamily::Proportional, {}}, text_colour);
+        // Per-corner radii, an outside stroke.
+        p.rect(gui::Rect{{40, 60}, {240, 160}}, gui::CornerRadius{28, 4, 4, 28}, accent,
+               gui::Stroke{3.0F, gui::Color32::from_hex(0x94A3FF)}, gui::StrokeKind::Outside);
+        // A card with its shadow.
+        p.shadow(gui::Rect{{300, 60}, {600, 160}}, gui::CornerRadius::same(10),
+                 gui::Shadow{{0, 10}, 30, 0, gui::Color32::from_rgba_premultiplied(0, 0, 0, 150)});
+        p.rect(gui::Rect{{300, 60}, {600, 160}}, gui::CornerRadius::same(10), card,
+               gui::Stroke{1.0F, gui::Color32::from_hex(0x2D313F)}, gui::StrokeKind::Inside);
+        p.text({320, 80}, gui::Align2::left_top(), "Card with a shadow", gui::FontId{15.0F, {}, {}},
+               text_colour);
+        p.circle({560, 130}, 14.0F, success, {});
+        // A text field and a popup under a button.
+        ui.add_space(190.0F);
+        ui.horizontal([&](gui::Ui& row) {
+            row.add_space(40.0F);
+            gui::TextEditOptions edit;
+            edit.desired_width = 300.0F;
+            edit.hint = "rtsp://";
+            (void)row.text_edit_singleline(url, edit, gui::Id::from_text("url"));
+            const auto anchor = row.button("Menu");
+            row.popup_below(popup, anchor, 160.0F, [](gui::Ui& menu) {
+                (void)menu.button("Copy summary");
+                (void)menu.button("Open report");
+                menu.label_styled("Elided: a very long menu label that does not fit",
+                                  gui::FontId{13.0F, {}, {}}, text_colour, gui::TextWrap::Elide);
+            });
+        });
+    };
+    window.run_frame(build);
+    window.run_frame(build);
+    const RgbaImage img = window.last_frame();
+    ASSERT_EQ(img.width, 640U);
+    ASSERT_EQ(img.height, 400U);
+
+    const auto out_dir = std::filesystem::path(ONDREL_SCREENSHOT_DIR);
+    std::filesystem::create_directories(out_dir);
+    ASSERT_TRUE(write_png(out_dir / "gallery.png", img));
+
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
+        colours.insert(std::uint32_t{img.pixels[i]} << 16U |
+                       std::uint32_t{img.pixels[i + 1]} << 8U | img.pixels[i + 2]);
+    }
+    EXPECT_GT(colours.size(), 20U) << "the frame looks blank";
+    expect_colour(img, 5, 395, background, "background");
+    expect_colour(img, 140, 110, accent, "rounded rectangle");
+    expect_colour(img, 560, 130, success, "circle");
+    expect_colour(img, 450, 145, card, "card");
+    // The rounded corner leaves the background in the rectangle's corner, the
+    // square corner does not.
+    expect_colour(img, 42, 62, background, "rounded corner");
+    expect_colour(img, 238, 62, accent, "square corner");
+    // The outside stroke lies beyond the fill.
+    expect_colour(img, 140, 161, gui::Color32::from_hex(0x94A3FF), "outside stroke");
+}
+
+TEST_F(WindowTest, ADelayedRepaintWakesTheSleepingLoop) {
+    auto opened = NativeWindow::open(options({320, 200}));
+    ASSERT_TRUE(opened) << opened.error();
+    auto& window = **opened;
+    int frames = 0;
+    const auto build = [&](gui::Ui& ui) {
+        ++frames;
+        ui.label("tick");
+    };
+    ASSERT_TRUE(window.step(build, 0ms));
+    while (window.step(build, 0ms)) {
+    }
+    const int settled = frames;
+    // Nothing pending: the loop sleeps through the whole wait.
+    EXPECT_FALSE(window.step(build, 50ms));
+    EXPECT_EQ(frames, settled);
+
+    const auto t0 = std::chrono::steady_clock::now();
+    window.ctx().request_repaint_after(150ms);
+    EXPECT_TRUE(window.step(build, 10s));
+    const auto waited = std::chrono::steady_clock::now() - t0;
+    EXPECT_GE(waited, 140ms);
+    EXPECT_LT(waited, 8s);
+    EXPECT_EQ(frames, settled + 1);
+
+    // A request from another thread cuts a long sleep short.
+    auto scheduler = window.ctx().repaint_scheduler();
+    std::thread worker([scheduler] {
+        std::this_thread::sleep_for(100ms);
+        scheduler->request_repaint();
+    });
+    const auto t1 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(window.step(build, 20s));
+    EXPECT_LT(std::chrono::steady_clock::now() - t1, 15s);
+    worker.join();
+    EXPECT_EQ(frames, settled + 2);
+}
+
+TEST_F(WindowTest, GeometryAndPersistedMemorySurviveARestart) {
+    const gui::Id key = gui::Id::from_text("ecomp.language.selection");
+    {
+        auto opened = NativeWindow::open(options({500, 300}));
+        ASSERT_TRUE(opened) << opened.error();
+        auto& window = **opened;
+        EXPECT_FALSE(window.state_error());
+        window.run_frame([&](gui::Ui& ui) {
+            ui.ctx().write_memory(
+                [&](gui::Memory& m) { m.insert_persisted<std::string>(key, "ja"); });
+        });
+        ASSERT_TRUE(window.save_state_now());
+    }
+    auto o = options({900, 700});
+    auto opened = NativeWindow::open(o);
+    ASSERT_TRUE(opened) << opened.error();
+    auto& window = **opened;
+    EXPECT_FALSE(window.state_error());
+    EXPECT_EQ(window.inner_size(), (gui::Vec2{500, 300}));
+    EXPECT_EQ(window.ctx().read_memory(
+                  [&](const gui::Memory& m) { return m.get_persisted<std::string>(key); }),
+              "ja");
+}
+
+TEST_F(WindowTest, ABrokenStateFileStartsClean) {
+    std::filesystem::create_directories(dir_);
+    std::ofstream(dir_ / "window-state.json") << "{not json";
+    auto opened = NativeWindow::open(options({400, 300}));
+    ASSERT_TRUE(opened) << opened.error();
+    ASSERT_TRUE((*opened)->state_error());
+    EXPECT_NE((*opened)->state_error()->find("window-state.json"), std::string::npos);
+    EXPECT_EQ((*opened)->inner_size(), (gui::Vec2{400, 300}));
+}
+
+TEST_F(WindowTest, TheBorderlessWindowAnswersItsHitTest) {
+    auto opened = NativeWindow::open(options({400, 300}));
+    ASSERT_TRUE(opened) << opened.error();
+    auto& window = **opened;
+    EXPECT_TRUE(window.hit_test_installed());
+    window.run_frame([](gui::Ui& ui) {
+        ui.ctx().add_window_drag_area(gui::Rect{{0, 0}, {400, 32}});
+    });
+    EXPECT_EQ(window.hit_test_at({200, 16}), HitResult::Draggable);
+    EXPECT_EQ(window.hit_test_at({200, 150}), HitResult::Normal);
+    EXPECT_EQ(window.hit_test_at({399, 150}), HitResult::ResizeRight);
+    EXPECT_EQ(window.hit_test_at({1, 1}), HitResult::ResizeTopLeft);
+    // The areas are the last frame's: a frame without them ends the drag area.
+    window.run_frame([](gui::Ui&) {});
+    EXPECT_EQ(window.hit_test_at({200, 16}), HitResult::Normal);
+}
+
+}  // namespace
+}  // namespace ondrel::window
