@@ -9,12 +9,16 @@ packages=(
   clang-14 libclang-rt-14-dev clang-format-14
   # libraries
   libfmt-dev libexpected-dev libasio-dev libssl-dev uuid-dev zlib1g-dev libpng-dev
+  # the window: Dear ImGui (with Debian's stb), SDL2 and OpenGL
+  libimgui-dev libstb-dev libsdl2-dev libgl-dev libgl1-mesa-dri
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   # real peers and capture tools for tests and fixtures
   python3 python3-gi gir1.2-gst-rtsp-server-1.0 gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav ffmpeg tcpdump tshark
+  # a real window for the screenshot test: X server without a screen, Mesa's llvmpipe
+  xvfb xauth fonts-dejavu-core
 )
 
 sudo_cmd=()

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ondrel/gui/geometry.hpp"
+#include "ondrel/gui/id.hpp"
+#include "ondrel/gui/shape.hpp"
+
+namespace ondrel::gui {
+
+enum class Role : std::uint8_t {
+    Label,
+    Button,
+    Checkbox,
+    TextInput,
+    ComboBox,
+    ListItem,
+    Link,
+    Image,
+    ScrollBar,
+    Tab,
+    Menu,
+    MenuItem,
+    Slider,
+    ProgressBar,
+    Tooltip,
+    Window,
+    Group,
+    Other
+};
+
+// What a widget tells assistive technology about itself.
+struct WidgetInfo {
+    Id id;
+    Role role = Role::Other;
+    std::string_view label;
+    std::optional<std::string_view> value;
+    bool enabled = true;
+    bool masked = false;  // a secret: its value is never recorded
+    bool invalid = false;
+    std::string_view description;
+    Rect rect;
+};
+
+struct AccessNode {
+    Id id;
+    Role role = Role::Other;
+    PoolRange label;
+    std::optional<PoolRange> value;
+    bool enabled = true;
+    bool masked = false;
+    bool invalid = false;
+    bool focused = false;
+    PoolRange description;
+    Rect rect;
+};
+
+class AccessibilityLog {
+  public:
+    [[nodiscard]] std::span<const AccessNode> nodes() const { return nodes_; }
+    [[nodiscard]] std::string_view text(PoolRange r) const {
+        return {text_.data() + r.offset, r.count};
+    }
+    // The latest record for the id: a later record refines an earlier one.
+    [[nodiscard]] const AccessNode* find(Id id) const;
+    void record(const WidgetInfo& info, bool focused);
+    void clear();
+
+  private:
+    PoolRange add(std::string_view s);
+    std::vector<AccessNode> nodes_;
+    std::string text_;
+};
+
+}  // namespace ondrel::gui

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <imgui.h>
+
+#include "ondrel/gui/context.hpp"
+#include "ondrel/gui/ui.hpp"
+
+namespace ondrel::gui {
+
+struct PointerAction {
+    Vec2 pos;
+    PointerButton button = PointerButton::Primary;
+    bool pressed = false;
+    Id top;      // the widget the point hits, by last frame's widgets
+    Id claimed;  // the widget that took the press in this pass
+};
+
+struct InteractionState {
+    Id pressed_id;
+    Vec2 press_origin;
+    double press_time = 0.0;
+    bool is_drag = false;
+    Id last_click_id;
+    double last_click_time = -1.0;
+    Vec2 last_click_pos;
+    Id focused;
+    Id open_popup;
+    std::optional<Vec2> pointer_pos;
+    bool buttons_down[3] = {false, false, false};
+    bool keys_down[static_cast<int>(Key::Count)] = {};
+    double last_time = -1.0;
+};
+
+struct WidgetRecord {
+    Id id;
+    Rect rect;  // already clipped
+    LayerId layer;
+    Sense sense;
+    std::uint32_t rank = 0;  // paint order of the layer: higher is on top
+};
+
+struct AreaRecord {
+    LayerId layer;
+    Rect rect;
+};
+
+struct FontEntry {
+    FontFamily family = FontFamily::Proportional;
+    std::string name;
+    ImFont* font = nullptr;
+};
+
+struct Context::State {
+    ImGuiContext* imgui = nullptr;
+    std::shared_ptr<RepaintScheduler> repaint = std::make_shared<RepaintScheduler>();
+
+    // Frame and pass.
+    RawInput raw;
+    InputFrame input;
+    std::size_t max_passes = 2;
+    std::size_t pass_index = 0;
+    std::uint64_t cumulative_passes = 0;
+    std::uint64_t frame_nr = 0;
+    bool discard = false;
+    std::vector<std::string> discard_reasons;
+    FrameOutput output;
+
+    // Interaction: the state at the frame's start and the working copy a pass
+    // changes; only the last pass's copy is kept.
+    InteractionState frame_start;
+    InteractionState now;
+    Id focused_prev_frame;
+    Id focus_request;
+    Id focus_lock_id;
+    FocusLock focus_lock;
+    std::vector<PointerAction> actions;
+    Id hover_top;
+    std::vector<WidgetRecord> widgets;
+    std::vector<WidgetRecord> prev_widgets;
+    std::vector<LayerId> prev_layer_order;  // paint order of the last frame
+    std::vector<Id> focus_order;
+    std::vector<Id> prev_focus_order;
+    std::vector<LayerId> layer_uses;  // layers in order of first use this pass
+    Id seen_focus_prev;               // focus as last frame's widgets saw it
+    std::vector<AreaRecord> areas;
+    std::vector<AreaRecord> prev_areas;
+    bool popup_seen = false;
+
+    // Style.
+    std::shared_ptr<const Style> dark_style = std::make_shared<const Style>(Style::dark());
+    std::shared_ptr<const Style> light_style = std::make_shared<const Style>(Style::light());
+    ThemePreference preference = ThemePreference::Dark;
+    Theme system_theme = Theme::Dark;
+    TextOptions dark_text_options;
+    TextOptions light_text_options;
+
+    // Fonts and text.
+    std::vector<FontEntry> fonts;
+    bool fonts_changed = true;
+    bool atlas_dirty = false;
+    std::vector<GalleyRow> rows;
+
+    // Logs.
+    ShapeLog shapes;
+    AccessibilityLog accessibility;
+
+    // ImGui windows that host ImGui's own widgets, one per layer.
+    std::unordered_map<std::uint64_t, std::string> layer_windows;
+    std::vector<LayerId> imgui_layers_this_pass;
+
+    // Rendering.
+    std::vector<std::unique_ptr<ImDrawList>> draw_list_pool;
+    std::vector<ImDrawList*> draw_lists;
+    ImDrawData draw_data;
+
+    std::function<std::string()> clipboard_source;
+    std::string clipboard_buffer;
+
+    [[nodiscard]] Theme active_theme() const {
+        if (preference == ThemePreference::Dark) return Theme::Dark;
+        if (preference == ThemePreference::Light) return Theme::Light;
+        return system_theme;
+    }
+    [[nodiscard]] const FontEntry& font_entry(const FontId& font, std::uint16_t* index) const;
+    [[nodiscard]] Id top_hit(Vec2 pos) const;
+    // Begins (or re-enters) the ImGui window that hosts a layer's ImGui widgets.
+    void begin_layer_window(LayerId layer, Rect rect);
+    void hide_key_from_imgui(Key key) const;
+    void note_layer(LayerId layer);
+    [[nodiscard]] std::uint32_t layer_rank(LayerId layer) const;
+    [[nodiscard]] const WidgetRecord* prev_widget(Id id) const;
+};
+
+}  // namespace ondrel::gui

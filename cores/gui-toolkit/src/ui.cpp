@@ -1,0 +1,376 @@
+#include "ondrel/gui/ui.hpp"
+
+#include <cmath>
+
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include "context_state.hpp"
+#include "imgui_scope.hpp"
+
+namespace ondrel::gui {
+
+const std::any* UiStackEntry::tag(std::string_view key) const {
+    for (const auto& [k, v] : tags) {
+        if (k == key) return &v;
+    }
+    return nullptr;
+}
+
+Ui::Ui(Context& ctx, LayerId layer, Id id, Rect max_rect, Rect clip, Layout layout, UiKind kind,
+       const UiStackEntry* parent, std::shared_ptr<const Style> style, bool enabled)
+    : ctx_(&ctx),
+      layer_(layer),
+      clip_(clip),
+      layout_(layout),
+      enabled_(enabled),
+      style_(std::move(style)) {
+    stack_.id = id;
+    stack_.kind = kind;
+    stack_.max_rect = max_rect;
+    stack_.parent = parent;
+    cursor_ = layout.direction == Direction::RightToLeft ? Vec2{max_rect.max.x, max_rect.min.y}
+              : layout.direction == Direction::BottomUp  ? Vec2{max_rect.min.x, max_rect.max.y}
+                                                         : max_rect.min;
+    min_rect_ = {cursor_, cursor_};
+    item_spacing_ = style_->spacing.item_spacing;
+}
+
+Painter Ui::painter() const {
+    return Painter(*ctx_, layer_, clip_);
+}
+
+void Ui::set_style(std::shared_ptr<const Style> style) {
+    if (style) style_ = std::move(style);
+}
+
+Vec2 Ui::available_size() const {
+    const Rect m = stack_.max_rect;
+    switch (layout_.direction) {
+        case Direction::RightToLeft:
+            return {cursor_.x - m.min.x, m.max.y - cursor_.y};
+        case Direction::BottomUp:
+            return {m.max.x - cursor_.x, cursor_.y - m.min.y};
+        default:
+            return {m.max.x - cursor_.x, m.max.y - cursor_.y};
+    }
+}
+
+Id Ui::next_auto_id() {
+    return stack_.id.with(auto_id_counter_++);
+}
+
+namespace {
+
+float place_cross(Align align, float min, float max, float size) {
+    if (!std::isfinite(max) || align == Align::Min) return min;
+    if (align == Align::Center) return (min + max) * 0.5F - size * 0.5F;
+    return max - size;
+}
+
+}  // namespace
+
+Rect Ui::allocate_space(Vec2 desired) {
+    const Rect m = stack_.max_rect;
+    Rect r;
+    switch (layout_.direction) {
+        case Direction::TopDown:
+        case Direction::BottomUp: {
+            float w = desired.x;
+            if (layout_.cross_justify && std::isfinite(m.max.x)) w = std::max(w, m.max.x - m.min.x);
+            const float x = place_cross(layout_.cross_align, m.min.x, m.max.x, w);
+            if (layout_.direction == Direction::TopDown) {
+                r = Rect::from_min_size({x, cursor_.y}, {w, desired.y});
+                cursor_.y = r.max.y + item_spacing_.y;
+            } else {
+                r = Rect::from_min_size({x, cursor_.y - desired.y}, {w, desired.y});
+                cursor_.y = r.min.y - item_spacing_.y;
+            }
+            break;
+        }
+        case Direction::LeftToRight:
+        case Direction::RightToLeft: {
+            float h = desired.y;
+            if (layout_.cross_justify && std::isfinite(m.max.y)) h = std::max(h, m.max.y - m.min.y);
+            const float y = place_cross(layout_.cross_align, m.min.y, m.max.y, h);
+            if (layout_.direction == Direction::LeftToRight) {
+                r = Rect::from_min_size({cursor_.x, y}, {desired.x, h});
+                cursor_.x = r.max.x + item_spacing_.x;
+            } else {
+                r = Rect::from_min_size({cursor_.x - desired.x, y}, {desired.x, h});
+                cursor_.x = r.min.x - item_spacing_.x;
+            }
+            break;
+        }
+    }
+    min_rect_ = min_rect_.union_with(r);
+    return r;
+}
+
+Response Ui::allocate_exact_size(Vec2 size, Sense sense) {
+    const Rect r = allocate_space(size);
+    return interact(r, next_auto_id(), sense);
+}
+
+Response Ui::allocate_rect(Rect rect, Sense sense) {
+    advance_past(rect);
+    return interact(rect, next_auto_id(), sense);
+}
+
+void Ui::advance_past(Rect rect) {
+    expand_to_include(rect);
+    switch (layout_.direction) {
+        case Direction::TopDown:
+            cursor_.y = std::max(cursor_.y, rect.max.y + item_spacing_.y);
+            break;
+        case Direction::BottomUp:
+            cursor_.y = std::min(cursor_.y, rect.min.y - item_spacing_.y);
+            break;
+        case Direction::LeftToRight:
+            cursor_.x = std::max(cursor_.x, rect.max.x + item_spacing_.x);
+            break;
+        case Direction::RightToLeft:
+            cursor_.x = std::min(cursor_.x, rect.min.x - item_spacing_.x);
+            break;
+    }
+}
+
+Response Ui::interact(Rect rect, Id id, Sense sense) {
+    return ctx_->interact(layer_, clip_, enabled_, id, rect, sense);
+}
+
+void Ui::add_space(float amount) {
+    switch (layout_.direction) {
+        case Direction::TopDown:
+            cursor_.y += amount;
+            break;
+        case Direction::BottomUp:
+            cursor_.y -= amount;
+            break;
+        case Direction::LeftToRight:
+            cursor_.x += amount;
+            break;
+        case Direction::RightToLeft:
+            cursor_.x -= amount;
+            break;
+    }
+}
+
+void Ui::expand_to_include(Rect rect) {
+    min_rect_ = min_rect_.union_with(rect);
+}
+
+Ui Ui::new_child(UiBuilder builder) {
+    const Rect m = stack_.max_rect;
+    Rect available{cursor_, m.max};
+    if (layout_.direction == Direction::RightToLeft)
+        available = {{m.min.x, cursor_.y}, {cursor_.x, m.max.y}};
+    if (layout_.direction == Direction::BottomUp)
+        available = {{cursor_.x, m.min.y}, {m.max.x, cursor_.y}};
+    const Id id = builder.id_salt ? stack_.id.with(*builder.id_salt) : next_auto_id();
+    const Rect clip = builder.clip_rect ? clip_.intersect(*builder.clip_rect) : clip_;
+    Ui child(*ctx_, builder.layer.value_or(layer_), id, builder.max_rect.value_or(available), clip,
+             builder.layout.value_or(layout_), builder.kind, &stack_, style_,
+             enabled_ && !builder.disabled);
+    child.stack_.tags = std::move(builder.tags);
+    child.item_spacing_ = item_spacing_;
+    return child;
+}
+
+Response Ui::child(UiBuilder builder, const std::function<void(Ui&)>& body) {
+    Ui c = new_child(std::move(builder));
+    body(c);
+    const Rect used = c.min_rect();
+    advance_past(used);
+    return ctx_->interact(layer_, clip_, enabled_, c.id(), used, Sense::hover());
+}
+
+Response Ui::horizontal(const std::function<void(Ui&)>& body) {
+    UiBuilder b;
+    b.layout = Layout::left_to_right(Align::Center);
+    const float row = style_->spacing.interact_size.y;
+    b.max_rect = Rect{cursor_, {stack_.max_rect.max.x, cursor_.y + row}};
+    return child(std::move(b), body);
+}
+
+Response Ui::vertical(const std::function<void(Ui&)>& body) {
+    UiBuilder b;
+    b.layout = Layout::top_down(Align::Min);
+    return child(std::move(b), body);
+}
+
+Response Ui::label(std::string_view text) {
+    return label_styled(text, style_->font_for(TextStyle::Body), style_->visuals.text_color(),
+                        TextWrap::None);
+}
+
+Response Ui::label_styled(std::string_view text, const FontId& font, Color32 color, TextWrap wrap) {
+    const float max_width = available_width();
+    const Galley g = ctx_->layout(text, font, wrap, max_width);
+    const Rect r = allocate_space(g.size);
+    if (is_rect_visible(r)) {
+        Painter p = painter();
+        if (!enabled_) p.set_opacity(0.5F);
+        p.galley(r.min, g, color);
+    }
+    const Response resp = interact(r, next_auto_id(), Sense::hover());
+    record({resp.id, Role::Label, text, std::nullopt, enabled_, false, false, {}, r});
+    return resp;
+}
+
+Response Ui::button(std::string_view text) {
+    const auto& st = *style_;
+    const FontId font = st.font_for(TextStyle::Button);
+    const Galley g = ctx_->layout(text, font, TextWrap::None, 0.0F);
+    const Vec2 pad = st.spacing.button_padding;
+    const Vec2 size{g.size.x + 2.0F * pad.x,
+                    std::max(g.size.y + 2.0F * pad.y, st.spacing.interact_size.y)};
+    const Rect r = allocate_space(size);
+    const Response resp = interact(r, next_auto_id(), Sense::clickable());
+    if (is_rect_visible(r)) {
+        const auto& w = st.visuals.widgets;
+        const WidgetVisuals& v = !enabled_                        ? w.noninteractive
+                                 : resp.is_pointer_button_down_on ? w.active
+                                 : resp.hovered || resp.has_focus ? w.hovered
+                                                                  : w.inactive;
+        Painter p = painter();
+        if (!enabled_) p.set_opacity(0.5F);
+        p.rect(r.expand(v.expansion), v.corner_radius, v.weak_bg_fill, v.bg_stroke,
+               StrokeKind::Inside);
+        p.galley({r.center().x - g.size.x * 0.5F, r.center().y - g.size.y * 0.5F}, g,
+                 st.visuals.override_text_color.value_or(v.fg_stroke.color));
+    }
+    record({resp.id, Role::Button, text, std::nullopt, enabled_, false, false, {}, r});
+    return resp;
+}
+
+Response Ui::text_edit_singleline(std::string& text, const TextEditOptions& options, Id id) {
+    const auto& st = *style_;
+    const FontId font = options.font.value_or(st.font_for(TextStyle::Body));
+    const Vec2 size{options.desired_width, font.size + 2.0F * options.margin.y};
+    const Rect r = allocate_space(size);
+    Response resp = interact(r, id, Sense{true, false, true});
+    if (options.frame && is_rect_visible(r)) {
+        const auto& v = st.visuals;
+        const Stroke stroke = resp.has_focus ? v.selection.stroke : v.widgets.inactive.bg_stroke;
+        painter().rect(r, v.widgets.inactive.corner_radius, v.text_edit_bg_color, stroke,
+                       StrokeKind::Inside);
+    }
+
+    auto& s = ctx_->state();
+    ImGuiScope scope(s.imgui);
+    s.begin_layer_window(layer_, Rect{{0.0F, 0.0F}, s.raw.screen_size});
+    const Rect clip = clip_.intersect(Rect{{0.0F, 0.0F}, s.raw.screen_size});
+    ImGui::PushClipRect(to_imgui(clip.min), to_imgui(clip.max), false);
+    std::uint16_t font_index = 0;
+    ImFont* im_font = s.font_entry(font, &font_index).font;
+    ImGui::PushFont(im_font);
+    ImGui::SetWindowFontScale(font.size / im_font->FontSize);
+    const Color32 text_color = options.text_color.value_or(st.visuals.text_color());
+    const Color32 hint_color = options.hint_color.value_or(st.visuals.weak_text_color_or_default());
+    ImGui::PushStyleColor(ImGuiCol_Text,
+                          to_imgui(enabled_ ? text_color : text_color.gamma_multiply(0.5F)));
+    ImGui::PushStyleColor(ImGuiCol_TextDisabled, to_imgui(hint_color));
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, to_imgui(st.visuals.selection.bg_fill));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, to_imgui(options.margin));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0F);
+    ImGui::SetCursorScreenPos(to_imgui(r.min));
+    ImGui::SetNextItemWidth(r.width());
+    ImGui::PushOverrideID(static_cast<ImGuiID>(id.value() ^ (id.value() >> 32U)));
+    const ImGuiID imgui_id = ImGui::GetID("##edit");
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    const bool want_focus = ctx_->has_focus(id) && enabled_;
+    if (want_focus && g.ActiveId != imgui_id) {
+        // ImGui takes a focus request on the next frame.
+        ImGui::SetKeyboardFocusHere();
+        ctx_->request_repaint();
+    } else if (!want_focus && g.ActiveId == imgui_id) {
+        ImGui::ClearActiveID();
+    }
+    ImGuiInputTextFlags flags = ImGuiInputTextFlags_None;
+    if (options.password) flags |= ImGuiInputTextFlags_Password;
+    if (!options.interactive || !enabled_) flags |= ImGuiInputTextFlags_ReadOnly;
+    s.clipboard_buffer.assign(options.hint);
+    const bool edited =
+        ImGui::InputTextWithHint("##edit", s.clipboard_buffer.c_str(), &text, flags);
+    const bool active = ImGui::IsItemActive();
+    const bool deactivated = ImGui::IsItemDeactivated();
+    ImGui::PopID();
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor(4);
+    ImGui::SetWindowFontScale(1.0F);
+    ImGui::PopFont();
+    ImGui::PopClipRect();
+    ImGui::End();
+
+    if (active && enabled_) {
+        ctx_->request_focus(id);
+        s.output.text_input_active = true;
+        s.output.ime_rect = r;
+    } else if (deactivated) {
+        ctx_->surrender_focus(id);
+    }
+    resp.has_focus = ctx_->has_focus(id);
+    if (edited) resp.mark_changed();
+    const std::string_view label = options.label.empty() ? options.hint : options.label;
+    record({id, Role::TextInput, label, std::string_view(text), enabled_, options.password,
+            options.invalid, options.description, r});
+    return resp;
+}
+
+void Ui::separator() {
+    const float w = std::isfinite(available_width()) ? available_width() : 0.0F;
+    const Rect r = allocate_space({w, 1.0F});
+    painter().line_segment({r.min.x, r.center().y}, {r.max.x, r.center().y},
+                           style_->visuals.widgets.noninteractive.bg_stroke);
+}
+
+bool Ui::popup_below(Id popup_id, const Response& anchor, float width,
+                     const std::function<void(Ui&)>& body) {
+    auto& s = ctx_->state();
+    if (!ctx_->is_popup_open(popup_id)) return false;
+    // A press outside both the popup (as last drawn) and its anchor closes it.
+    const AreaRecord* last = nullptr;
+    for (const auto& area : s.prev_areas) {
+        if (area.layer.id == popup_id) last = &area;
+    }
+    for (const auto& action : s.actions) {
+        if (!action.pressed || anchor.rect.contains(action.pos)) continue;
+        if (last == nullptr || !last->rect.contains(action.pos)) {
+            ctx_->close_popup(popup_id);
+            return false;
+        }
+    }
+    if (ctx_->input().consume_key(Modifiers::none(), Key::Escape)) {
+        ctx_->close_popup(popup_id);
+        return false;
+    }
+    s.popup_seen = true;
+    const auto& v = style_->visuals;
+    const Margin margin = style_->spacing.menu_margin;
+    AreaOptions area;
+    area.id = popup_id;
+    area.order = Order::Foreground;
+    area.pos = {anchor.rect.min.x, anchor.rect.max.y + 2.0F};
+    ctx_->show_area(area, [&](Ui& ui) {
+        ui.stack_.kind = UiKind::Popup;
+        ui.stack_.parent = &stack_;
+        Painter p = ui.painter();
+        const ShapeSlot frame = p.add_placeholder();
+        UiBuilder inner;
+        inner.max_rect = Rect{{area.pos.x + margin.left, area.pos.y + margin.top},
+                              {area.pos.x + width - margin.right, ui.max_rect().max.y}};
+        inner.layout = Layout{Direction::TopDown, Align::Min, true};
+        const Response content = ui.child(std::move(inner), body);
+        const Rect outer{area.pos, {area.pos.x + width, content.rect.max.y + margin.bottom}};
+        ui.expand_to_include(outer);
+        const Shape shapes[] = {ShadowShape{outer, v.menu_corner_radius, v.popup_shadow},
+                                RectShape{outer, v.menu_corner_radius, v.window_fill,
+                                          v.window_stroke, StrokeKind::Inside}};
+        p.set(frame, shapes);
+    });
+    return true;
+}
+
+}  // namespace ondrel::gui
