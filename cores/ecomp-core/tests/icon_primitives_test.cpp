@@ -324,7 +324,9 @@ TEST(PaintIcon, SquareAndResultRules) {
         {"negative", {{10, 0}, {0, 10}}, 1, true, false, {}, 0},
         {"NaN both", {{0, 0}, {nan, nan}}, 1, true, false, {}, 0},
         {"infinite", {{0, 0}, {inf, inf}}, 1, true, false, {}, 0},
-        {"NaN width, height 24", {{0, 0}, {nan, 24}}, 1, true, true, {nan, 0}, 1.2F},
+        {"NaN width, height 24", {{0, 0}, {nan, 24}}, 1, true, true, {0, 0}, 1.2F},
+        {"NaN left edge", {{nan, 10}, {40, 34}}, 1, true, true, {16, 10}, 1.2F},
+        {"no finite edge across", {{nan, 0}, {inf, 24}}, 1, true, false, {}, 0},
         {"30 x 18", {{0, 0}, {30, 18}}, 1, true, true, {6, 0}, 0.9F},
         {"id 230", {{0, 0}, {20, 20}}, ICON_NONE, false, false, {}, 0},
         {"id 255", {{0, 0}, {20, 20}}, 255, false, false, {}, 0},
@@ -340,9 +342,7 @@ TEST(PaintIcon, SquareAndResultRules) {
         const auto& ring = std::get<CircleShape>(shapes[0]);
         EXPECT_NEAR(ring.radius, 5.1F * c.unit, 1e-5F) << c.name;
         EXPECT_NEAR(ring.center.y, c.origin.y + 8.6F * c.unit, 1e-5F) << c.name;
-        if (!std::isnan(c.origin.x)) {
-            EXPECT_NEAR(ring.center.x, c.origin.x + 8.6F * c.unit, 1e-5F) << c.name;
-        }
+        EXPECT_NEAR(ring.center.x, c.origin.x + 8.6F * c.unit, 1e-5F) << c.name;
     }
     // The stroke of a 30 x 18 icon: unit 0.9 × 1.42.
     Drawing d;
