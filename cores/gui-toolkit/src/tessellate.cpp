@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include <imgui_internal.h>
 
@@ -38,6 +39,23 @@ void path_rounded_rect(ImDrawList* dl, const Rect& r, const Radii& radii) {
            {r.max.x, r.min.y});
     corner({r.max.x - radii.se, r.max.y - radii.se}, radii.se, 0.0F, 0.5F * pi, to_imgui(r.max));
     corner({r.min.x + radii.sw, r.max.y - radii.sw}, radii.sw, 0.5F * pi, pi, {r.min.x, r.max.y});
+}
+
+// ImGui anti-aliases a convex fill correctly only for points that run
+// clockwise on screen; a counter-clockwise list is fed in reverse.
+void fill_convex(ImDrawList* dl, std::span<const Vec2> points, Color32 fill) {
+    float twice_area = 0.0F;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Vec2 a = points[i];
+        const Vec2 b = points[(i + 1) % points.size()];
+        twice_area += a.x * b.y - b.x * a.y;
+    }
+    if (twice_area >= 0.0F) {
+        for (const auto p : points) dl->PathLineTo(to_imgui(p));
+    } else {
+        for (auto it = points.rbegin(); it != points.rend(); ++it) dl->PathLineTo(to_imgui(*it));
+    }
+    dl->PathFillConvex(to_imgui(fill));
 }
 
 void fill_rect(ImDrawList* dl, const Rect& r, CornerRadius radius, Color32 fill,
@@ -81,10 +99,8 @@ void emit(ImDrawList* dl, const ShapeLog& log, const std::vector<FontEntry>& fon
             } else if constexpr (std::is_same_v<T, PathShape>) {
                 const auto points = log.points(s.points);
                 if (points.size() < 2) return;
-                if (s.closed && s.fill.a != 0 && points.size() >= 3) {
-                    for (const auto p : points) dl->PathLineTo(to_imgui(p));
-                    dl->PathFillConvex(to_imgui(s.fill));
-                }
+                if (s.closed && s.fill.a != 0 && points.size() >= 3)
+                    fill_convex(dl, points, s.fill);
                 if (!s.stroke.is_empty()) {
                     for (const auto p : points) dl->PathLineTo(to_imgui(p));
                     dl->PathStroke(to_imgui(s.stroke.color),

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,23 @@ TEST(Painter, ShapesOfEveryKindAreReadable) {
               0U)
         << lines.back();
     EXPECT_GT(h.ctx.draw_data()->TotalVtxCount, 0);
+}
+
+TEST(Painter, ConvexFillsKeepTheirFringeOutsideWhicheverWayTheyRun) {
+    const Vec2 clockwise[] = {{100, 100}, {140, 100}, {120, 140}};
+    const Vec2 counter[] = {{100, 100}, {120, 140}, {140, 100}};
+    for (const auto& tri : {std::span<const Vec2>(clockwise), std::span<const Vec2>(counter)}) {
+        Harness h;
+        h.frame(
+            [&](Ui& ui) { ui.painter().path(tri, true, Color32::from_rgb(255, 255, 255), {}); });
+        // The solid vertices stay within the triangle; only the fading fringe
+        // reaches past its edges.
+        const Rect b = drawn_bounds(h.ctx);
+        EXPECT_GE(b.min.x, 100.0F);
+        EXPECT_LE(b.max.x, 140.0F);
+        EXPECT_GE(b.min.y, 100.0F);
+        EXPECT_LE(b.max.y, 140.0F);
+    }
 }
 
 TEST(Painter, APlaceholderFilledLaterPaintsBeneathWhatCameAfter) {
