@@ -39,7 +39,7 @@ std::string quoted_message(std::string_view head, std::string_view key) {
 
 bool read_unit_variant_object(Reader& r, std::string_view expected, std::string& text,
                               std::size_t& text_at) {
-    r.peek();
+    static_cast<void>(r.peek());  // past white space, so position() names the value
     const std::size_t start = r.position();
     if (!r.begin_object(expected)) {
         return false;
@@ -71,7 +71,7 @@ bool read_unit_variant_object(Reader& r, std::string_view expected, std::string&
 
 bool find_variant_tag(Reader& r, std::string_view tag, const std::string_view* texts,
                       std::size_t count, std::size_t& index) {
-    r.peek();
+    static_cast<void>(r.peek());  // past white space, so position() names the value
     const std::size_t start = r.position();
     if (!r.begin_object("an internally tagged variant")) {
         return false;
@@ -99,7 +99,7 @@ bool find_variant_tag(Reader& r, std::string_view tag, const std::string_view* t
                              quoted_message("duplicate field", tag));
         }
         have_tag = true;
-        r.peek();
+        static_cast<void>(r.peek());  // past white space
         tag_at = r.position();
         std::string_view text;
         if (!r.read_string_view(text)) {

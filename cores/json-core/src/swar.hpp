@@ -15,7 +15,7 @@ inline std::uint64_t load8(const char* p) {
     return w;
 }
 
-inline bool has_string_special(std::uint64_t w, bool high_bit) {
+[[nodiscard]] inline bool has_string_special(std::uint64_t w, bool high_bit) {
     constexpr std::uint64_t ones = 0x0101010101010101ULL;
     constexpr std::uint64_t highs = 0x8080808080808080ULL;
     const std::uint64_t quote = w ^ (ones * '"');
@@ -29,7 +29,7 @@ inline bool has_string_special(std::uint64_t w, bool high_bit) {
     return (t & highs) != 0;
 }
 
-inline bool all_spaces(std::uint64_t w) {
+[[nodiscard]] inline bool all_spaces(std::uint64_t w) {
     return w == 0x2020202020202020ULL;
 }
 

@@ -179,7 +179,7 @@ TEST(ReaderTest, F64AcceptsEveryNumber) {
         EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.input;
     }
     for (const std::string& too_big :
-         {std::string("1.8e308"), std::string("-1e309"), "1" + std::string(400, '0')}) {
+         {std::string("1.8e308"), std::string("-1e309"), std::string("1").append(400, '0')}) {
         Reader reader(too_big);
         double value = 0;
         EXPECT_FALSE(reader.read_f64(value)) << too_big;

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <ondrel/bytes/byte_reader.hpp>
 #include <ondrel/text/ascii.hpp>
 
 namespace ondrel::media {
@@ -45,7 +46,7 @@ void push_stap_a(H264Depacketizer& dp, const RtpPacketObservation& obs,
                  std::span<const std::uint8_t> payload, std::vector<NalEvent>& events) {
     std::size_t offset = 1;
     while (payload.size() - offset >= 2) {
-        const std::size_t size = (std::size_t{payload[offset]} << 8) | payload[offset + 1];
+        const std::size_t size = std::size_t{bytes::load_be16(&payload[offset])};
         offset += 2;
         if (size == 0 || size > payload.size() - offset) {
             events.push_back(make_nal_fault(obs, "bad-stap-a", "Invalid STAP-A NALU size",

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <ondrel/bytes/byte_reader.hpp>
 #include <ondrel/text/ascii.hpp>
 
 namespace ondrel::media {
@@ -17,7 +18,7 @@ void push_aggregate(const RtpPacketObservation& obs, std::span<const std::uint8_
         make_h265_nal_event(obs, "aggregation-packet", "H265 aggregation packet", std::nullopt));
     std::size_t offset = 2;
     while (payload.size() - offset >= 2) {
-        const std::size_t size = (std::size_t{payload[offset]} << 8) | payload[offset + 1];
+        const std::size_t size = std::size_t{bytes::load_be16(&payload[offset])};
         offset += 2;
         if (size == 0 || size > payload.size() - offset) {
             events.push_back(make_h265_nal_fault(obs, "bad-aggregation-packet",

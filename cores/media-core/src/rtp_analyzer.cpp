@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <ondrel/media/rtp_header.hpp>
 
+#include <ondrel/bytes/byte_reader.hpp>
 #include <ondrel/text/time_format.hpp>
 #include "rtp_header_reader.hpp"
 
@@ -243,15 +244,14 @@ RtcpPacketObservation analyze_rtcp_packet(std::string id, std::uint8_t channel,
         const unsigned version = data[0] >> 6;
         if (version != 2) observation.warning = fmt::format("unsupported RTCP version {}", version);
         observation.packet_type = data[1];
-        observation.length_words = static_cast<std::uint16_t>((data[2] << 8) | data[3]);
+        observation.length_words = bytes::load_be16(&data[2]);
         const std::size_t declared = std::size_t{observation.length_words} * 4 + 4;
         if (data.size() < declared) {
             observation.warning = fmt::format("RTCP length says {} bytes but frame has {} bytes",
                                               declared, data.size());
         }
         if (data.size() >= 8) {
-            observation.ssrc = (std::uint32_t{data[4]} << 24) | (std::uint32_t{data[5]} << 16) |
-                               (std::uint32_t{data[6]} << 8) | std::uint32_t{data[7]};
+            observation.ssrc = bytes::load_be32(&data[4]);
         }
     }
     observation.packet_type_name = rtcp_type_name(observation.packet_type);

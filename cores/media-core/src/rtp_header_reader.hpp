@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include <ondrel/bytes/byte_reader.hpp>
 #include <ondrel/media/rtp_header.hpp>
 
 namespace ondrel::media {
@@ -40,7 +41,7 @@ inline RtpHeaderFault read_rtp_header(std::span<const std::uint8_t> packet, RtpH
     if (offset > size) return {Kind::csrc_overrun, csrc_count, 0};
     if (b[0] & 0x10) {
         if (offset + 4 > size) return {Kind::extension_head_overrun, 0, 0};
-        const std::size_t words = (std::size_t{b[offset + 2]} << 8) | b[offset + 3];
+        const std::size_t words = std::size_t{bytes::load_be16(b + offset + 2)};
         offset += 4 + words * 4;
         if (offset > size) return {Kind::extension_overrun, words, 0};
     }
@@ -52,11 +53,9 @@ inline RtpHeaderFault read_rtp_header(std::span<const std::uint8_t> packet, RtpH
     }
     header.marker = (b[1] & 0x80) != 0;
     header.payload_type = b[1] & 0x7F;
-    header.sequence = static_cast<std::uint16_t>((b[2] << 8) | b[3]);
-    header.rtp_timestamp = (std::uint32_t{b[4]} << 24) | (std::uint32_t{b[5]} << 16) |
-                           (std::uint32_t{b[6]} << 8) | std::uint32_t{b[7]};
-    header.ssrc = (std::uint32_t{b[8]} << 24) | (std::uint32_t{b[9]} << 16) |
-                  (std::uint32_t{b[10]} << 8) | std::uint32_t{b[11]};
+    header.sequence = bytes::load_be16(b + 2);
+    header.rtp_timestamp = bytes::load_be32(b + 4);
+    header.ssrc = bytes::load_be32(b + 8);
     header.payload_offset = offset;
     header.payload_size = payload_size;
     return {};

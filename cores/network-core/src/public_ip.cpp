@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <ondrel/bytes/byte_reader.hpp>
 #include <string>
 
 namespace ondrel::network {
@@ -16,8 +17,7 @@ bool in_prefix(std::uint32_t value, std::uint32_t prefix, int bits) {
 
 bool is_public_v4(const Ipv4Address& address) {
     const auto& o = address.octets;
-    const std::uint32_t value = (std::uint32_t{o[0]} << 24) | (std::uint32_t{o[1]} << 16) |
-                                (std::uint32_t{o[2]} << 8) | std::uint32_t{o[3]};
+    const std::uint32_t value = bytes::load_be32(o.data());
     struct Range {
         std::uint32_t prefix;
         int bits;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <openssl/rand.h>
+#include <ondrel/bytes/byte_reader.hpp>
 #include <stdexcept>
 
 namespace ondrel::network {
@@ -12,12 +13,11 @@ constexpr std::uint8_t kFamilyIpv4 = 0x01;
 constexpr std::uint8_t kFamilyIpv6 = 0x02;
 
 std::uint16_t read_u16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);
+    return bytes::load_be16(b.subspan(at, 2).data());
 }
 
 std::uint32_t read_u32(std::span<const std::uint8_t> b, std::size_t at) {
-    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
-           (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+    return bytes::load_be32(b.subspan(at, 4).data());
 }
 
 void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {

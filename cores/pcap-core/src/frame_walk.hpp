@@ -31,9 +31,9 @@ class FrameSink {
 };
 
 // Both return the number of frames read.
-tl::expected<std::uint64_t, std::string> walk_pcap(std::span<const std::uint8_t> bytes,
-                                                   FrameSink sink);
-tl::expected<std::uint64_t, std::string> walk_pcapng(std::span<const std::uint8_t> bytes,
-                                                     FrameSink sink);
+[[nodiscard]] tl::expected<std::uint64_t, std::string> walk_pcap(
+    std::span<const std::uint8_t> bytes, FrameSink sink);
+[[nodiscard]] tl::expected<std::uint64_t, std::string> walk_pcapng(
+    std::span<const std::uint8_t> bytes, FrameSink sink);
 
 }  // namespace ondrel::pcap

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <algorithm>
 #include <limits>
+#include <ondrel/bytes/byte_reader.hpp>
 
 #include "byte_view.hpp"
 #include "header_end.hpp"
@@ -91,7 +92,7 @@ tl::expected<RtspFrame, std::string> decode_rtsp_frame(std::span<const std::uint
     if (buffer.empty()) return RtspFrameIncomplete{};
     if (buffer[0] == '$') {
         if (buffer.size() < 4) return RtspFrameIncomplete{};
-        const std::uint64_t payload = (std::uint64_t{buffer[2]} << 8) | buffer[3];
+        const std::uint64_t payload = std::uint64_t{bytes::load_be16(&buffer[2])};
         return RtspFrameInterleaved{buffer[1], 4 + payload};
     }
     const auto head_len = header_length(detail::as_chars(buffer));

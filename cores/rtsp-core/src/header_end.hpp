@@ -15,7 +15,7 @@ struct HeaderEnd {
 // first. Taking the earliest end keeps the answer the same however much of
 // the stream has arrived, so a LF-only message followed by a CR LF one in the
 // same read is not merged into one.
-inline std::optional<HeaderEnd> find_header_end(std::string_view text) {
+[[nodiscard]] inline std::optional<HeaderEnd> find_header_end(std::string_view text) {
     const std::size_t crlf = text.find("\r\n\r\n");
     const std::size_t lf = text.find("\n\n");
     if (crlf == std::string_view::npos && lf == std::string_view::npos) return std::nullopt;

@@ -10,6 +10,6 @@ namespace ondrel::url {
 
 // The host parser: bracketed IPv6, opaque hosts of non-special schemes,
 // domains and IPv4 addresses (decimal, octal and hex forms) of special ones.
-tl::expected<Host, ParseError> parse_host(std::string_view input, bool is_opaque);
+[[nodiscard]] tl::expected<Host, ParseError> parse_host(std::string_view input, bool is_opaque);
 
 }  // namespace ondrel::url

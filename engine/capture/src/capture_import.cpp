@@ -10,6 +10,7 @@
 
 #include <fmt/compile.h>
 #include <fmt/format.h>
+#include <ondrel/bytes/byte_reader.hpp>
 #include <ondrel/media/rtp_header.hpp>
 #include <ondrel/rtsp/frames.hpp>
 #include <ondrel/rtsp/message.hpp>
@@ -34,8 +35,7 @@ std::uint32_t wire_order(std::uint32_t address) {
     // The value holds the header bytes as stored; compare them first octet first.
     std::uint8_t octets[4];
     std::memcpy(octets, &address, 4);
-    return (std::uint32_t{octets[0]} << 24) | (std::uint32_t{octets[1]} << 16) |
-           (std::uint32_t{octets[2]} << 8) | octets[3];
+    return bytes::load_be32(octets);
 }
 
 std::span<const std::uint8_t> message_body(std::span<const std::uint8_t> message, bool& found) {

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <string>
 
 #include <fmt/format.h>
@@ -445,6 +452,27 @@ TEST(CaptureImport, FileErrors) {
                                               13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24});
     ASSERT_FALSE(garbage);
     EXPECT_EQ(garbage.error(), "unsupported pcap magic");
+}
+
+// A pipe with no writer (or a device) named as a capture must not hang the
+// import in open().
+TEST(CaptureImport, PipeIsRefusedWithoutBlocking) {
+    const std::filesystem::path fifo = std::filesystem::temp_directory_path() /
+                                       ("ondrel-import-" + std::to_string(::getpid()) + ".pcap");
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto pending =
+        std::async(std::launch::async, [&] { return import_capture_file(fifo.string()); });
+    const bool ready = pending.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!ready) {
+        // Unblock the stuck open() so the test can end.
+        std::ofstream(fifo) << "";
+    }
+    const auto session = pending.get();
+    std::filesystem::remove(fifo);
+    ASSERT_TRUE(ready) << "open() blocked on a pipe";
+    ASSERT_FALSE(session);
+    EXPECT_EQ(session.error(), "failed to read " + fifo.string() + ": not a regular file");
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ struct DecodeError {
 // Strict decoding: every character must be in the alphabet, padding as the
 // mode says, and the unused bits of the last character must be zero, so that
 // only the canonical encoding of a byte string is accepted.
-tl::expected<std::vector<std::uint8_t>, DecodeError> decode(std::string_view text,
-                                                            Padding padding = Padding::required);
+[[nodiscard]] tl::expected<std::vector<std::uint8_t>, DecodeError> decode(
+    std::string_view text, Padding padding = Padding::required);
 
 // A short English description, such as "invalid base64 character at offset 3".
 std::string describe(const DecodeError& error);

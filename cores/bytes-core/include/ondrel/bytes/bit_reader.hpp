@@ -24,7 +24,7 @@ class BitReader {
     [[nodiscard]] std::size_t position() const { return position_; }
 
   private:
-    std::optional<unsigned> count_leading_zeros();
+    [[nodiscard]] std::optional<unsigned> count_leading_zeros();
 
     std::span<const std::uint8_t> bytes_;
     std::size_t position_ = 0;

@@ -143,7 +143,7 @@ constexpr std::string_view enum_to_text(E value) {
 
 // Value of an exact enumeration text.
 template <EnumType E>
-constexpr std::optional<E> enum_from_text(std::string_view text) {
+[[nodiscard]] constexpr std::optional<E> enum_from_text(std::string_view text) {
     for (const auto& entry : EnumTexts<E>::values) {
         if (entry.text == text) {
             return entry.value;
@@ -160,7 +160,7 @@ void write(Writer& writer, const T& value) {
 }
 
 template <class T>
-bool read(Reader& reader, T& value) {
+[[nodiscard]] bool read(Reader& reader, T& value) {
     return Codec<T>::read(reader, value);
 }
 
@@ -216,7 +216,7 @@ std::string record_expected() {
 template <>
 struct Codec<bool> {
     static void write(Writer& w, bool v) { w.value_bool(v); }
-    static bool read(Reader& r, bool& v) { return r.read_bool(v); }
+    [[nodiscard]] static bool read(Reader& r, bool& v) { return r.read_bool(v); }
 };
 
 template <class T>
@@ -228,25 +228,25 @@ requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct Codec<T> {
             w.value_u64(v);
         }
     }
-    static bool read(Reader& r, T& v) { return r.read_integer(v); }
+    [[nodiscard]] static bool read(Reader& r, T& v) { return r.read_integer(v); }
 };
 
 template <>
 struct Codec<double> {
     static void write(Writer& w, double v) { w.value_f64(v); }
-    static bool read(Reader& r, double& v) { return r.read_f64(v); }
+    [[nodiscard]] static bool read(Reader& r, double& v) { return r.read_f64(v); }
 };
 
 template <>
 struct Codec<std::string> {
     static void write(Writer& w, const std::string& v) { w.value_string(v); }
-    static bool read(Reader& r, std::string& v) { return r.read_string(v); }
+    [[nodiscard]] static bool read(Reader& r, std::string& v) { return r.read_string(v); }
 };
 
 template <>
 struct Codec<Value> {
     static void write(Writer& w, const Value& v) { write_value(w, v); }
-    static bool read(Reader& r, Value& v) { return read_value(r, v); }
+    [[nodiscard]] static bool read(Reader& r, Value& v) { return read_value(r, v); }
 };
 
 // ---- containers ------------------------------------------------------------
@@ -260,7 +260,7 @@ struct Codec<std::optional<U>> {
             w.value_null();
         }
     }
-    static bool read(Reader& r, std::optional<U>& v) {
+    [[nodiscard]] static bool read(Reader& r, std::optional<U>& v) {
         if (r.consume_null()) {
             v.reset();
             return true;
@@ -278,7 +278,7 @@ struct Codec<std::vector<U, A>> {
         }
         w.end_array();
     }
-    static bool read(Reader& r, std::vector<U, A>& v) {
+    [[nodiscard]] static bool read(Reader& r, std::vector<U, A>& v) {
         v.clear();
         if (!r.begin_array()) {
             return false;
@@ -309,7 +309,7 @@ struct Codec<std::map<std::string, U, C, A>> {
         }
         w.end_object();
     }
-    static bool read(Reader& r, Map& v) {
+    [[nodiscard]] static bool read(Reader& r, Map& v) {
         v.clear();
         if (!r.begin_object()) {
             return false;
@@ -341,9 +341,9 @@ struct Codec<std::pair<A, B>> {
         Codec<B>::write(w, v.second);
         w.end_array();
     }
-    static bool read(Reader& r, std::pair<A, B>& v) {
+    [[nodiscard]] static bool read(Reader& r, std::pair<A, B>& v) {
         static constexpr std::string_view expected = "a tuple of size 2";
-        r.peek();
+        static_cast<void>(r.peek());  // past white space
         const std::size_t start = r.position();
         if (!r.begin_array(expected)) {
             return false;
@@ -432,7 +432,7 @@ void write_members(Writer& w, const T& v) {
 }
 
 template <class T, std::size_t... I>
-bool read_field_at(Reader& r, T& v, std::size_t index, std::index_sequence<I...>) {
+[[nodiscard]] bool read_field_at(Reader& r, T& v, std::size_t index, std::index_sequence<I...>) {
     bool ok = false;
     (void)((index == I
                 ? (ok = ::ondrel::json::read(r, v.*(std::get<I>(Record<T>::fields).member)), true)
@@ -450,7 +450,7 @@ void reset_field_at(T& v, std::size_t index, std::index_sequence<I...>) {
 
 // Reads the members of an object whose opening brace comes next.
 template <class T>
-bool read_record_object(Reader& r, T& v) {
+[[nodiscard]] bool read_record_object(Reader& r, T& v) {
     using Info = RecordInfo<T>;
     constexpr auto seq = std::make_index_sequence<Info::count>{};
     if (!r.begin_object(record_expected<T>())) {
@@ -502,7 +502,7 @@ bool read_record_object(Reader& r, T& v) {
 // Reads a record given as an array of its values in field order; values of
 // defaulted fields may be left out at the end.
 template <class T>
-bool read_record_array(Reader& r, T& v) {
+[[nodiscard]] bool read_record_array(Reader& r, T& v) {
     using Info = RecordInfo<T>;
     constexpr auto seq = std::make_index_sequence<Info::count>{};
     const std::size_t start = r.position();
@@ -543,7 +543,7 @@ struct Codec<T> {
         detail::write_members(w, v);
         w.end_object();
     }
-    static bool read(Reader& r, T& v) {
+    [[nodiscard]] static bool read(Reader& r, T& v) {
         if (r.options().records_as_arrays && r.peek() == ValueType::Array) {
             return detail::read_record_array(r, v);
         }
@@ -573,7 +573,7 @@ struct EnumInfo {
         }
     }
 
-    static bool lookup(Reader& r, std::size_t at, std::string_view text, E& v) {
+    [[nodiscard]] static bool lookup(Reader& r, std::size_t at, std::string_view text, E& v) {
         if (const auto found = enum_from_text<E>(text)) {
             v = *found;
             return true;
@@ -583,15 +583,15 @@ struct EnumInfo {
     }
 };
 
-bool read_unit_variant_object(Reader& r, std::string_view expected, std::string& text,
-                              std::size_t& text_at);
+[[nodiscard]] bool read_unit_variant_object(Reader& r, std::string_view expected, std::string& text,
+                                            std::size_t& text_at);
 }  // namespace detail
 
 template <EnumType E>
 struct Codec<E> {
     using Info = detail::EnumInfo<E>;
     static void write(Writer& w, E v) { w.value_string(enum_to_text(v)); }
-    static bool read(Reader& r, E& v) {
+    [[nodiscard]] static bool read(Reader& r, E& v) {
         const auto next = r.peek();
         const std::size_t at = r.position();
         if (next == ValueType::String) {
@@ -622,12 +622,12 @@ const std::variant<Ts...>& as_variant(const std::variant<Ts...>& v) {
 
 // Looks through the object that comes next for the tag member and returns
 // the index of its text in `texts`; the reader is left at the object's start.
-bool find_variant_tag(Reader& r, std::string_view tag, const std::string_view* texts,
-                      std::size_t count, std::size_t& index);
+[[nodiscard]] bool find_variant_tag(Reader& r, std::string_view tag, const std::string_view* texts,
+                                    std::size_t count, std::size_t& index);
 
 template <class... Ts, std::size_t... I>
-bool read_alternative(Reader& r, std::variant<Ts...>& v, std::size_t index,
-                      std::index_sequence<I...>) {
+[[nodiscard]] bool read_alternative(Reader& r, std::variant<Ts...>& v, std::size_t index,
+                                    std::index_sequence<I...>) {
     bool ok = false;
     (void)((index == I ? (ok = read_record_object(r, v.template emplace<I>()), true) : false) ||
            ...);
@@ -647,7 +647,7 @@ struct Codec<V> {
                    variant);
         w.end_object();
     }
-    static bool read(Reader& r, V& v) {
+    [[nodiscard]] static bool read(Reader& r, V& v) {
         auto& variant = detail::as_variant(v);
         constexpr std::size_t count = std::variant_size_v<std::remove_cvref_t<decltype(variant)>>;
         static_assert(Traits::texts.size() == count, "one tag text per alternative");

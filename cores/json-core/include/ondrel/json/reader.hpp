@@ -38,49 +38,50 @@ class Reader {
 
     // Type of the next value, judged by its first byte after white space;
     // nullopt at the end of input or before a byte that starts no value.
-    std::optional<ValueType> peek();
+    [[nodiscard]] std::optional<ValueType> peek();
 
     // Consumes a null if one comes next; false (and no error) otherwise.
-    bool consume_null();
+    [[nodiscard]] bool consume_null();
 
     // Scalars. `expected` names the wanted type in a wrong-type error.
-    bool read_bool(bool& out);
-    bool read_string(std::string& out, std::string_view expected = "a string");
+    [[nodiscard]] bool read_bool(bool& out);
+    [[nodiscard]] bool read_string(std::string& out, std::string_view expected = "a string");
     // A view into the input when the string has no escapes, else into a
     // buffer of the reader that the next string read overwrites.
-    bool read_string_view(std::string_view& out, std::string_view expected = "a string");
-    bool read_f64(double& out, std::string_view expected = "f64");
-    bool read_u64(std::uint64_t& out, std::uint64_t max = UINT64_MAX,
-                  std::string_view expected = "u64");
-    bool read_i64(std::int64_t& out, std::int64_t min = INT64_MIN, std::int64_t max = INT64_MAX,
-                  std::string_view expected = "i64");
+    [[nodiscard]] bool read_string_view(std::string_view& out,
+                                        std::string_view expected = "a string");
+    [[nodiscard]] bool read_f64(double& out, std::string_view expected = "f64");
+    [[nodiscard]] bool read_u64(std::uint64_t& out, std::uint64_t max = UINT64_MAX,
+                                std::string_view expected = "u64");
+    [[nodiscard]] bool read_i64(std::int64_t& out, std::int64_t min = INT64_MIN,
+                                std::int64_t max = INT64_MAX, std::string_view expected = "i64");
 
     // The text of the next number as written, and whether it is an integer
     // (no fraction, no exponent). Fractional numbers beyond the f64 range fail.
-    bool read_number_text(std::string_view& text, bool& integral,
-                          std::string_view expected = "a number");
+    [[nodiscard]] bool read_number_text(std::string_view& text, bool& integral,
+                                        std::string_view expected = "a number");
 
     // Any integer type with a range check for its width.
     template <class Int>
-    bool read_integer(Int& out);
+    [[nodiscard]] bool read_integer(Int& out);
 
     // Objects: begin_object, then next_member until `found` is false (the
     // closing brace has been consumed). The key view lives until the next
     // string is read.
-    bool begin_object(std::string_view expected = "a map");
-    bool next_member(std::string_view& key, bool& found);
+    [[nodiscard]] bool begin_object(std::string_view expected = "a map");
+    [[nodiscard]] bool next_member(std::string_view& key, bool& found);
 
     // Arrays: begin_array, then next_element until `found` is false (the
     // closing bracket has been consumed); when `found` is true a value follows.
-    bool begin_array(std::string_view expected = "a sequence");
-    bool next_element(bool& found);
+    [[nodiscard]] bool begin_array(std::string_view expected = "a sequence");
+    [[nodiscard]] bool next_element(bool& found);
 
     // Skips one whole value of any shape and depth without recursion; the
     // value is still checked to be well-formed JSON.
-    bool skip_value();
+    [[nodiscard]] bool skip_value();
 
     // Checks that only white space follows the outermost value.
-    bool finish();
+    [[nodiscard]] bool finish();
 
     // Offset of the opening quote of the key that next_member read last.
     std::size_t key_offset() const { return key_offset_; }
@@ -88,8 +89,8 @@ class Reader {
     // Counts the remaining elements of the current array (positioned before
     // an element when `more`, else after the closing bracket) and fails with
     // "invalid length N, expected <expected>" at `array_start`.
-    bool fail_length(std::size_t array_start, std::size_t count, bool more,
-                     std::string_view expected);
+    [[nodiscard]] bool fail_length(std::size_t array_start, std::size_t count, bool more,
+                                   std::string_view expected);
 
     // Position handling, for readers that look ahead (tagged variants).
     std::size_t position() const { return pos_; }
@@ -97,12 +98,12 @@ class Reader {
     std::size_t depth() const { return depth_; }
 
     // Records an error at the current position (or at `offset`); returns false.
-    bool fail(ErrorKind kind, std::string message);
-    bool fail_at(std::size_t offset, ErrorKind kind, std::string message);
+    [[nodiscard]] bool fail(ErrorKind kind, std::string message);
+    [[nodiscard]] bool fail_at(std::size_t offset, ErrorKind kind, std::string message);
     // "invalid type: <what comes next>, expected <expected>" at the next value.
-    bool fail_wrong_type(std::string_view expected);
+    [[nodiscard]] bool fail_wrong_type(std::string_view expected);
 
-    bool failed() const { return failed_; }
+    [[nodiscard]] bool failed() const { return failed_; }
     const Error& error() const { return error_; }
     Error take_error() { return std::move(error_); }
 
@@ -110,19 +111,19 @@ class Reader {
 
   private:
     void skip_ws();
-    bool enter(std::size_t at);
-    bool parse_string(std::string_view& out);
-    bool parse_key(std::string_view& key);
-    bool begin(char bracket, std::string_view expected);
-    bool step_container(char closing, bool first, bool& closed);
-    bool next_entry(char closing, bool& found);
-    bool skip_scalar();
-    bool read_integer_parts(std::string_view expected, std::uint64_t positive_max,
-                            std::uint64_t negative_max, bool& negative,
-                            std::uint64_t& magnitude_value);
-    bool scan_number(std::size_t& end, bool& integral);
-    bool fail_value_start();
-    bool fail_eof(std::string_view what);
+    [[nodiscard]] bool enter(std::size_t at);
+    [[nodiscard]] bool parse_string(std::string_view& out);
+    [[nodiscard]] bool parse_key(std::string_view& key);
+    [[nodiscard]] bool begin(char bracket, std::string_view expected);
+    [[nodiscard]] bool step_container(char closing, bool first, bool& closed);
+    [[nodiscard]] bool next_entry(char closing, bool& found);
+    [[nodiscard]] bool skip_scalar();
+    [[nodiscard]] bool read_integer_parts(std::string_view expected, std::uint64_t positive_max,
+                                          std::uint64_t negative_max, bool& negative,
+                                          std::uint64_t& magnitude_value);
+    [[nodiscard]] bool scan_number(std::size_t& end, bool& integral);
+    [[nodiscard]] bool fail_value_start();
+    [[nodiscard]] bool fail_eof(std::string_view what);
 
     std::string_view text_;
     ReadOptions options_;

@@ -20,9 +20,9 @@ struct Number {
     std::string text;
     bool integer = false;
 
-    std::optional<std::uint64_t> as_u64() const;  // integers 0..2^64-1
-    std::optional<std::int64_t> as_i64() const;   // integers -2^63..2^63-1
-    double as_f64() const;                        // nearest f64 of the text
+    [[nodiscard]] std::optional<std::uint64_t> as_u64() const;  // integers 0..2^64-1
+    [[nodiscard]] std::optional<std::int64_t> as_i64() const;   // integers -2^63..2^63-1
+    double as_f64() const;                                      // nearest f64 of the text
 
     bool operator==(const Number&) const = default;
 };
@@ -43,9 +43,9 @@ class Value {
     explicit Value(Object v);
 
     ValueType type() const { return static_cast<ValueType>(data_.index()); }
-    bool is_null() const { return type() == ValueType::Null; }
+    [[nodiscard]] bool is_null() const { return type() == ValueType::Null; }
 
-    std::optional<bool> as_bool() const;
+    [[nodiscard]] std::optional<bool> as_bool() const;
     const Number* as_number() const { return std::get_if<Number>(&data_); }
     const std::string* as_string() const { return std::get_if<std::string>(&data_); }
     const Array* as_array() const { return std::get_if<Array>(&data_); }
@@ -79,7 +79,7 @@ inline Value::Value(std::string v) : data_(std::move(v)) {}
 Result<Value> parse_value(std::string_view text, ReadOptions options = {});
 
 // Reads the next value of `reader` into `out`.
-bool read_value(Reader& reader, Value& out);
+[[nodiscard]] bool read_value(Reader& reader, Value& out);
 
 // Writes a value; integers keep their text, other numbers take the f64 form.
 void write_value(Writer& writer, const Value& value);

@@ -95,22 +95,22 @@ void set_tracks(RtpAnalyzer& analyzer,
 
 // Records one RTP packet. Fails with "invalid RTP packet: ..." and leaves the
 // analyzer unchanged when the header does not read.
-tl::expected<RtpPacketObservation, std::string> analyze_packet(RtpAnalyzer& analyzer,
-                                                               std::string id, std::uint8_t channel,
-                                                               std::span<const std::uint8_t> packet,
-                                                               std::int64_t arrival_ms,
-                                                               std::string received_at);
+[[nodiscard]] tl::expected<RtpPacketObservation, std::string> analyze_packet(
+    RtpAnalyzer& analyzer, std::string id, std::uint8_t channel,
+    std::span<const std::uint8_t> packet, std::int64_t arrival_ms, std::string received_at);
 
 // analyze_packet with the wall clock for both the arrival and the received-at text.
-tl::expected<RtpPacketObservation, std::string> analyze_packet_now(
+[[nodiscard]] tl::expected<RtpPacketObservation, std::string> analyze_packet_now(
     RtpAnalyzer& analyzer, std::string id, std::uint8_t channel,
     std::span<const std::uint8_t> packet);
 
 // Snapshots of every stream, in order of first appearance.
 std::vector<RtpStreamSnapshot> stream_snapshots(const RtpAnalyzer& analyzer);
 
-std::optional<std::string> codec_for_channel(const RtpAnalyzer& analyzer, std::uint8_t channel);
-std::optional<std::string> media_for_channel(const RtpAnalyzer& analyzer, std::uint8_t channel);
+[[nodiscard]] std::optional<std::string> codec_for_channel(const RtpAnalyzer& analyzer,
+                                                           std::uint8_t channel);
+[[nodiscard]] std::optional<std::string> media_for_channel(const RtpAnalyzer& analyzer,
+                                                           std::uint8_t channel);
 
 // Reads the first header of an RTCP datagram or interleaved frame; never fails.
 RtcpPacketObservation analyze_rtcp_packet(std::string id, std::uint8_t channel,

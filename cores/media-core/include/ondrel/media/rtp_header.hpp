@@ -25,9 +25,11 @@ struct RtpHeader {
 
 // Reads the fixed header, CSRC list, header extension and padding; the error
 // text describes what is wrong with the header.
-tl::expected<RtpHeader, std::string> parse_rtp_header(std::span<const std::uint8_t> packet);
+[[nodiscard]] tl::expected<RtpHeader, std::string> parse_rtp_header(
+    std::span<const std::uint8_t> packet);
 
 // The payload bytes of an RTP packet, or none when its header does not read.
-std::optional<std::span<const std::uint8_t>> peek_rtp_payload(std::span<const std::uint8_t> packet);
+[[nodiscard]] std::optional<std::span<const std::uint8_t>> peek_rtp_payload(
+    std::span<const std::uint8_t> packet);
 
 }  // namespace ondrel::media

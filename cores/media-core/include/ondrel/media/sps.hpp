@@ -25,8 +25,8 @@ struct SpsInfo {
 
 // Both take one NAL unit, with or without a leading Annex B start code, and
 // give no result when it is short, malformed or implausible.
-std::optional<SpsInfo> parse_h264_sps(std::span<const std::uint8_t> nal);
-std::optional<SpsInfo> parse_h265_sps(std::span<const std::uint8_t> nal);
+[[nodiscard]] std::optional<SpsInfo> parse_h264_sps(std::span<const std::uint8_t> nal);
+[[nodiscard]] std::optional<SpsInfo> parse_h265_sps(std::span<const std::uint8_t> nal);
 
 // Drops every 0x03 that follows two zero bytes of the output.
 std::vector<std::uint8_t> strip_emulation_prevention(std::span<const std::uint8_t> bytes);

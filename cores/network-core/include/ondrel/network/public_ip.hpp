@@ -21,7 +21,7 @@ struct Ipv6Address {
 using IpAddress = std::variant<Ipv4Address, Ipv6Address>;
 
 // Dotted IPv4 or textual IPv6 (no zone, no brackets); none when neither.
-std::optional<IpAddress> parse_ip_address(std::string_view text);
+[[nodiscard]] std::optional<IpAddress> parse_ip_address(std::string_view text);
 
 // True for a globally routable address: everything outside the private,
 // loopback, link-local, shared (CGNAT), multicast and unspecified ranges.

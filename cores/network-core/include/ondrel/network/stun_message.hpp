@@ -49,14 +49,15 @@ struct StunAddress {
     friend bool operator==(const StunAddress&, const StunAddress&) = default;
 };
 
-tl::expected<std::vector<std::uint8_t>, std::string> encode_stun_message(
+[[nodiscard]] tl::expected<std::vector<std::uint8_t>, std::string> encode_stun_message(
     const StunMessage& message);
-tl::expected<StunMessage, std::string> decode_stun_message(std::span<const std::uint8_t> bytes);
+[[nodiscard]] tl::expected<StunMessage, std::string> decode_stun_message(
+    std::span<const std::uint8_t> bytes);
 
 // Attribute values of (XOR-)MAPPED-ADDRESS; absent when malformed.
-std::optional<StunAddress> decode_mapped_address(std::span<const std::uint8_t> value);
-std::optional<StunAddress> decode_xor_mapped_address(std::span<const std::uint8_t> value,
-                                                     const StunTransactionId& transaction_id);
+[[nodiscard]] std::optional<StunAddress> decode_mapped_address(std::span<const std::uint8_t> value);
+[[nodiscard]] std::optional<StunAddress> decode_xor_mapped_address(
+    std::span<const std::uint8_t> value, const StunTransactionId& transaction_id);
 std::vector<std::uint8_t> encode_mapped_address(const StunAddress& address);
 std::vector<std::uint8_t> encode_xor_mapped_address(const StunAddress& address,
                                                     const StunTransactionId& transaction_id);
@@ -66,7 +67,7 @@ StunMessage build_stun_binding_request();
 
 // The mapped address of a Binding success response to `expected_id`:
 // XOR-MAPPED-ADDRESS, else MAPPED-ADDRESS; absent for anything else.
-std::optional<StunAddress> parse_stun_binding_response(std::span<const std::uint8_t> datagram,
-                                                       const StunTransactionId& expected_id);
+[[nodiscard]] std::optional<StunAddress> parse_stun_binding_response(
+    std::span<const std::uint8_t> datagram, const StunTransactionId& expected_id);
 
 }  // namespace ondrel::network

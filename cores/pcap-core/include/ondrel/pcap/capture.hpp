@@ -44,15 +44,17 @@ struct CaptureFile {
 inline constexpr std::uint64_t kDefaultMaxCaptureBytes = std::uint64_t{4} << 30;
 
 // Parses a capture held in memory; the bytes become the file's storage.
-tl::expected<CaptureFile, std::string> read_capture_file(std::vector<std::uint8_t> bytes);
+[[nodiscard]] tl::expected<CaptureFile, std::string> read_capture_file(
+    std::vector<std::uint8_t> bytes);
 
 // Reads the whole file, then parses it. Errors on the file itself read
 // "failed to read {path}: {reason}".
-tl::expected<CaptureFile, std::string> read_capture_file(
+[[nodiscard]] tl::expected<CaptureFile, std::string> read_capture_file(
     const std::filesystem::path& path, std::uint64_t max_bytes = kDefaultMaxCaptureBytes);
 
 // Parses bytes the caller keeps alive: payloads view `bytes` directly and the
 // result's storage is empty. For callers that own a buffer already.
-tl::expected<CaptureFile, std::string> parse_capture_bytes(std::span<const std::uint8_t> bytes);
+[[nodiscard]] tl::expected<CaptureFile, std::string> parse_capture_bytes(
+    std::span<const std::uint8_t> bytes);
 
 }  // namespace ondrel::pcap

@@ -30,13 +30,16 @@ inline constexpr std::uint32_t kLinkTypeEthernet = 1;
 
 // Chooses the reader from the first 4 bytes; fails on short input and on
 // Network Monitor files.
-tl::expected<CaptureFormat, std::string> sniff_capture_format(std::span<const std::uint8_t> bytes);
+[[nodiscard]] tl::expected<CaptureFormat, std::string> sniff_capture_format(
+    std::span<const std::uint8_t> bytes);
 
-tl::expected<RawCaptureFrames, std::string> read_pcap(std::span<const std::uint8_t> bytes);
-tl::expected<RawCaptureFrames, std::string> read_pcapng(std::span<const std::uint8_t> bytes);
+[[nodiscard]] tl::expected<RawCaptureFrames, std::string> read_pcap(
+    std::span<const std::uint8_t> bytes);
+[[nodiscard]] tl::expected<RawCaptureFrames, std::string> read_pcapng(
+    std::span<const std::uint8_t> bytes);
 
 // Ethernet (VLAN, PPPoE) / IPv4 / TCP or UDP down to a non-empty payload;
 // nothing for every other frame. The payload views the frame's data.
-std::optional<CapturedPacket> decode_link_layer(const RawCaptureFrame& frame);
+[[nodiscard]] std::optional<CapturedPacket> decode_link_layer(const RawCaptureFrame& frame);
 
 }  // namespace ondrel::pcap

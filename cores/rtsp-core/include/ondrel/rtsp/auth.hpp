@@ -27,14 +27,13 @@ struct DigestChallenge {
 using AuthChallenge = std::variant<BasicChallenge, DigestChallenge>;
 
 // One WWW-Authenticate value; absent when empty or neither Basic nor Digest.
-std::optional<AuthChallenge> parse_auth_challenge(std::string_view value);
+[[nodiscard]] std::optional<AuthChallenge> parse_auth_challenge(std::string_view value);
 
 // The Authorization value for one request; absent for an empty user name and
 // for a Digest challenge without realm or nonce.
-std::optional<std::string> build_authorization(const AuthChallenge& challenge,
-                                               std::string_view method, std::string_view uri,
-                                               std::string_view username, std::string_view password,
-                                               std::uint32_t nonce_count);
+[[nodiscard]] std::optional<std::string> build_authorization(
+    const AuthChallenge& challenge, std::string_view method, std::string_view uri,
+    std::string_view username, std::string_view password, std::uint32_t nonce_count);
 
 std::map<std::string, std::string> parse_auth_params(std::string_view text);
 

@@ -60,28 +60,29 @@ struct UdpTransportPorts {
     friend bool operator==(const UdpTransportPorts&, const UdpTransportPorts&) = default;
 };
 
-tl::expected<RtspFrame, std::string> decode_rtsp_frame(std::span<const std::uint8_t> buffer,
-                                                       std::uint64_t body_limit);
+[[nodiscard]] tl::expected<RtspFrame, std::string> decode_rtsp_frame(
+    std::span<const std::uint8_t> buffer, std::uint64_t body_limit);
 
 // Content-Length of a header block (0 when absent).
-tl::expected<std::uint64_t, std::string> parse_content_length(
+[[nodiscard]] tl::expected<std::uint64_t, std::string> parse_content_length(
     std::span<const std::uint8_t> header_block);
 
 // Takes the next whole item off the front of `buffer`, deciding and keeping
 // the pending frame on the way; absent while more bytes are needed. A framing
 // error comes back as RtspItemFailed with the buffer left as it was. Pure: the
 // socket reader and any replay of a byte stream share it.
-std::optional<RtspStreamItem> take_rtsp_item(std::vector<std::uint8_t>& buffer,
-                                             std::optional<RtspFrame>& pending,
-                                             std::uint64_t body_limit);
+[[nodiscard]] std::optional<RtspStreamItem> take_rtsp_item(std::vector<std::uint8_t>& buffer,
+                                                           std::optional<RtspFrame>& pending,
+                                                           std::uint64_t body_limit);
 
 // How many bytes the next socket read may ask for.
 std::size_t next_read_size(std::size_t buffered, const std::optional<RtspFrame>& pending);
 
-std::optional<std::pair<std::uint8_t, std::uint8_t>> parse_interleaved_channels(
+[[nodiscard]] std::optional<std::pair<std::uint8_t, std::uint8_t>> parse_interleaved_channels(
     std::string_view transport);
-std::optional<UdpTransportPorts> parse_udp_transport_ports(std::string_view transport);
-std::optional<std::pair<std::uint16_t, std::uint16_t>> parse_port_pair_param(
+[[nodiscard]] std::optional<UdpTransportPorts> parse_udp_transport_ports(
+    std::string_view transport);
+[[nodiscard]] std::optional<std::pair<std::uint16_t, std::uint16_t>> parse_port_pair_param(
     std::string_view transport, std::string_view name);
 
 }  // namespace ondrel::rtsp

@@ -31,15 +31,17 @@ std::string encode_rtsp_request(std::string_view method, std::string_view url,
                                 const RtspHeaders& headers);
 
 // `bytes` holds exactly one framed response.
-tl::expected<RtspResponse, std::string> parse_rtsp_response(std::span<const std::uint8_t> bytes);
-tl::expected<RtspResponse, std::string> parse_rtsp_response(std::string_view bytes);
+[[nodiscard]] tl::expected<RtspResponse, std::string> parse_rtsp_response(
+    std::span<const std::uint8_t> bytes);
+[[nodiscard]] tl::expected<RtspResponse, std::string> parse_rtsp_response(std::string_view bytes);
 
 // First field whose name equals `name` ignoring ASCII case.
-std::optional<std::string> find_header(const RtspHeaders& headers, std::string_view name);
+[[nodiscard]] std::optional<std::string> find_header(const RtspHeaders& headers,
+                                                     std::string_view name);
 // Values of every matching field, in list order; views into `headers`.
 std::vector<std::string_view> find_header_values(const RtspHeaders& headers, std::string_view name);
 
-std::optional<HeaderLine> parse_header_line(std::string_view line);
+[[nodiscard]] std::optional<HeaderLine> parse_header_line(std::string_view line);
 
 // Every field but offset_ms, read from the redacted text of `raw`.
 RtspExchangeRecord build_exchange_record(std::string id, std::string direction,

@@ -15,14 +15,14 @@ namespace ondrel::rtsp {
 // One track per payload format of every media description, with control URLs
 // resolved against Content-Base, else Content-Location, else the request URL.
 // Fails only with "SDP parse failed: ..." or "invalid SDP base URL: ...".
-tl::expected<std::vector<SdpMediaTrack>, std::string> parse_sdp_tracks(
+[[nodiscard]] tl::expected<std::vector<SdpMediaTrack>, std::string> parse_sdp_tracks(
     std::string_view sdp, std::string_view request_url,
     std::optional<std::string_view> content_base, std::optional<std::string_view> content_location);
 
 // The control attribute as an absolute URL: "*" is the base itself, an
 // absolute URL stays as written, anything else is resolved against the base.
-std::optional<std::string> resolve_control_url(const url::Url& base,
-                                               const std::optional<std::string>& control);
+[[nodiscard]] std::optional<std::string> resolve_control_url(
+    const url::Url& base, const std::optional<std::string>& control);
 
 // "key=value; key=value" with lower-cased keys; a repeated key keeps the last value.
 std::map<std::string, std::string> parse_fmtp_params(std::string_view fmtp);

@@ -37,6 +37,6 @@ struct SdpDescription {
 // blank lines, unknown line types) but refuses text that is not an SDP: the
 // first line must be "v=", every other non-blank line "<letter>=<value>",
 // and an m= line needs media, port and protocol.
-tl::expected<SdpDescription, std::string> parse_sdp(std::string_view text);
+[[nodiscard]] tl::expected<SdpDescription, std::string> parse_sdp(std::string_view text);
 
 }  // namespace ondrel::rtsp

@@ -23,9 +23,9 @@ bool ends_with_ignore_ascii_case(std::string_view text, std::string_view suffix)
 
 // Reads an unsigned decimal number: an optional leading "+", then one or more
 // ASCII digits and nothing else; absent on any other text or on overflow.
-std::optional<unsigned char> parse_u8(std::string_view text);
-std::optional<unsigned short> parse_u16(std::string_view text);
-std::optional<unsigned int> parse_u32(std::string_view text);
-std::optional<unsigned long long> parse_u64(std::string_view text);
+[[nodiscard]] std::optional<unsigned char> parse_u8(std::string_view text);
+[[nodiscard]] std::optional<unsigned short> parse_u16(std::string_view text);
+[[nodiscard]] std::optional<unsigned int> parse_u32(std::string_view text);
+[[nodiscard]] std::optional<unsigned long long> parse_u64(std::string_view text);
 
 }  // namespace ondrel::text

@@ -61,12 +61,12 @@ enum class ParseError {
 std::string describe(ParseError error);
 
 // Parses an absolute URL.
-tl::expected<Url, ParseError> parse(std::string_view input);
+[[nodiscard]] tl::expected<Url, ParseError> parse(std::string_view input);
 // Parses input as a reference relative to base (an absolute input ignores base).
-tl::expected<Url, ParseError> parse(std::string_view input, const Url& base);
+[[nodiscard]] tl::expected<Url, ParseError> parse(std::string_view input, const Url& base);
 
 bool is_special_scheme(std::string_view scheme);
-std::optional<std::uint16_t> default_port(std::string_view scheme);
+[[nodiscard]] std::optional<std::uint16_t> default_port(std::string_view scheme);
 
 // Serialisations, named after the standard's URL object attributes.
 std::string href(const Url& url);

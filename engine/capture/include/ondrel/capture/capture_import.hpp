@@ -113,9 +113,10 @@ struct CaptureReplayState {
 
 // Reads a pcap or pcapng file and replays it into a session. Errors: "failed to
 // read {path}: {reason}" and the capture reader's texts.
-tl::expected<model::StreamSession, std::string> import_capture_file(std::string_view path);
+[[nodiscard]] tl::expected<model::StreamSession, std::string> import_capture_file(
+    std::string_view path);
 
-tl::expected<model::StreamSession, std::string> build_capture_session(
+[[nodiscard]] tl::expected<model::StreamSession, std::string> build_capture_session(
     std::string file_name, std::vector<std::uint8_t> bytes);
 
 // The replay of an already parsed capture; `file_name` names the session.

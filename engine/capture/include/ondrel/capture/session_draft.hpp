@@ -118,8 +118,8 @@ std::int64_t unwrap_rtp_timestamp(std::optional<FrameClock>& clock, std::uint32_
 bool is_keyframe_text(std::string_view kind);
 
 // The value of one "name=value" piece of an fmtp text, name compared ASCII case-blind.
-std::optional<std::string> fmtp_parameter(const std::optional<std::string>& fmtp,
-                                          std::string_view name);
+[[nodiscard]] std::optional<std::string> fmtp_parameter(const std::optional<std::string>& fmtp,
+                                                        std::string_view name);
 
 // Lost packets a packet warning stands for: the "missing" count of a gap
 // warning, 1 for other gap or loss texts, 0 otherwise.

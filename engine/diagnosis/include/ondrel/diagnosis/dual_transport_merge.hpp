@@ -20,7 +20,7 @@ struct DualTransportResult {
 
 // Joins the TCP leg and the UDP leg (in that order) into one session with a
 // transport verdict. Fails only when both legs failed, with the TCP error.
-tl::expected<DualTransportResult, std::string> merge_dual_transport(TransportLeg tcp,
-                                                                    TransportLeg udp);
+[[nodiscard]] tl::expected<DualTransportResult, std::string> merge_dual_transport(TransportLeg tcp,
+                                                                                  TransportLeg udp);
 
 }  // namespace ondrel::diagnosis

@@ -14,11 +14,11 @@ namespace ondrel::diagnosis {
 // Opens a session file (current or legacy form) and returns the session
 // ready to show: its findings replaced by a fresh diagnosis. The error text
 // is meant for the user.
-tl::expected<model::StreamSession, std::string> open_session_file(
+[[nodiscard]] tl::expected<model::StreamSession, std::string> open_session_file(
     const std::filesystem::path& path);
 
 // The same from bytes already read; `now` is a legacy session's creation time.
-tl::expected<model::StreamSession, std::string> open_session_bytes(
+[[nodiscard]] tl::expected<model::StreamSession, std::string> open_session_bytes(
     std::string_view bytes, std::string_view file_name, std::chrono::system_clock::time_point now);
 
 }  // namespace ondrel::diagnosis

@@ -32,9 +32,9 @@ std::vector<std::uint64_t> filter_packet_rows(std::span<const model::RtpPacketRe
 
 // The selected id when it is still visible, else the first visible row's id.
 // Positions outside `rows` are passed over.
-std::optional<std::string> select_visible_row(std::span<const model::RtpPacketRecord> rows,
-                                              std::span<const std::uint64_t> visible,
-                                              const std::optional<std::string>& selected_id);
+[[nodiscard]] std::optional<std::string> select_visible_row(
+    std::span<const model::RtpPacketRecord> rows, std::span<const std::uint64_t> visible,
+    const std::optional<std::string>& selected_id);
 
 // The two steps of filter_packet_rows, exposed for tests: the needle is the
 // trimmed, ASCII-lower-cased query.

@@ -24,20 +24,22 @@ inline constexpr std::uint64_t kMaxSessionFileBytes = std::uint64_t{1} << 30;
 // The bytes of a session file (UTF-8 JSON, no trailing newline) holding the
 // session, its stored findings and its Annex B bytes. Nothing is written to
 // disk here. `saved_at` is the envelope's creation time.
-tl::expected<std::string, std::string> encode_session_file(const StreamSession& session);
-tl::expected<std::string, std::string> encode_session_file(
+[[nodiscard]] tl::expected<std::string, std::string> encode_session_file(
+    const StreamSession& session);
+[[nodiscard]] tl::expected<std::string, std::string> encode_session_file(
     const StreamSession& session, std::chrono::system_clock::time_point saved_at);
 
 // Reads the bytes of a session file, current envelope or legacy form, into
 // a session as stored; the caller diagnoses it. `file_name` names a legacy
 // session's source, `now` becomes a legacy session's creation time. The
 // error texts are meant for the user.
-tl::expected<StreamSession, std::string> decode_session_file(
+[[nodiscard]] tl::expected<StreamSession, std::string> decode_session_file(
     std::string_view bytes, std::string_view file_name, std::chrono::system_clock::time_point now);
 
 // Whole file contents, at most kMaxSessionFileBytes; errors read
 // "read .odsession {path}: {reason}".
-tl::expected<std::string, std::string> read_session_file_bytes(const std::filesystem::path& path);
+[[nodiscard]] tl::expected<std::string, std::string> read_session_file_bytes(
+    const std::filesystem::path& path);
 
 // Last component of the path when there is one in valid UTF-8, else
 // "session.odsession".

@@ -15,8 +15,8 @@ enum class Boundary { Healthy, Auth, Control, Transport, Network, Codec, Inconcl
 // Text stored in session JSON ("error", "transport", ...).
 std::string_view json_text(Severity value);
 std::string_view json_text(Boundary value);
-std::optional<Severity> severity_from_json_text(std::string_view text);
-std::optional<Boundary> boundary_from_json_text(std::string_view text);
+[[nodiscard]] std::optional<Severity> severity_from_json_text(std::string_view text);
+[[nodiscard]] std::optional<Boundary> boundary_from_json_text(std::string_view text);
 
 // Label shown to users: "Error", "Warning", "Info", "Ok".
 std::string_view display_text(Severity value);

@@ -15,7 +15,7 @@ enum class Transport { AutoDual, Tcp, Udp };
 
 // "auto-dual", "tcp", "udp"; also the settings' texts.
 std::string_view json_text(Transport value);
-std::optional<Transport> transport_from_json_text(std::string_view text);
+[[nodiscard]] std::optional<Transport> transport_from_json_text(std::string_view text);
 // Label of the transport chip: "Auto TCP+UDP", "TCP", "UDP".
 std::string_view display_text(Transport value);
 

@@ -34,6 +34,6 @@ double total_bitrate_kbps(const StreamSession& session);
 // "H264 · 1920×1080 · High@4.0 · 25.0 fps", or "No video metadata".
 std::string video_summary(const StreamSession& session);
 // "{width}×{height}" when both are known.
-std::optional<std::string> resolution_text(const StreamSession& session);
+[[nodiscard]] std::optional<std::string> resolution_text(const StreamSession& session);
 
 }  // namespace ondrel::model

@@ -13,7 +13,7 @@ enum class FrameKind { KeyframeIdr, ParameterSet, PredictedP, BidirectionalB, Au
 
 // "keyframe-idr", "parameter-set", "predicted-p", "bidirectional-b", "audio-or-other".
 std::string_view json_text(FrameKind value);
-std::optional<FrameKind> frame_kind_from_json_text(std::string_view text);
+[[nodiscard]] std::optional<FrameKind> frame_kind_from_json_text(std::string_view text);
 
 // One video access unit: all NAL units that share one RTP timestamp.
 struct AccessUnitFrame {

@@ -274,9 +274,14 @@ class CaptureWriter {
 
 // One RTSP interleaved frame: "$", channel, big-endian length, packet.
 inline Bytes interleaved(std::uint8_t channel, const Bytes& packet) {
-    Bytes out = {'$', channel, static_cast<std::uint8_t>(packet.size() >> 8),
-                 static_cast<std::uint8_t>(packet.size())};
-    out.insert(out.end(), packet.begin(), packet.end());
+    // Built by appending into reserved room: g++ 12 at -O2 takes a
+    // four-byte initializer list followed by an insert for an overflow.
+    Bytes out;
+    out.reserve(4 + packet.size());
+    ByteWriter header(true);
+    header.u8('$').u8(channel).u16(static_cast<std::uint16_t>(packet.size()));
+    for (const std::uint8_t b : header.take()) out.push_back(b);
+    for (const std::uint8_t b : packet) out.push_back(b);
     return out;
 }
 

@@ -1,0 +1,116 @@
+#include <ondrel/file/read_file.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace ondrel::file {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+  public:
+    TempDir() {
+        path_ = fs::temp_directory_path() /
+                ("ondrel-file-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+fs::path write(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+TEST(ReadFile, ReadsWholeFilesOfEverySize) {
+    const TempDir dir;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{70000}}) {
+        std::string text(size, 'x');
+        for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + i % 26);
+        const auto path = write(dir.path() / "f.bin", text);
+        const auto file = read_file(path, 1 << 20);
+        ASSERT_TRUE(file) << file.error().reason;
+        EXPECT_EQ(file->text(), text) << size;
+        EXPECT_EQ(file->bytes().size(), size);
+    }
+}
+
+TEST(ReadFile, ErrorsCarryAKind) {
+    const TempDir dir;
+    const auto big = write(dir.path() / "big.bin", std::string(41, 'x'));
+    struct Case {
+        fs::path path;
+        std::uint64_t limit;
+        FileErrorKind kind;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {dir.path() / "missing", 100, FileErrorKind::open_failed, "No such file or directory"},
+        {dir.path(), 100, FileErrorKind::not_regular, "Is a directory"},
+        {"/dev/null", 100, FileErrorKind::not_regular, "not a regular file"},
+        {big, 40, FileErrorKind::too_large, "file of 41 bytes is larger than the 40 bytes allowed"},
+    };
+    for (const Case& c : cases) {
+        const auto file = read_file(c.path, c.limit);
+        ASSERT_FALSE(file) << c.path;
+        EXPECT_EQ(file.error().kind, c.kind) << c.path;
+        EXPECT_EQ(file.error().reason, c.reason) << c.path;
+    }
+    EXPECT_TRUE(read_file(big, 41));
+}
+
+TEST(ReadFile, NamedPipeWithoutWriterIsRefusedWithoutBlocking) {
+    const TempDir dir;
+    const fs::path fifo = dir.path() / "capture.pcap";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto pending = std::async(std::launch::async, [&] { return read_file(fifo, 100); });
+    ASSERT_EQ(pending.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "open() blocked on a pipe";
+    const auto file = pending.get();
+    ASSERT_FALSE(file);
+    EXPECT_EQ(file.error().kind, FileErrorKind::not_regular);
+}
+
+// Kernel attribute files claim a page of size and hold a few bytes: from the
+// reader's side exactly a file that shrank after it was opened.
+TEST(ReadFile, FileShorterThanItsSizeIsAnError) {
+    const fs::path attribute = "/sys/kernel/mm/transparent_hugepage/enabled";
+    struct stat info {};
+    if (::stat(attribute.c_str(), &info) != 0 || info.st_size <= 0) {
+        GTEST_SKIP() << "no sysfs attribute to read";
+    }
+    const auto file = read_file(attribute, 1 << 20);
+    ASSERT_FALSE(file);
+    EXPECT_EQ(file.error().kind, FileErrorKind::shrank);
+    EXPECT_TRUE(file.error().reason.starts_with("the file shrank from ")) << file.error().reason;
+}
+
+// Proc files claim no size and grow as they are read; the limit still holds.
+TEST(ReadFile, FileGrowingPastTheLimitIsRefused) {
+    const fs::path maps = "/proc/self/maps";
+    if (!fs::exists(maps)) GTEST_SKIP() << "no procfs";
+    const auto whole = read_file(maps, 1 << 24);
+    ASSERT_TRUE(whole) << whole.error().reason;
+    ASSERT_GT(whole->size, 100u);
+    const auto capped = read_file(maps, 100);
+    ASSERT_FALSE(capped);
+    EXPECT_EQ(capped.error().kind, FileErrorKind::too_large);
+}
+
+}  // namespace
+}  // namespace ondrel::file
