@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -347,6 +350,38 @@ TEST(WorkerTest, EngineJobsReportTheirOwnErrors) {
         ASSERT_TRUE(failure);
         EXPECT_TRUE(failure->message.starts_with(start)) << failure->message;
     }
+}
+
+// Exports go through the engine's dispatcher: a written report comes back with
+// the path as given and its size on disk; a missing folder is the writer's error.
+TEST(WorkerTest, EngineJobsWriteExports) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("ondrel-worker-export-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    TestWorker worker(engine_jobs());
+    const auto request = [](std::uint64_t sequence, std::filesystem::path path) {
+        return WorkerRequest{
+            WorkerRequest::WriteExport{ticket(sequence), exports::ExportKind::Json, path.string(),
+                                       std::make_unique<model::StreamSession>(), nullptr}};
+    };
+
+    const auto target = dir / "report.json";
+    ASSERT_TRUE(submit_job(worker.handle, request(1, target)));
+    auto event = worker.next_event();
+    ASSERT_TRUE(event);
+    const auto* written = std::get_if<WorkerEvent::ExportWritten>(&event->body);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->path, target.string());
+    EXPECT_EQ(written->bytes, std::filesystem::file_size(target));
+
+    ASSERT_TRUE(submit_job(worker.handle, request(2, dir / "missing" / "report.json")));
+    event = worker.next_event();
+    ASSERT_TRUE(event);
+    const auto* failure = std::get_if<WorkerEvent::Failed>(&event->body);
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->message.find("(os error 2)"), std::string::npos) << failure->message;
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
