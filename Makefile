@@ -1,5 +1,7 @@
 # Thin wrapper over the CMake presets; see README.md.
 JOBS ?= $(shell nproc)
+# ccache hits survive a fresh clone in another folder.
+export CCACHE_BASEDIR ?= $(CURDIR)
 FUZZ_RUNS ?= 2000
 
 .PHONY: all deps test run release bench fuzz fuzz-check format clean
