@@ -141,6 +141,19 @@ std::uint32_t warning_loss_count(const std::optional<std::string>& warning) {
     return contains(text, "gap") || contains(text, "lost") ? 1 : 0;
 }
 
+void JitterPeak::update(std::size_t index, double jitter_ms) {
+    if (index >= by_stream_.size()) by_stream_.resize(index + 1, std::nan(""));
+    double& stored = by_stream_[index];
+    if (!std::isnan(stored)) values_.erase(values_.find(stored));
+    stored = jitter_ms;
+    if (!std::isnan(jitter_ms)) values_.insert(jitter_ms);
+}
+
+double JitterPeak::value() const {
+    // Folding from 0.0 as the per-snapshot fold does.
+    return values_.empty() ? 0.0 : std::max(0.0, *values_.rbegin());
+}
+
 void SessionDraft::raise_latest_offset(double offset_ms) {
     if (std::isnan(latest_offset_ms) || offset_ms > latest_offset_ms) latest_offset_ms = offset_ms;
 }
@@ -263,9 +276,10 @@ void SessionDraft::record_rtp_observation(const media::RtpPacketObservation& obs
 void SessionDraft::record_analyzed_rtp(const media::RtpPacketObservation& observation,
                                        const media::RtpAnalyzer& analyzer, bool is_video,
                                        double offset_ms) {
-    if (!analyzer.streams.empty()) {
-        current_max_jitter_ms = fold_max_jitter(
-            analyzer.streams, [](const media::RtpStreamState& s) { return s.snapshot.jitter_ms; });
+    // Only the stream of this packet changed.
+    if (const std::size_t index = analyzer.last_stream; index < analyzer.streams.size()) {
+        jitter_peak.update(index, analyzer.streams[index].snapshot.jitter_ms);
+        current_max_jitter_ms = jitter_peak.value();
     }
     record_rtp_common(observation, is_video, offset_ms);
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+
+#include <fmt/format.h>
 
 #include <ondrel/base64/base64.hpp>
 #include <ondrel/capture/live_capture.hpp>
@@ -154,6 +157,65 @@ TEST(SessionDraftRtp, TelemetryTakesLossFromWarningsAndJitterFromSnapshots) {
     EXPECT_EQ(bucket.lost_packets, 5u);
     EXPECT_EQ(bucket.jitter_ms, 7.25);
     EXPECT_TRUE(draft.frame_accumulators.empty());  // not video
+}
+
+// The running peak must equal the fold over every stream after each packet,
+// also when the loudest stream calms down or a new stream joins.
+TEST(SessionDraftRtp, RunningJitterPeakFollowsEveryStream) {
+    media::RtpAnalyzer analyzer;
+    SessionDraft draft;
+    std::uint32_t seed = 7;
+    const auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    std::int64_t arrival_ms = 0;
+    for (std::uint16_t i = 0; i < 600; ++i) {
+        const std::uint32_t stream = i < 300 ? next() % 5 : 0;  // stream 0 alone at the end
+        // Bursty arrivals first, then steady ones that let the jitter decay.
+        arrival_ms += i < 300 ? static_cast<std::int64_t>(next() % 90) : 40;
+        const auto packet = testing::rtp_packet({.sequence = i,
+                                                 .rtp_timestamp = i * 3600u,
+                                                 .ssrc = 0x1000u + stream,
+                                                 .payload = {0x41, 0x00}});
+        auto seen =
+            media::analyze_packet(analyzer, fmt::format("rtp-{}", i), 0, packet, arrival_ms, "t");
+        ASSERT_TRUE(seen);
+        draft.record_analyzed_rtp(*seen, analyzer, false, static_cast<double>(arrival_ms));
+        double fold = 0.0;
+        for (const auto& snapshot : media::stream_snapshots(analyzer)) {
+            fold = std::max(fold, snapshot.jitter_ms);
+        }
+        ASSERT_EQ(draft.current_max_jitter_ms, fold) << "packet " << i;
+    }
+    EXPECT_GT(draft.jitter_peak.value(), 0.0);
+}
+
+TEST(SessionDraftRtp, JitterPeakIgnoresNaNAndNegativeValues) {
+    JitterPeak peak;
+    EXPECT_EQ(peak.value(), 0.0);
+    peak.update(0, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(peak.value(), 0.0);
+    peak.update(1, -2.0);
+    EXPECT_EQ(peak.value(), 0.0);
+    peak.update(0, 4.0);
+    peak.update(3, 1.5);  // streams may be announced out of order
+    EXPECT_EQ(peak.value(), 4.0);
+    peak.update(0, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(peak.value(), 1.5);
+}
+
+// A flood of packets that each name a new SSRC keeps a constant cost per
+// packet on the live road and ends with one snapshot per stream.
+TEST(LiveCapture, ManyDistinctStreams) {
+    LiveCaptureState state;
+    constexpr std::uint32_t kStreams = 20000;
+    for (std::uint32_t i = 0; i < kStreams; ++i) {
+        ingest_live_rtp_packet(state, i + 1, 0,
+                               testing::rtp_packet({.sequence = 1, .ssrc = 0x40000000u + i}));
+    }
+    EXPECT_TRUE(state.draft.stream_snapshots.empty());  // copied once, at the end
+    finish_live_capture(state, true);
+    EXPECT_EQ(state.draft.rtp_packet_count, kStreams);
+    ASSERT_EQ(state.draft.stream_snapshots.size(), kStreams);
+    EXPECT_EQ(state.draft.stream_snapshots.back().ssrc, 0x40000000u + kStreams - 1);
 }
 
 TEST(SessionDraftRtp, LossCountOfWarnings) {

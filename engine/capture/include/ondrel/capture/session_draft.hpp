@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +41,20 @@ struct TelemetryBucket {
     double jitter_ms = 0.0;
 };
 
+// The largest current jitter over every stream, kept up to date as one stream
+// changes, so that a packet costs the same however many streams were seen.
+class JitterPeak {
+  public:
+    // Stream `index` (in order of first appearance) now has `jitter_ms`.
+    void update(std::size_t index, double jitter_ms);
+    // Largest jitter, 0.0 when none is larger; NaN values never count.
+    [[nodiscard]] double value() const;
+
+  private:
+    std::vector<double> by_stream_;
+    std::multiset<double> values_;
+};
+
 inline constexpr std::size_t kMaxRtpPacketRecords = 25000;
 inline constexpr std::size_t kMaxAnnexBBytes = 16777216;
 
@@ -71,6 +86,7 @@ struct SessionDraft {
     std::map<std::int64_t, FrameAccumulator> frame_accumulators;
     std::map<std::uint64_t, TelemetryBucket> telemetry_buckets;
     double current_max_jitter_ms = 0.0;
+    JitterPeak jitter_peak;
     bool auth_challenged = false;
     bool sps_in_band = false;
     bool sps_in_sdp = false;
