@@ -18,6 +18,17 @@ namespace {
 using testing::Bytes;
 using testing::observation;
 
+// Every stored NAL event: the grouped ones in key order, then the others.
+std::vector<media::NalEvent> stored_nal_events(const SessionDraft& draft) {
+    std::vector<media::NalEvent> events;
+    for (const auto& [key, group] : draft.nal_groups.groups()) {
+        events.insert(events.end(), group.events.begin(), group.events.end());
+    }
+    events.insert(events.end(), draft.unstamped_nal_events.begin(),
+                  draft.unstamped_nal_events.end());
+    return events;
+}
+
 rtsp::RtspExchangeRecord response(std::string id, std::string status,
                                   std::optional<std::string> transport = std::nullopt,
                                   std::optional<std::string> related = "SETUP") {
@@ -278,8 +289,72 @@ TEST(SessionDraftNal, ParameterSetsAndFirstKeyframe) {
     EXPECT_EQ(draft.handshake[0].id, "hs-idr-1");
     EXPECT_EQ(draft.handshake[0].summary, "H264 keyframe received");
     EXPECT_EQ(draft.handshake[0].detail, "H264 NALU type 5 (idr)");
-    EXPECT_EQ(draft.nal_events.size(), 5u);
+    EXPECT_EQ(stored_nal_events(draft).size(), 5u);
     EXPECT_EQ(draft.latest_offset_ms, 0.0);  // NAL events do not move it
+}
+
+// A flood of FU-A continuations without a start (each leaves an event, some
+// 400 bytes once stored): the half on one timestamp
+// fills one group up to its cap, the half on ever new timestamps stops at the
+// groups that can become access units.
+TEST(SessionDraftNal, EventsStayBoundedUnderAFragmentFlood) {
+    SessionDraft draft;
+    media::H264Depacketizer h264;
+    media::configure(h264, {testing::video_track()});
+    media::RtpPacketObservation obs = observation("rtp-1");
+    obs.payload_type = 96;
+    const Bytes continuation = {0x7c, 0x05, 0xaa};
+    constexpr std::uint32_t kPackets = 200000;
+    for (std::uint32_t i = 0; i < kPackets; ++i) {
+        obs.rtp_timestamp = i < kPackets / 2 ? 3600u : i * 3600u;
+        for (media::NalEvent& event : media::push(h264, obs, continuation)) {
+            draft.record_nal_event(std::move(event), 0.0);
+        }
+    }
+    const auto& groups = draft.nal_groups.groups();
+    ASSERT_EQ(groups.size(), NalGroups::kMaxGroups);
+    EXPECT_EQ(groups.begin()->second.events.size(), NalGroups::kMaxEventsPerGroup);
+    EXPECT_EQ(groups.begin()->second.events.front().kind, "missing-fu-a-start");
+    std::size_t stored = 0;
+    for (const auto& [key, group] : groups) stored += group.events.size();
+    EXPECT_EQ(stored, NalGroups::kMaxEventsPerGroup + NalGroups::kMaxGroups - 1);
+    EXPECT_TRUE(draft.unstamped_nal_events.empty());
+}
+
+// Frame totals are kept for the frames that can still become access units.
+TEST(SessionDraftRtp, FrameTotalsStayBounded) {
+    SessionDraft without_events;  // video without NAL events: the hard cap
+    for (std::uint32_t i = 0; i < 6000; ++i) {
+        without_events.record_rtp_observation(observation("rtp", i * 3600u),
+                                              std::vector<media::RtpStreamSnapshot>{}, true, 1.0);
+    }
+    EXPECT_EQ(without_events.frame_accumulators.size(), kMaxFrameAccumulators);
+    EXPECT_EQ(without_events.frame_accumulators.rbegin()->first,
+              static_cast<std::int64_t>(kMaxFrameAccumulators - 1) * 3600);
+
+    SessionDraft with_events;  // once the groups are full, totals past them go
+    for (std::uint32_t i = 0; i < 1000; ++i) {
+        with_events.record_rtp_observation(observation("rtp", i * 3600u),
+                                           std::vector<media::RtpStreamSnapshot>{}, true, 1.0);
+        with_events.record_nal_event(testing::nal("non-idr", i * 3600u), 1.0);
+    }
+    EXPECT_EQ(with_events.frame_accumulators.size(), NalGroups::kMaxGroups);
+    EXPECT_EQ(with_events.frame_accumulators.rbegin()->first,
+              with_events.nal_groups.groups().rbegin()->first);
+}
+
+// Timestamps that go back take the place of the largest group, as in the build.
+TEST(SessionDraftNal, EarlierTimestampsDisplaceTheLatestGroup) {
+    SessionDraft draft;
+    for (std::uint32_t i = 1; i <= NalGroups::kMaxGroups; ++i) {
+        draft.record_nal_event(testing::nal("non-idr", 90000 + i * 3600u), 0.0);
+    }
+    draft.record_nal_event(testing::nal("idr", 90000), 0.0);                    // key -3600
+    draft.record_nal_event(testing::nal("non-idr", 90000 + 361 * 3600u), 0.0);  // past the last
+    const auto& groups = draft.nal_groups.groups();
+    ASSERT_EQ(groups.size(), NalGroups::kMaxGroups);
+    EXPECT_EQ(groups.begin()->first, -3600);
+    EXPECT_EQ(groups.rbegin()->first, 358 * 3600);
 }
 
 Bytes with_start_codes(std::initializer_list<Bytes> units) {
@@ -435,7 +510,7 @@ TEST(LiveCapture, UnfinishedFragmentsAreReportedInSsrcOrder) {
     }
     finish_live_capture(state, false);
     std::vector<std::string> summaries;
-    for (const auto& event : state.draft.nal_events) {
+    for (const auto& event : stored_nal_events(state.draft)) {
         if (event.kind == "incomplete-fu-a") summaries.push_back(event.summary);
     }
     EXPECT_EQ(summaries, (std::vector<std::string>{
@@ -463,8 +538,9 @@ TEST(LiveCapture, IngestsPacketsThroughAnalyzerAndDepacketiser) {
     EXPECT_EQ(draft.rtp_packets[2].id, "rtp-4");
     EXPECT_EQ(draft.rtp_packets[2].seq_index, 3u);
     EXPECT_EQ(draft.rtp_packets[2].warning, "sequence gap: expected 12, got 13, missing 1");
-    ASSERT_EQ(draft.nal_events.size(), 3u);
-    EXPECT_EQ(draft.nal_events[2].kind, "idr");
+    const auto events = stored_nal_events(draft);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[2].kind, "idr");
     EXPECT_EQ(draft.stream_snapshots.size(), 1u);
     EXPECT_TRUE(draft.first_idr_offset_ms);
     EXPECT_TRUE(draft.findings.empty());
