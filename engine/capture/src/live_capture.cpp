@@ -23,8 +23,7 @@ void ingest_live_rtp_packet(LiveCaptureState& state, std::uint64_t packet_number
     auto observation = media::analyze_packet_now(
         state.analyzer, fmt::format("rtp-{}", packet_number), channel, packet);
     if (!observation) return;
-    state.draft.record_rtp_observation(*observation, media::stream_snapshots(state.analyzer),
-                                       carried.is_video, offset_ms);
+    state.draft.record_analyzed_rtp(*observation, state.analyzer, carried.is_video, offset_ms);
     const auto payload = media::peek_rtp_payload(packet);
     if (payload && carried.is_video) {
         feed_video_payload(state.draft, state.h264, state.h265, carried, *observation, *payload,
@@ -34,6 +33,8 @@ void ingest_live_rtp_packet(LiveCaptureState& state, std::uint64_t packet_number
 
 void finish_live_capture(LiveCaptureState& state, bool is_udp) {
     const double offset_ms = elapsed_offset_ms(state);
+    // Statistics were read in place per packet; the session keeps their last state.
+    state.draft.stream_snapshots = media::stream_snapshots(state.analyzer);
     flush_depacketizers(state.draft, state.h264, state.h265, offset_ms);
     if (state.draft.rtp_packet_count != 0) return;
     model::DiagnosticFinding finding{

@@ -13,35 +13,11 @@
 namespace ondrel::capture {
 namespace {
 
-constexpr std::size_t kMaxAccessUnits = 360;
+constexpr std::size_t kMaxAccessUnits = NalGroups::kMaxGroups;
 constexpr std::uint64_t kMaxTelemetrySpan = 600;
 
 bool contains(std::string_view text, std::string_view needle) {
     return text.find(needle) != std::string_view::npos;
-}
-
-struct NalGroup {
-    std::uint32_t rtp_timestamp = 0;
-    std::vector<const media::NalEvent*> events;
-};
-
-// Groups by unwrapped timestamp, keeping only the groups of the smallest keys
-// that can become access units: a long capture has far more.
-std::map<std::int64_t, NalGroup> group_nal_events(const std::vector<media::NalEvent>& events) {
-    std::map<std::int64_t, NalGroup> groups;
-    std::optional<FrameClock> clock;
-    for (const media::NalEvent& event : events) {
-        if (!event.rtp_timestamp) continue;
-        const std::int64_t key = unwrap_rtp_timestamp(clock, *event.rtp_timestamp);
-        if (groups.size() == kMaxAccessUnits && key > groups.rbegin()->first) continue;
-        auto [it, inserted] = groups.try_emplace(key);
-        if (inserted) {
-            it->second.rtp_timestamp = *event.rtp_timestamp;
-            if (groups.size() > kMaxAccessUnits) groups.erase(std::prev(groups.end()));
-        }
-        it->second.events.push_back(&event);
-    }
-    return groups;
 }
 
 std::unordered_set<std::string_view> lossy_packet_ids(
@@ -59,7 +35,7 @@ std::unordered_set<std::string_view> lossy_packet_ids(
 }
 
 std::vector<model::AccessUnitFrame> build_access_units(const SessionDraft& draft) {
-    const auto groups = group_nal_events(draft.nal_events);
+    const auto& groups = draft.nal_groups.groups();
     const auto lossy = lossy_packet_ids(draft.rtp_packets);
     std::vector<model::AccessUnitFrame> units;
     units.reserve(std::min(groups.size(), kMaxAccessUnits));
@@ -72,15 +48,15 @@ std::vector<model::AccessUnitFrame> build_access_units(const SessionDraft& draft
 
         std::string lower_kinds;
         bool keyframe = false;
-        for (const media::NalEvent* event : group.events) {
+        for (const media::NalEvent& event : group.events) {
             if (!lower_kinds.empty()) lower_kinds += ' ';
-            lower_kinds += text::to_ascii_lower(event->kind);
-            keyframe = keyframe || is_keyframe_text(event->kind);
-            if (event->packet_id) unit.packet_ids.push_back(*event->packet_id);
-            if (event->detail) {
+            lower_kinds += text::to_ascii_lower(event.kind);
+            keyframe = keyframe || is_keyframe_text(event.kind);
+            if (event.packet_id) unit.packet_ids.push_back(*event.packet_id);
+            if (event.detail) {
                 unit.fragment_incomplete =
-                    unit.fragment_incomplete || contains(*event->detail, "FU");
-                unit.warnings.push_back(*event->detail);
+                    unit.fragment_incomplete || contains(*event.detail, "FU");
+                unit.warnings.push_back(*event.detail);
             }
         }
         unit.has_parameter_set = contains(lower_kinds, "vps") || contains(lower_kinds, "sps") ||
@@ -120,7 +96,7 @@ std::vector<model::AccessUnitFrame> build_access_units(const SessionDraft& draft
         const std::size_t shown = std::min<std::size_t>(group.events.size(), 4);
         for (std::size_t i = 0; i < shown; ++i) {
             if (i != 0) unit.nal_summary += " + ";
-            unit.nal_summary += group.events[i]->kind;
+            unit.nal_summary += group.events[i].kind;
         }
         units.push_back(std::move(unit));
     }
@@ -184,7 +160,7 @@ std::string video_codec(const SessionDraft& draft) {
             return text::to_ascii_upper(track.codec);
     }
     if (draft.sps_info) return draft.sps_info->codec;
-    if (!draft.nal_events.empty()) return text::to_ascii_upper(draft.nal_events.front().codec);
+    if (draft.first_nal_codec) return text::to_ascii_upper(*draft.first_nal_codec);
     return "unknown";
 }
 

@@ -92,17 +92,6 @@ std::optional<std::string> sanitized(const std::optional<std::string>& url) {
 
 }  // namespace
 
-std::int64_t unwrap_rtp_timestamp(std::optional<FrameClock>& clock, std::uint32_t rtp_timestamp) {
-    if (!clock) {
-        clock = FrameClock{rtp_timestamp, 0};
-        return 0;
-    }
-    const auto delta = static_cast<std::int32_t>(rtp_timestamp - clock->last_rtp_timestamp);
-    const std::int64_t key = clock->position + delta;
-    if (delta > 0) *clock = FrameClock{rtp_timestamp, key};
-    return key;
-}
-
 bool is_keyframe_text(std::string_view kind) {
     const std::string lower = text::to_ascii_lower(kind);
     if (contains(lower, "non-idr") || contains(lower, "non_idr")) return false;
@@ -139,6 +128,19 @@ std::uint32_t warning_loss_count(const std::optional<std::string>& warning) {
         }
     }
     return contains(text, "gap") || contains(text, "lost") ? 1 : 0;
+}
+
+void JitterPeak::update(std::size_t index, double jitter_ms) {
+    if (index >= by_stream_.size()) by_stream_.resize(index + 1, std::nan(""));
+    double& stored = by_stream_[index];
+    if (!std::isnan(stored)) values_.erase(values_.find(stored));
+    stored = jitter_ms;
+    if (!std::isnan(jitter_ms)) values_.insert(jitter_ms);
+}
+
+double JitterPeak::value() const {
+    // Folding from 0.0 as the per-snapshot fold does.
+    return values_.empty() ? 0.0 : std::max(0.0, *values_.rbegin());
 }
 
 void SessionDraft::raise_latest_offset(double offset_ms) {
@@ -263,9 +265,10 @@ void SessionDraft::record_rtp_observation(const media::RtpPacketObservation& obs
 void SessionDraft::record_analyzed_rtp(const media::RtpPacketObservation& observation,
                                        const media::RtpAnalyzer& analyzer, bool is_video,
                                        double offset_ms) {
-    if (!analyzer.streams.empty()) {
-        current_max_jitter_ms = fold_max_jitter(
-            analyzer.streams, [](const media::RtpStreamState& s) { return s.snapshot.jitter_ms; });
+    // Only the stream of this packet changed.
+    if (const std::size_t index = analyzer.last_stream; index < analyzer.streams.size()) {
+        jitter_peak.update(index, analyzer.streams[index].snapshot.jitter_ms);
+        current_max_jitter_ms = jitter_peak.value();
     }
     record_rtp_common(observation, is_video, offset_ms);
 }
@@ -286,11 +289,16 @@ void SessionDraft::record_rtp_common(const media::RtpPacketObservation& observat
 
     if (is_video) {
         const std::int64_t key = unwrap_rtp_timestamp(frame_clock, observation.rtp_timestamp);
-        FrameAccumulator& frame = entry_at(frame_accumulators, key, [&] {
-            return FrameAccumulator{0, 0, observation.rtp_timestamp, offset_ms};
-        });
-        frame.total_bytes = saturating_add(frame.total_bytes, observation.payload_size);
-        frame.packet_count = saturating_add(frame.packet_count, std::uint64_t{1});
+        if (nal_groups.may_keep(key)) {
+            FrameAccumulator& frame = entry_at(frame_accumulators, key, [&] {
+                return FrameAccumulator{0, 0, observation.rtp_timestamp, offset_ms};
+            });
+            frame.total_bytes = saturating_add(frame.total_bytes, observation.payload_size);
+            frame.packet_count = saturating_add(frame.packet_count, std::uint64_t{1});
+            if (frame_accumulators.size() > kMaxFrameAccumulators) {
+                frame_accumulators.erase(std::prev(frame_accumulators.end()));
+            }
+        }
     }
 
     const std::uint64_t window = saturating_to_u64(offset_ms / 100.0);
@@ -349,7 +357,20 @@ void SessionDraft::record_nal_event(media::NalEvent event, double offset_ms) {
                         fmt::format("{} keyframe received", text::to_ascii_upper(event.codec)),
                         event.summary, offset_ms);
     }
-    nal_events.push_back(std::move(event));
+    if (!first_nal_codec) first_nal_codec = event.codec;
+    if (event.rtp_timestamp) {
+        nal_groups.add(std::move(event));
+        // Totals of frames that can no longer become access units are dropped.
+        if (!frame_accumulators.empty() && !nal_groups.groups().empty()) {
+            const auto last_kept = nal_groups.groups().rbegin()->first;
+            if (!nal_groups.may_keep(last_kept + 1)) {
+                frame_accumulators.erase(frame_accumulators.upper_bound(last_kept),
+                                         frame_accumulators.end());
+            }
+        }
+    } else if (unstamped_nal_events.size() < kMaxUnstampedNalEvents) {
+        unstamped_nal_events.push_back(std::move(event));
+    }
 }
 
 void SessionDraft::apply_sps(std::string_view codec, std::span<const std::uint8_t> sps) {

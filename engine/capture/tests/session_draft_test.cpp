@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+
+#include <fmt/format.h>
 
 #include <ondrel/base64/base64.hpp>
 #include <ondrel/capture/live_capture.hpp>
@@ -14,6 +17,17 @@ namespace {
 
 using testing::Bytes;
 using testing::observation;
+
+// Every stored NAL event: the grouped ones in key order, then the others.
+std::vector<media::NalEvent> stored_nal_events(const SessionDraft& draft) {
+    std::vector<media::NalEvent> events;
+    for (const auto& [key, group] : draft.nal_groups.groups()) {
+        events.insert(events.end(), group.events.begin(), group.events.end());
+    }
+    events.insert(events.end(), draft.unstamped_nal_events.begin(),
+                  draft.unstamped_nal_events.end());
+    return events;
+}
 
 rtsp::RtspExchangeRecord response(std::string id, std::string status,
                                   std::optional<std::string> transport = std::nullopt,
@@ -156,6 +170,65 @@ TEST(SessionDraftRtp, TelemetryTakesLossFromWarningsAndJitterFromSnapshots) {
     EXPECT_TRUE(draft.frame_accumulators.empty());  // not video
 }
 
+// The running peak must equal the fold over every stream after each packet,
+// also when the loudest stream calms down or a new stream joins.
+TEST(SessionDraftRtp, RunningJitterPeakFollowsEveryStream) {
+    media::RtpAnalyzer analyzer;
+    SessionDraft draft;
+    std::uint32_t seed = 7;
+    const auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    std::int64_t arrival_ms = 0;
+    for (std::uint16_t i = 0; i < 600; ++i) {
+        const std::uint32_t stream = i < 300 ? next() % 5 : 0;  // stream 0 alone at the end
+        // Bursty arrivals first, then steady ones that let the jitter decay.
+        arrival_ms += i < 300 ? static_cast<std::int64_t>(next() % 90) : 40;
+        const auto packet = testing::rtp_packet({.sequence = i,
+                                                 .rtp_timestamp = i * 3600u,
+                                                 .ssrc = 0x1000u + stream,
+                                                 .payload = {0x41, 0x00}});
+        auto seen =
+            media::analyze_packet(analyzer, fmt::format("rtp-{}", i), 0, packet, arrival_ms, "t");
+        ASSERT_TRUE(seen);
+        draft.record_analyzed_rtp(*seen, analyzer, false, static_cast<double>(arrival_ms));
+        double fold = 0.0;
+        for (const auto& snapshot : media::stream_snapshots(analyzer)) {
+            fold = std::max(fold, snapshot.jitter_ms);
+        }
+        ASSERT_EQ(draft.current_max_jitter_ms, fold) << "packet " << i;
+    }
+    EXPECT_GT(draft.jitter_peak.value(), 0.0);
+}
+
+TEST(SessionDraftRtp, JitterPeakIgnoresNaNAndNegativeValues) {
+    JitterPeak peak;
+    EXPECT_EQ(peak.value(), 0.0);
+    peak.update(0, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(peak.value(), 0.0);
+    peak.update(1, -2.0);
+    EXPECT_EQ(peak.value(), 0.0);
+    peak.update(0, 4.0);
+    peak.update(3, 1.5);  // streams may be announced out of order
+    EXPECT_EQ(peak.value(), 4.0);
+    peak.update(0, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(peak.value(), 1.5);
+}
+
+// A flood of packets that each name a new SSRC keeps a constant cost per
+// packet on the live road and ends with one snapshot per stream.
+TEST(LiveCapture, ManyDistinctStreams) {
+    LiveCaptureState state;
+    constexpr std::uint32_t kStreams = 20000;
+    for (std::uint32_t i = 0; i < kStreams; ++i) {
+        ingest_live_rtp_packet(state, i + 1, 0,
+                               testing::rtp_packet({.sequence = 1, .ssrc = 0x40000000u + i}));
+    }
+    EXPECT_TRUE(state.draft.stream_snapshots.empty());  // copied once, at the end
+    finish_live_capture(state, true);
+    EXPECT_EQ(state.draft.rtp_packet_count, kStreams);
+    ASSERT_EQ(state.draft.stream_snapshots.size(), kStreams);
+    EXPECT_EQ(state.draft.stream_snapshots.back().ssrc, 0x40000000u + kStreams - 1);
+}
+
 TEST(SessionDraftRtp, LossCountOfWarnings) {
     const std::vector<std::pair<std::optional<std::string>, std::uint32_t>> cases = {
         {std::nullopt, 0},
@@ -216,8 +289,72 @@ TEST(SessionDraftNal, ParameterSetsAndFirstKeyframe) {
     EXPECT_EQ(draft.handshake[0].id, "hs-idr-1");
     EXPECT_EQ(draft.handshake[0].summary, "H264 keyframe received");
     EXPECT_EQ(draft.handshake[0].detail, "H264 NALU type 5 (idr)");
-    EXPECT_EQ(draft.nal_events.size(), 5u);
+    EXPECT_EQ(stored_nal_events(draft).size(), 5u);
     EXPECT_EQ(draft.latest_offset_ms, 0.0);  // NAL events do not move it
+}
+
+// A flood of FU-A continuations without a start (each leaves an event, some
+// 400 bytes once stored): the half on one timestamp
+// fills one group up to its cap, the half on ever new timestamps stops at the
+// groups that can become access units.
+TEST(SessionDraftNal, EventsStayBoundedUnderAFragmentFlood) {
+    SessionDraft draft;
+    media::H264Depacketizer h264;
+    media::configure(h264, {testing::video_track()});
+    media::RtpPacketObservation obs = observation("rtp-1");
+    obs.payload_type = 96;
+    const Bytes continuation = {0x7c, 0x05, 0xaa};
+    constexpr std::uint32_t kPackets = 200000;
+    for (std::uint32_t i = 0; i < kPackets; ++i) {
+        obs.rtp_timestamp = i < kPackets / 2 ? 3600u : i * 3600u;
+        for (media::NalEvent& event : media::push(h264, obs, continuation)) {
+            draft.record_nal_event(std::move(event), 0.0);
+        }
+    }
+    const auto& groups = draft.nal_groups.groups();
+    ASSERT_EQ(groups.size(), NalGroups::kMaxGroups);
+    EXPECT_EQ(groups.begin()->second.events.size(), NalGroups::kMaxEventsPerGroup);
+    EXPECT_EQ(groups.begin()->second.events.front().kind, "missing-fu-a-start");
+    std::size_t stored = 0;
+    for (const auto& [key, group] : groups) stored += group.events.size();
+    EXPECT_EQ(stored, NalGroups::kMaxEventsPerGroup + NalGroups::kMaxGroups - 1);
+    EXPECT_TRUE(draft.unstamped_nal_events.empty());
+}
+
+// Frame totals are kept for the frames that can still become access units.
+TEST(SessionDraftRtp, FrameTotalsStayBounded) {
+    SessionDraft without_events;  // video without NAL events: the hard cap
+    for (std::uint32_t i = 0; i < 6000; ++i) {
+        without_events.record_rtp_observation(observation("rtp", i * 3600u),
+                                              std::vector<media::RtpStreamSnapshot>{}, true, 1.0);
+    }
+    EXPECT_EQ(without_events.frame_accumulators.size(), kMaxFrameAccumulators);
+    EXPECT_EQ(without_events.frame_accumulators.rbegin()->first,
+              static_cast<std::int64_t>(kMaxFrameAccumulators - 1) * 3600);
+
+    SessionDraft with_events;  // once the groups are full, totals past them go
+    for (std::uint32_t i = 0; i < 1000; ++i) {
+        with_events.record_rtp_observation(observation("rtp", i * 3600u),
+                                           std::vector<media::RtpStreamSnapshot>{}, true, 1.0);
+        with_events.record_nal_event(testing::nal("non-idr", i * 3600u), 1.0);
+    }
+    EXPECT_EQ(with_events.frame_accumulators.size(), NalGroups::kMaxGroups);
+    EXPECT_EQ(with_events.frame_accumulators.rbegin()->first,
+              with_events.nal_groups.groups().rbegin()->first);
+}
+
+// Timestamps that go back take the place of the largest group, as in the build.
+TEST(SessionDraftNal, EarlierTimestampsDisplaceTheLatestGroup) {
+    SessionDraft draft;
+    for (std::uint32_t i = 1; i <= NalGroups::kMaxGroups; ++i) {
+        draft.record_nal_event(testing::nal("non-idr", 90000 + i * 3600u), 0.0);
+    }
+    draft.record_nal_event(testing::nal("idr", 90000), 0.0);                    // key -3600
+    draft.record_nal_event(testing::nal("non-idr", 90000 + 361 * 3600u), 0.0);  // past the last
+    const auto& groups = draft.nal_groups.groups();
+    ASSERT_EQ(groups.size(), NalGroups::kMaxGroups);
+    EXPECT_EQ(groups.begin()->first, -3600);
+    EXPECT_EQ(groups.rbegin()->first, 358 * 3600);
 }
 
 Bytes with_start_codes(std::initializer_list<Bytes> units) {
@@ -373,7 +510,7 @@ TEST(LiveCapture, UnfinishedFragmentsAreReportedInSsrcOrder) {
     }
     finish_live_capture(state, false);
     std::vector<std::string> summaries;
-    for (const auto& event : state.draft.nal_events) {
+    for (const auto& event : stored_nal_events(state.draft)) {
         if (event.kind == "incomplete-fu-a") summaries.push_back(event.summary);
     }
     EXPECT_EQ(summaries, (std::vector<std::string>{
@@ -401,8 +538,9 @@ TEST(LiveCapture, IngestsPacketsThroughAnalyzerAndDepacketiser) {
     EXPECT_EQ(draft.rtp_packets[2].id, "rtp-4");
     EXPECT_EQ(draft.rtp_packets[2].seq_index, 3u);
     EXPECT_EQ(draft.rtp_packets[2].warning, "sequence gap: expected 12, got 13, missing 1");
-    ASSERT_EQ(draft.nal_events.size(), 3u);
-    EXPECT_EQ(draft.nal_events[2].kind, "idr");
+    const auto events = stored_nal_events(draft);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[2].kind, "idr");
     EXPECT_EQ(draft.stream_snapshots.size(), 1u);
     EXPECT_TRUE(draft.first_idr_offset_ms);
     EXPECT_TRUE(draft.findings.empty());

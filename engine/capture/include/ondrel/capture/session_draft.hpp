@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,14 +16,9 @@
 #include <ondrel/rtsp/exchange_record.hpp>
 #include <ondrel/rtsp/sdp_track.hpp>
 
-namespace ondrel::capture {
+#include "ondrel/capture/nal_groups.hpp"
 
-// Unwrapping state of video RTP timestamps: the last timestamp that moved the
-// clock forward and its unwrapped position.
-struct FrameClock {
-    std::uint32_t last_rtp_timestamp = 0;
-    std::int64_t position = 0;
-};
+namespace ondrel::capture {
 
 // Totals of the video RTP packets that share one (unwrapped) timestamp.
 struct FrameAccumulator {
@@ -40,8 +36,27 @@ struct TelemetryBucket {
     double jitter_ms = 0.0;
 };
 
+// The largest current jitter over every stream, kept up to date as one stream
+// changes, so that a packet costs the same however many streams were seen.
+class JitterPeak {
+  public:
+    // Stream `index` (in order of first appearance) now has `jitter_ms`.
+    void update(std::size_t index, double jitter_ms);
+    // Largest jitter, 0.0 when none is larger; NaN values never count.
+    [[nodiscard]] double value() const;
+
+  private:
+    std::vector<double> by_stream_;
+    std::multiset<double> values_;
+};
+
 inline constexpr std::size_t kMaxRtpPacketRecords = 25000;
 inline constexpr std::size_t kMaxAnnexBBytes = 16777216;
+// Frame totals are only read for kept NAL groups; this cap holds when video
+// packets keep coming without NAL events to group.
+inline constexpr std::size_t kMaxFrameAccumulators = 4096;
+// Events without a timestamp (fragments left open at the end) kept for the record.
+inline constexpr std::size_t kMaxUnstampedNalEvents = 360;
 
 // The accumulator of one probe attempt or capture replay. Built field by field
 // by the code that starts the attempt (session_id, transport_used, source),
@@ -59,7 +74,10 @@ struct SessionDraft {
     std::vector<model::SdpTrackSummary> sdp_tracks;
     std::vector<model::RtpPacketRecord> rtp_packets;
     std::vector<model::RtcpPacketRecord> rtcp_packets;
-    std::vector<media::NalEvent> nal_events;
+    // The NAL events that can become access units, grouped as they arrive.
+    NalGroups nal_groups;
+    std::vector<media::NalEvent> unstamped_nal_events;
+    std::optional<std::string> first_nal_codec;
     std::vector<media::RtpStreamSnapshot> stream_snapshots;
     std::vector<model::DiagnosticFinding> findings;
     std::vector<std::uint8_t> annex_b;
@@ -71,6 +89,7 @@ struct SessionDraft {
     std::map<std::int64_t, FrameAccumulator> frame_accumulators;
     std::map<std::uint64_t, TelemetryBucket> telemetry_buckets;
     double current_max_jitter_ms = 0.0;
+    JitterPeak jitter_peak;
     bool auth_challenged = false;
     bool sps_in_band = false;
     bool sps_in_sdp = false;
@@ -110,9 +129,6 @@ struct SessionDraft {
     void write_nal_unit(std::span<const std::uint8_t> unit);
     void write_continuation(std::span<const std::uint8_t> fragment);
 };
-
-// Keys of unwrapped RTP timestamps; the state only moves forward.
-std::int64_t unwrap_rtp_timestamp(std::optional<FrameClock>& clock, std::uint32_t rtp_timestamp);
 
 // Whether a NAL kind names a keyframe: "idr" or "cra", but not "non-idr"/"non_idr".
 bool is_keyframe_text(std::string_view kind);
