@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "ondrel/platform/file_input.hpp"
+#include "ondrel/file/read_file.hpp"
 #include "ondrel/platform/file_output.hpp"
 #include "ondrel/text/utf8.hpp"
 #include "settings_json.hpp"
@@ -24,6 +24,19 @@ namespace fs = std::filesystem;
 // Far above any real settings file; a stray huge file is refused instead of
 // being read into memory.
 constexpr std::uint64_t kMaxSettingsFileBytes = 16u << 20;
+
+// The reader's failure in the words every other settings error uses.
+std::string read_error_text(const file::FileError& error) {
+    if (error.os_error != 0) return platform::os_io_error(error.os_error).text;
+    switch (error.kind) {
+        case file::FileErrorKind::not_regular:
+            return platform::kind_io_error(platform::IoErrorKind::not_a_regular_file).text;
+        case file::FileErrorKind::too_large:
+            return platform::kind_io_error(platform::IoErrorKind::file_too_large).text;
+        default:
+            return error.reason;
+    }
+}
 
 std::optional<fs::path> home_directory() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
@@ -125,16 +138,19 @@ tl::expected<std::optional<Settings>, SettingsError> SettingsStore::load() {
     if (::stat(location->c_str(), &info) != 0) return std::optional<Settings>();
 
     damaged_.reset();
-    auto bytes = platform::read_file_bytes(*location, kMaxSettingsFileBytes);
-    if (!bytes) return tl::make_unexpected(SettingsError{SettingsError::Read{bytes.error().text}});
+    const auto read = file::read_file(*location, kMaxSettingsFileBytes);
+    if (!read)
+        return tl::make_unexpected(
+            SettingsError{SettingsError::Read{read_error_text(read.error())}});
+    std::string bytes(read->text());
     const auto damaged = [&](SettingsError error) {
-        damaged_ = DamagedFile{*location, std::move(*bytes)};
+        damaged_ = DamagedFile{*location, std::move(bytes)};
         return tl::make_unexpected(std::move(error));
     };
-    if (!text::is_valid_utf8(*bytes)) {
+    if (!text::is_valid_utf8(bytes)) {
         return damaged(SettingsError{SettingsError::Read{"the file is not valid UTF-8 text"}});
     }
-    auto parsed = parse_settings_json(*bytes);
+    auto parsed = parse_settings_json(bytes);
     if (!parsed) return damaged(SettingsError{SettingsError::MalformedJson{parsed.error().text()}});
     if (parsed->schema_version > kSettingsSchemaVersion) {
         return damaged(SettingsError{SettingsError::UnsupportedSchema{parsed->schema_version}});

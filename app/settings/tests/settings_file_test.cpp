@@ -327,6 +327,12 @@ TEST_F(TempDir, LoadWithoutAFileGivesNothingAndUnreadableFilesAreReadErrors) {
     EXPECT_EQ(display_text(is_dir.error()),
               "could not read settings file: Is a directory (os error 21)");
 
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.json").c_str(), 0600), 0);
+    SettingsStore pipe(dir_ / "pipe.json");
+    const auto is_pipe = pipe.load();
+    ASSERT_FALSE(is_pipe);
+    EXPECT_EQ(display_text(is_pipe.error()), "could not read settings file: not a regular file");
+
     put_file(dir_ / "latin1.json", "{\"language_code\": \"caf\xe9\"}");
     SettingsStore latin1(dir_ / "latin1.json");
     const auto not_utf8 = latin1.load();

@@ -34,7 +34,8 @@ tl::unexpected<FileError> fail(FileErrorKind kind, std::string reason) {
 }
 
 tl::unexpected<FileError> fail_errno(FileErrorKind kind, int error) {
-    return fail(kind, std::error_code(error, std::generic_category()).message());
+    return tl::unexpected(
+        FileError{kind, std::error_code(error, std::generic_category()).message(), error});
 }
 
 tl::unexpected<FileError> too_large(std::uint64_t size, std::uint64_t max_bytes) {

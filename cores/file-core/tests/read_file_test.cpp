@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -58,18 +59,22 @@ TEST(ReadFile, ErrorsCarryAKind) {
         std::uint64_t limit;
         FileErrorKind kind;
         std::string reason;
+        int os_error;
     };
     const Case cases[] = {
-        {dir.path() / "missing", 100, FileErrorKind::open_failed, "No such file or directory"},
-        {dir.path(), 100, FileErrorKind::not_regular, "Is a directory"},
-        {"/dev/null", 100, FileErrorKind::not_regular, "not a regular file"},
-        {big, 40, FileErrorKind::too_large, "file of 41 bytes is larger than the 40 bytes allowed"},
+        {dir.path() / "missing", 100, FileErrorKind::open_failed, "No such file or directory",
+         ENOENT},
+        {dir.path(), 100, FileErrorKind::not_regular, "Is a directory", EISDIR},
+        {"/dev/null", 100, FileErrorKind::not_regular, "not a regular file", 0},
+        {big, 40, FileErrorKind::too_large, "file of 41 bytes is larger than the 40 bytes allowed",
+         0},
     };
     for (const Case& c : cases) {
         const auto file = read_file(c.path, c.limit);
         ASSERT_FALSE(file) << c.path;
         EXPECT_EQ(file.error().kind, c.kind) << c.path;
         EXPECT_EQ(file.error().reason, c.reason) << c.path;
+        EXPECT_EQ(file.error().os_error, c.os_error) << c.path;
     }
     EXPECT_TRUE(read_file(big, 41));
 }

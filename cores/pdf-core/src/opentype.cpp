@@ -4,44 +4,12 @@
 
 #include <fmt/format.h>
 
+#include <ondrel/bytes/byte_reader.hpp>
+
 namespace ondrel::pdf {
 namespace {
 
-// Big-endian fields of a font, read only where they fit.
-class BigEndian {
-  public:
-    explicit BigEndian(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-
-    [[nodiscard]] bool fits(std::size_t offset, std::size_t length) const {
-        return offset <= bytes_.size() && length <= bytes_.size() - offset;
-    }
-    [[nodiscard]] std::optional<std::uint8_t> u8(std::size_t offset) const {
-        if (!fits(offset, 1)) return std::nullopt;
-        return bytes_[offset];
-    }
-    [[nodiscard]] std::optional<std::uint16_t> u16(std::size_t offset) const {
-        if (!fits(offset, 2)) return std::nullopt;
-        return static_cast<std::uint16_t>((bytes_[offset] << 8) | bytes_[offset + 1]);
-    }
-    [[nodiscard]] std::optional<std::int16_t> i16(std::size_t offset) const {
-        const auto v = u16(offset);
-        if (!v) return std::nullopt;
-        return static_cast<std::int16_t>(*v);
-    }
-    [[nodiscard]] std::optional<std::uint32_t> u32(std::size_t offset) const {
-        if (!fits(offset, 4)) return std::nullopt;
-        return (std::uint32_t{bytes_[offset]} << 24) | (std::uint32_t{bytes_[offset + 1]} << 16) |
-               (std::uint32_t{bytes_[offset + 2]} << 8) | std::uint32_t{bytes_[offset + 3]};
-    }
-    [[nodiscard]] std::optional<std::span<const std::uint8_t>> slice(std::size_t offset,
-                                                                     std::size_t length) const {
-        if (!fits(offset, length)) return std::nullopt;
-        return bytes_.subspan(offset, length);
-    }
-
-  private:
-    std::span<const std::uint8_t> bytes_;
-};
+using bytes::ByteReader;
 
 constexpr std::uint32_t tag_value(const char (&t)[5]) {
     return (std::uint32_t{static_cast<unsigned char>(t[0])} << 24) |
@@ -55,7 +23,7 @@ tl::unexpected<FontReadError> fail(std::string message) {
 }
 
 // The bytes of one cmap subtable by the length its header gives.
-std::optional<std::span<const std::uint8_t>> cmap_subtable(BigEndian cmap, std::size_t offset) {
+std::optional<std::span<const std::uint8_t>> cmap_subtable(ByteReader cmap, std::size_t offset) {
     const auto format = cmap.u16(offset);
     if (!format) return std::nullopt;
     std::optional<std::uint32_t> length;
@@ -78,12 +46,12 @@ std::optional<std::span<const std::uint8_t>> cmap_subtable(BigEndian cmap, std::
     return cmap.slice(offset, *length);
 }
 
-std::optional<std::uint32_t> lookup_format0(BigEndian t, char32_t c) {
+std::optional<std::uint32_t> lookup_format0(ByteReader t, char32_t c) {
     if (c > 0xFF) return std::nullopt;
     return t.u8(6 + c);
 }
 
-std::optional<std::uint32_t> lookup_format2(BigEndian t, char32_t c) {
+std::optional<std::uint32_t> lookup_format2(ByteReader t, char32_t c) {
     if (c > 0xFFFF) return std::nullopt;
     const std::uint32_t high = c >> 8;
     const std::uint32_t low = c & 0xFF;
@@ -108,7 +76,7 @@ std::optional<std::uint32_t> lookup_format2(BigEndian t, char32_t c) {
     return (*glyph + *delta) & 0xFFFF;
 }
 
-std::optional<std::uint32_t> lookup_format4(BigEndian t, char32_t c) {
+std::optional<std::uint32_t> lookup_format4(ByteReader t, char32_t c) {
     if (c > 0xFFFF) return std::nullopt;
     const auto seg_x2 = t.u16(6);
     if (!seg_x2) return std::nullopt;
@@ -138,19 +106,19 @@ std::optional<std::uint32_t> lookup_format4(BigEndian t, char32_t c) {
     return (*glyph + *delta) & 0xFFFF;
 }
 
-std::optional<std::uint32_t> lookup_format6(BigEndian t, char32_t c) {
+std::optional<std::uint32_t> lookup_format6(ByteReader t, char32_t c) {
     const auto first = t.u16(6), count = t.u16(8);
     if (!first || !count || c < *first || c >= std::uint32_t{*first} + *count) return std::nullopt;
     return t.u16(10 + 2 * (c - *first));
 }
 
-std::optional<std::uint32_t> lookup_format10(BigEndian t, char32_t c) {
+std::optional<std::uint32_t> lookup_format10(ByteReader t, char32_t c) {
     const auto first = t.u32(12), count = t.u32(16);
     if (!first || !count || c < *first || c - *first >= *count) return std::nullopt;
     return t.u16(20 + 2 * std::size_t{c - *first});
 }
 
-std::optional<std::uint32_t> lookup_groups(BigEndian t, char32_t c, bool constant) {
+std::optional<std::uint32_t> lookup_groups(ByteReader t, char32_t c, bool constant) {
     const auto groups = t.u32(12);
     if (!groups || !t.fits(16, std::size_t{*groups} * 12)) return std::nullopt;
     std::size_t lo = 0, hi = *groups;
@@ -171,7 +139,7 @@ std::optional<std::uint32_t> lookup_groups(BigEndian t, char32_t c, bool constan
 }
 
 std::optional<std::uint32_t> lookup(std::span<const std::uint8_t> subtable, char32_t c) {
-    const BigEndian t(subtable);
+    const ByteReader t(subtable);
     switch (t.u16(0).value_or(0xFFFF)) {
         case 0:
             return lookup_format0(t, c);
@@ -192,7 +160,7 @@ std::optional<std::uint32_t> lookup(std::span<const std::uint8_t> subtable, char
     }
 }
 
-std::optional<std::uint32_t> face_offset(BigEndian file, std::uint32_t face_index) {
+std::optional<std::uint32_t> face_offset(ByteReader file, std::uint32_t face_index) {
     if (file.u32(0) == tag_value("ttcf")) return file.u32(12 + std::size_t{face_index} * 4);
     if (face_index != 0) return std::nullopt;
     return 0;
@@ -211,7 +179,7 @@ struct Os2 {
 std::optional<Os2> read_os2(const OpenTypeFace& face) {
     const auto table = find_table(face, "OS/2");
     if (!table) return std::nullopt;
-    const BigEndian t(*table);
+    const ByteReader t(*table);
     Os2 os2;
     const auto version = t.u16(0);
     if (!version) return std::nullopt;
@@ -227,7 +195,7 @@ std::optional<Os2> read_os2(const OpenTypeFace& face) {
 
 std::int16_t hhea_field(const OpenTypeFace& face, std::size_t offset) {
     const auto table = find_table(face, "hhea");
-    return table ? BigEndian(*table).i16(offset).value_or(0) : 0;
+    return table ? ByteReader(*table).i16(offset).value_or(0) : 0;
 }
 
 // The rule for ascender and descender alike; `windows` is already signed.
@@ -244,7 +212,7 @@ std::int32_t vertical_metric(const OpenTypeFace& face, std::size_t hhea_offset, 
 }  // namespace
 
 tl::expected<std::uint32_t, FontReadError> count_faces(std::span<const std::uint8_t> file) {
-    const BigEndian f(file);
+    const ByteReader f(file);
     const auto tag = f.u32(0);
     if (!tag) return fail("not a font file");
     if (*tag != tag_value("ttcf")) return 1;
@@ -255,7 +223,7 @@ tl::expected<std::uint32_t, FontReadError> count_faces(std::span<const std::uint
 
 tl::expected<OpenTypeFace, FontReadError> read_face(std::span<const std::uint8_t> file,
                                                     std::uint32_t face_index) {
-    const BigEndian f(file);
+    const ByteReader f(file);
     const auto faces = count_faces(file);
     if (!faces) return tl::unexpected(faces.error());
     if (face_index >= *faces) return fail(fmt::format("no face {} in the font file", face_index));
@@ -290,7 +258,7 @@ tl::expected<OpenTypeFace, FontReadError> read_face(std::span<const std::uint8_t
 
     const auto head = find_table(face, "head");
     if (!head || head->size() < 54) return fail("no usable head table");
-    const BigEndian h(*head);
+    const ByteReader h(*head);
     face.units_per_em = *h.u16(18);
     if (face.units_per_em < 16 || face.units_per_em > 16384)
         return fail("units per em out of range");
@@ -298,14 +266,14 @@ tl::expected<OpenTypeFace, FontReadError> read_face(std::span<const std::uint8_t
 
     const auto maxp = find_table(face, "maxp");
     if (!maxp || maxp->size() < 6) return fail("no usable maxp table");
-    face.glyph_count = *BigEndian(*maxp).u16(4);
+    face.glyph_count = *ByteReader(*maxp).u16(4);
 
     const auto hhea = find_table(face, "hhea");
     if (!hhea || hhea->size() < 36) return fail("no usable hhea table");
 
     const auto cmap = find_table(face, "cmap");
     if (!cmap) return fail("no cmap table");
-    const BigEndian c(*cmap);
+    const ByteReader c(*cmap);
     const auto map_count = c.u16(2);
     if (!map_count || !c.fits(4, std::size_t{*map_count} * 8)) return fail("cmap table cut off");
     for (std::size_t i = 0; i < *map_count; ++i) {
@@ -356,7 +324,7 @@ std::optional<std::uint16_t> advance_width(const OpenTypeFace& face, std::uint16
     if (metrics == 0) return std::nullopt;
     // Glyphs past the last full metric share its advance.
     const std::size_t index = std::min<std::size_t>(glyph, metrics - 1u);
-    return BigEndian(*hmtx).u16(index * 4);
+    return ByteReader(*hmtx).u16(index * 4);
 }
 
 std::int32_t ascender(const OpenTypeFace& face) {
@@ -380,7 +348,7 @@ bool has_cff_outlines(const OpenTypeFace& face) {
 std::optional<std::string> postscript_name(const OpenTypeFace& face) {
     const auto table = find_table(face, "name");
     if (!table) return std::nullopt;
-    const BigEndian t(*table);
+    const ByteReader t(*table);
     const auto count = t.u16(2), strings = t.u16(4);
     if (!count || !strings) return std::nullopt;
     for (std::size_t i = 0; i < *count; ++i) {
@@ -394,7 +362,7 @@ std::optional<std::string> postscript_name(const OpenTypeFace& face) {
         std::string text;
         if (*platform == 3) {
             for (std::size_t k = 0; k + 1 < bytes->size(); k += 2) {
-                const unsigned unit = ((*bytes)[k] << 8) | (*bytes)[k + 1];
+                const unsigned unit = bytes::load_be16(bytes->data() + k);
                 text += unit < 0x80 ? static_cast<char>(unit) : '?';
             }
         } else if (*platform == 1 && *encoding == 0) {

@@ -1,28 +1,23 @@
 #include "ondrel/window/state_file.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "ondrel/file/read_file.hpp"
 #include "ondrel/json/value.hpp"
 #include "ondrel/json/writer.hpp"
+#include "ondrel/platform/file_output.hpp"
 
 namespace ondrel::window {
 
 namespace {
 
-std::string os_error(int code) {
-    return fmt::format("{} (os error {})", std::strerror(code), code);
-}
+// Far above any real state file; a stray huge file is refused unread.
+constexpr std::uint64_t kMaxStateFileBytes = 1u << 20;
 
 std::optional<std::int32_t> read_i32(const json::Value& object, std::string_view key) {
     const auto* v = object.find(key);
@@ -111,14 +106,15 @@ tl::expected<SavedState, std::string> decode_state(std::string_view text) {
 }
 
 tl::expected<SavedState, std::string> load_state(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (errno == ENOENT) return SavedState{};
-        return tl::unexpected(fmt::format("failed to read {}: {}", path.string(), os_error(errno)));
+    const auto read = file::read_file(path, kMaxStateFileBytes);
+    if (!read) {
+        if (read.error().os_error == ENOENT) return SavedState{};
+        const std::string reason = read.error().os_error != 0
+                                       ? platform::os_io_error(read.error().os_error).text
+                                       : read.error().reason;
+        return tl::unexpected(fmt::format("failed to read {}: {}", path.string(), reason));
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    auto state = decode_state(buffer.str());
+    auto state = decode_state(read->text());
     if (!state)
         return tl::unexpected(fmt::format("failed to read {}: {}", path.string(), state.error()));
     return state;
@@ -131,42 +127,10 @@ tl::expected<void, std::string> save_state(const std::filesystem::path& path,
     std::filesystem::create_directories(dir, ec);
     if (ec)
         return tl::unexpected(fmt::format("failed to create {}: {}", dir.string(), ec.message()));
-    const std::string text = encode_state(state);
-    static constexpr char letters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device rd;
-    std::uniform_int_distribution<int> pick(0, sizeof letters - 2);
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string name = ".window-state-";
-        for (int i = 0; i < 6; ++i) name += letters[pick(rd)];
-        const auto temp = dir / (name + ".part");
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0)
-            return tl::unexpected(
-                fmt::format("failed to write {}: {}", temp.string(), os_error(errno)));
-        std::size_t written = 0;
-        int error = 0;
-        while (written < text.size()) {
-            const auto n = ::write(fd, text.data() + written, text.size() - written);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                error = errno;
-                break;
-            }
-            written += static_cast<std::size_t>(n);
-        }
-        if (error == 0 && ::fsync(fd) != 0) error = errno;
-        if (::close(fd) != 0 && error == 0) error = errno;
-        if (error == 0 && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-        if (error != 0) {
-            ::unlink(temp.c_str());
-            return tl::unexpected(
-                fmt::format("failed to write {}: {}", path.string(), os_error(error)));
-        }
-        return {};
-    }
-    return tl::unexpected(fmt::format("failed to write {}: no free temporary name", path.string()));
+    if (auto written = platform::write_file_atomic(path, encode_state(state)); !written)
+        return tl::unexpected(
+            fmt::format("failed to write {}: {}", path.string(), written.error().text));
+    return {};
 }
 
 }  // namespace ondrel::window

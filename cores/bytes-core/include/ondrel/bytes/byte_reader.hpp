@@ -29,6 +29,11 @@ class ByteReader {
         if (!fits(offset, 2)) return std::nullopt;
         return static_cast<std::uint16_t>(load(offset, 2));
     }
+    [[nodiscard]] std::optional<std::int16_t> i16(std::size_t offset) const {
+        const auto value = u16(offset);
+        if (!value) return std::nullopt;
+        return static_cast<std::int16_t>(*value);
+    }
     [[nodiscard]] std::optional<std::uint32_t> u32(std::size_t offset) const {
         if (!fits(offset, 4)) return std::nullopt;
         return static_cast<std::uint32_t>(load(offset, 4));

@@ -25,6 +25,7 @@ enum class FileErrorKind {
 struct FileError {
     FileErrorKind kind = FileErrorKind::read_failed;
     std::string reason;  // system or reader text, without the path
+    int os_error = 0;    // the system's error number, 0 when the reader itself refused
 };
 
 // A whole file held once; copies share the bytes.
