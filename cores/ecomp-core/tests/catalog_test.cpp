@@ -169,3 +169,42 @@ TEST(Language, MaxLabelWidth) {
 
 }  // namespace
 }  // namespace ondrel::ecomp
+
+namespace ondrel::ecomp::testing {
+std::span<const CatalogEntry> sample_catalog_entries();
+std::span<const CatalogTranslation> sample_catalog_translations();
+}  // namespace ondrel::ecomp::testing
+
+namespace ondrel::ecomp {
+namespace {
+
+TEST(Catalog, DataFileBecomesTables) {
+    struct Case {
+        LanguageId language;
+        std::string_view key;
+        std::string_view want;
+    };
+    const std::vector<Case> cases = {
+        {LanguageId::ChineseSimplified, "greet", "ni hao"},
+        {LanguageId::ChineseTraditional, "greet", "Hello"},  // empty field
+        {LanguageId::German, "greet", "Hallo"},
+        {LanguageId::French, "greet", "Hello"},  // past the row's last field
+        {LanguageId::English, "quote", "Say \"{name}\" \\\\ done"},
+        {LanguageId::German, "only.de", "Nur Deutsch"},
+        {LanguageId::Japanese, "only.de", "English only"},
+        {LanguageId::Russian, "last", "RU"},
+        {LanguageId::Portuguese, "last", "8"},
+    };
+    for (const Case& c : cases) {
+        const CatalogRef ref{testing::sample_catalog_entries(),
+                             testing::sample_catalog_translations(), c.language};
+        EXPECT_EQ(ref.lookup(c.key), c.want) << static_cast<int>(c.language) << " " << c.key;
+    }
+    for (const CatalogTranslation& t : testing::sample_catalog_translations()) {
+        ASSERT_EQ(t.entries.size(), 4U);
+        EXPECT_EQ(t.entries[3].key, "last");
+    }
+}
+
+}  // namespace
+}  // namespace ondrel::ecomp
