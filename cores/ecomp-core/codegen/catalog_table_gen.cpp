@@ -1,0 +1,131 @@
+// Reads a catalog data file and writes its static tables: the English one and
+// one per other language, all with the same keys in the same order. A line it
+// cannot read fails the build with the line number.
+//
+// Data: one row per key, fields separated by tabs: key, English, then the
+// texts for zh-CN, zh-Hant, ja, ko, de, fr, es, pt and ru. An empty or missing
+// field means "no text" (the English one is shown). '#' starts a comment line.
+//
+// usage: catalog_table_gen <catalog.txt> <out.cpp> <namespace> <name>
+//   defines <namespace>::<name>_entries() and <name>_translations().
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::array<std::string_view, 9> kLanguages = {
+    "ChineseSimplified", "ChineseTraditional", "Japanese", "Korean", "German", "French",
+    "Spanish",           "Portuguese",         "Russian"};
+
+struct Row {
+    std::string key;
+    std::vector<std::string> texts;  // English first; empty: no text
+};
+
+std::vector<std::string> split_tabs(const std::string& line) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t tab = line.find('\t', start);
+        out.push_back(line.substr(start, tab - start));
+        if (tab == std::string::npos) return out;
+        start = tab + 1;
+    }
+}
+
+std::string literal(std::string_view s) {
+    std::string out = "\"";
+    for (const char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20 || u == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\%03o", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::cerr << "usage: catalog_table_gen <catalog.txt> <out.cpp> <namespace> <name>\n";
+        return 2;
+    }
+    std::ifstream in(argv[1]);
+    if (!in) {
+        std::cerr << argv[1] << ": cannot open\n";
+        return 1;
+    }
+    std::vector<Row> rows;
+    std::set<std::string> keys;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.empty() || line[0] == '#') continue;
+        const auto fail = [&](const std::string& why) {
+            std::cerr << argv[1] << ":" << number << ": " << why << "\n";
+            return 1;
+        };
+        std::vector<std::string> fields = split_tabs(line);
+        if (fields.size() < 2) return fail("a key and its English text are needed");
+        if (fields.size() > 2 + kLanguages.size()) return fail("more fields than languages");
+        if (fields[0].empty() || fields[0].find(' ') != std::string::npos)
+            return fail("the key is empty or has a space");
+        if (fields[1].empty()) return fail("the English text is empty");
+        if (!keys.insert(fields[0]).second) return fail("the key '" + fields[0] + "' repeats");
+        fields.resize(2 + kLanguages.size());
+        rows.push_back({fields[0], {fields.begin() + 1, fields.end()}});
+    }
+    if (rows.empty()) {
+        std::cerr << argv[1] << ": no rows\n";
+        return 1;
+    }
+
+    std::ostringstream out;
+    out << "// Written by catalog_table_gen from " << argv[1] << "; edit that file instead.\n"
+        << "#include <array>\n\n#include \"ondrel/ecomp/catalog.hpp\"\n\n"
+        << "namespace " << argv[3] << " {\n\nnamespace {\n\n"
+        << "using ondrel::ecomp::CatalogEntry;\nusing ondrel::ecomp::CatalogTranslation;\n"
+        << "using ondrel::ecomp::LanguageId;\n\n";
+    for (std::size_t column = 0; column <= kLanguages.size(); ++column) {
+        out << "constexpr std::array<CatalogEntry, " << rows.size() << "> k"
+            << (column == 0 ? std::string_view("English") : kLanguages[column - 1]) << " = {{\n";
+        for (const Row& row : rows) {
+            const std::string& text = row.texts[column];
+            out << "    {" << literal(row.key) << ", "
+                << (text.empty() ? std::string("std::nullopt") : literal(text)) << "},\n";
+        }
+        out << "}};\n\n";
+    }
+    out << "constexpr std::array<CatalogTranslation, " << kLanguages.size()
+        << "> kTranslations = {{\n";
+    for (const std::string_view language : kLanguages) {
+        out << "    {k" << language << ", LanguageId::" << language << "},\n";
+    }
+    out << "}};\n\n}  // namespace\n\n"
+        << "std::span<const CatalogEntry> " << argv[4] << "_entries() { return kEnglish; }\n"
+        << "std::span<const CatalogTranslation> " << argv[4]
+        << "_translations() { return kTranslations; }\n\n}  // namespace " << argv[3] << "\n";
+
+    std::ofstream file(argv[2]);
+    file << out.str();
+    if (!file) {
+        std::cerr << argv[2] << ": cannot write\n";
+        return 1;
+    }
+    return 0;
+}
