@@ -11,6 +11,7 @@
 #include <ondrel/diagnosis/example_trace.hpp>
 #include <ondrel/export/ai_prompt.hpp>
 #include <ondrel/export/client_recipes.hpp>
+#include <ondrel/export/html_report.hpp>
 #include <ondrel/export/json_report.hpp>
 #include <ondrel/export/markdown_report.hpp>
 #include <ondrel/export/write_export.hpp>
@@ -76,6 +77,18 @@ void BM_MarkdownReport(benchmark::State& state) {
 }
 BENCHMARK(BM_MarkdownReport)->Unit(benchmark::kMillisecond);
 
+// At most 120 GOP bars and 40 messages, but every telemetry point.
+void BM_HtmlReport(benchmark::State& state) {
+    std::size_t size = 0;
+    for (auto _ : state) {
+        const std::string text = exports::render_html_report(bounded_session(), &baseline());
+        size = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    set_bytes(state, size);
+}
+BENCHMARK(BM_HtmlReport)->Unit(benchmark::kMillisecond);
+
 // The session file holds the 16 MiB Annex B in Base64 as well.
 void BM_SessionFileEncode(benchmark::State& state) {
     std::size_t size = 0;
@@ -113,6 +126,7 @@ BENCHMARK(BM_WriteExport)
     ->ArgName("kind")
     ->Arg(static_cast<int>(exports::ExportKind::Json))
     ->Arg(static_cast<int>(exports::ExportKind::Markdown))
+    ->Arg(static_cast<int>(exports::ExportKind::Html))
     ->Arg(static_cast<int>(exports::ExportKind::Session))
     ->Arg(static_cast<int>(exports::ExportKind::AnnexB))
     ->Unit(benchmark::kMillisecond)

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <ondrel/export/html_report.hpp>
 #include <ondrel/export/json_report.hpp>
 #include <ondrel/export/markdown_report.hpp>
 #include <ondrel/model/session_file.hpp>
@@ -44,7 +45,7 @@ tl::expected<Rendered, std::string> render(ExportKind kind, const model::StreamS
         case ExportKind::Markdown:
             return Rendered{render_markdown_report(session, baseline), {}, false};
         case ExportKind::Html:
-            return tl::unexpected(std::string("HTML report export is not built yet"));
+            return Rendered{render_html_report(session, baseline), {}, false};
         case ExportKind::Pdf:
             return tl::unexpected(std::string("PDF report export is not built yet"));
         case ExportKind::Session: {

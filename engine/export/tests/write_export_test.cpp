@@ -11,6 +11,7 @@
 #include <ondrel/diagnosis/example_trace.hpp>
 #include <ondrel/export/ai_prompt.hpp>
 #include <ondrel/export/client_recipes.hpp>
+#include <ondrel/export/html_report.hpp>
 #include <ondrel/export/json_report.hpp>
 #include <ondrel/export/markdown_report.hpp>
 #include <ondrel/json/json.hpp>
@@ -46,9 +47,8 @@ TEST_F(WriteExportTest, EveryBuiltKindWritesWhatItReports) {
     const model::StreamSession example = diagnosis::build_example_session();
     const model::StreamSession baseline = diagnosis::build_sample_baseline();
     const std::pair<ExportKind, const char*> kinds[] = {
-        {ExportKind::Json, "diagnosis.json"},
-        {ExportKind::Markdown, "diagnosis.md"},
-        {ExportKind::Session, "sample.odsession"},
+        {ExportKind::Json, "diagnosis.json"}, {ExportKind::Markdown, "diagnosis.md"},
+        {ExportKind::Html, "diagnosis.html"}, {ExportKind::Session, "sample.odsession"},
         {ExportKind::AnnexB, "stream.h264"},
     };
     for (const auto& [kind, name] : kinds) {
@@ -62,6 +62,7 @@ TEST_F(WriteExportTest, EveryBuiltKindWritesWhatItReports) {
     }
     EXPECT_EQ(read_file(dir_ / "diagnosis.json"), *render_json_report(example, nullptr));
     EXPECT_EQ(read_file(dir_ / "diagnosis.md"), render_markdown_report(example, &baseline));
+    EXPECT_EQ(read_file(dir_ / "diagnosis.html"), render_html_report(example, &baseline));
     const std::string annex_b = read_file(dir_ / "stream.h264");
     EXPECT_EQ(annex_b.size(), 1671u);
     EXPECT_EQ(std::vector<std::uint8_t>(annex_b.begin(), annex_b.end()), example.annex_b);
@@ -69,8 +70,8 @@ TEST_F(WriteExportTest, EveryBuiltKindWritesWhatItReports) {
         read_file(dir_ / "sample.odsession"), "sample.odsession", std::chrono::system_clock::now());
     ASSERT_TRUE(reopened.has_value()) << reopened.error();
     EXPECT_EQ(*reopened, example);
-    EXPECT_THAT(entries(),
-                ElementsAre("diagnosis.json", "diagnosis.md", "sample.odsession", "stream.h264"));
+    EXPECT_THAT(entries(), ElementsAre("diagnosis.html", "diagnosis.json", "diagnosis.md",
+                                       "sample.odsession", "stream.h264"));
 }
 
 TEST_F(WriteExportTest, JsonIgnoresTheBaseline) {
@@ -91,7 +92,6 @@ TEST_F(WriteExportTest, RenderingFailuresTouchNoFile) {
     const Case cases[] = {
         {ExportKind::AnnexB,
          "No H.264/H.265 video bitstream payloads were captured in this session."},
-        {ExportKind::Html, "HTML report export is not built yet"},
         {ExportKind::Pdf, "PDF report export is not built yet"},
     };
     for (const Case& c : cases) {
