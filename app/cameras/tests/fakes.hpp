@@ -73,9 +73,7 @@ class FakeMonitor final : public CameraMonitor {
     }
     void stop_all() override { current.clear(); }
     bool is_watching(const std::string& id) const override { return current.contains(id); }
-    std::unordered_map<std::string, live::CameraWatchStatus> statuses() override {
-        return current;
-    }
+    std::unordered_map<std::string, live::CameraWatchStatus> statuses() override { return current; }
     bool copy_frame_since(const std::string& id, std::uint64_t last,
                           live::VideoFrame& out) const override {
         ++frame_asks;
