@@ -11,12 +11,13 @@
 #include <asio/use_awaitable.hpp>
 #include <ondrel/rtsp_testing/scripted_server.hpp>
 
+#include "handshake_harness.hpp"
 #include "ondrel/probe/handshake.hpp"
 
 namespace ondrel::probe {
 namespace {
 
-using namespace std::chrono_literals;
+using namespace probe_testing;
 using model::Boundary;
 using rtsp_testing::expect;
 using rtsp_testing::Expect;
@@ -37,57 +38,6 @@ const std::string kVideoSdp =
 const std::string kNoControlSdp =
     "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\n"
     "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n";
-
-struct Result {
-    std::optional<HandshakeOutcome> outcome;
-    std::optional<std::string> session_id;
-    std::set<std::uint8_t> rtp_channels;
-    std::set<std::uint8_t> rtcp_channels;
-    std::vector<std::uint16_t> udp_rtp_ports;
-    std::size_t draft_tracks = 0;
-};
-
-Result run_handshake(const ScriptedServer& server, bool udp = false, std::string username = {},
-                     std::string password = {}) {
-    asio::io_context io;
-    Result result;
-    auto body = [&]() -> asio::awaitable<void> {
-        asio::ip::tcp::socket socket(io);
-        co_await socket.async_connect(
-            asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), server.port()),
-            asio::use_awaitable);
-        ProbeClient client(std::move(socket), url::parse(server.url()).value());
-        client.username = std::move(username);
-        client.password = std::move(password);
-        client.user_agent = "Ondrel/2.0";
-        client.response_timeout = 3000ms;
-        result.outcome = co_await probe_handshake(client, asio::ip::address_v4::loopback(), udp);
-        result.session_id = client.session_id;
-        result.rtp_channels = client.rtp_channels;
-        result.rtcp_channels = client.rtcp_channels;
-        for (const auto& track : client.udp_tracks) {
-            const auto rtp = track.rtp_socket.local_endpoint().port();
-            const auto rtcp = track.rtcp_socket.local_endpoint().port();
-            EXPECT_EQ(rtcp, rtp + 1);
-            result.udp_rtp_ports.push_back(rtp);
-        }
-        result.draft_tracks = client.live.draft.sdp_tracks.size();
-    };
-    asio::co_spawn(io, body, asio::detached);
-    io.run_for(20s);
-    return result;
-}
-
-std::string describe_outcome(const std::optional<HandshakeOutcome>& outcome) {
-    if (!outcome) return "(unfinished)";
-    if (std::holds_alternative<HandshakePlaying>(*outcome)) return "playing";
-    if (const auto* redirect = std::get_if<HandshakeRedirect>(&*outcome)) {
-        return "redirect " + redirect->target;
-    }
-    const auto& failure = std::get<HandshakeFailed>(*outcome);
-    const char* names[] = {"healthy", "auth", "control", "transport", "network", "codec", "?"};
-    return std::string(names[static_cast<int>(failure.boundary)]) + ": " + failure.message;
-}
 
 rtsp_testing::Reply sdp(const std::string& body) {
     return reply().with_header("Content-Type", "application/sdp").with_body(body);
@@ -129,7 +79,7 @@ TEST(ProbeHandshakeTest, SetsUpVideoFirstAndPlaysTheConnectionUrl) {
         Turn{expect("PLAY").with_header("Range", "npt=0.000-").with_header("Session", "12345678"),
              {reply()}},
     });
-    const Result result = run_handshake(server);
+    const Result result = run_handshake(server.port(), server.url());
     EXPECT_EQ(describe_outcome(result.outcome), "playing");
     EXPECT_EQ(server.problems(), kNone);
     const auto requests = server.requests();
@@ -154,7 +104,7 @@ TEST(ProbeHandshakeTest, AnswersADigestChallengeAndKeepsAnsweringIt) {
              {reply().with_header("Session", "s1")}},
         Turn{expect("PLAY").authorized("viewer", "secret"), {reply()}},
     });
-    const Result result = run_handshake(server, false, "viewer", "secret");
+    const Result result = run_handshake(server.port(), server.url(), false, "viewer", "secret");
     EXPECT_EQ(describe_outcome(result.outcome), "playing");
     EXPECT_EQ(server.problems(), kNone);
 }
@@ -230,7 +180,7 @@ TEST(ProbeHandshakeTest, JudgesOptionsAndDescribeAnswers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedServer server(c.turns);
-        const Result result = run_handshake(server);
+        const Result result = run_handshake(server.port(), server.url());
         const std::string got = describe_outcome(result.outcome);
         if (c.outcome == "control: ") {
             EXPECT_TRUE(got.starts_with("control: ") && got.size() > 9) << got;
@@ -299,7 +249,7 @@ TEST(ProbeHandshakeTest, JudgesSetupAndPlayAnswers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedServer server(c.turns);
-        const Result result = run_handshake(server);
+        const Result result = run_handshake(server.port(), server.url());
         EXPECT_EQ(describe_outcome(result.outcome), c.outcome);
         EXPECT_EQ(result.rtp_channels, c.rtp_channels);
         EXPECT_EQ(server.problems(), kNone);
@@ -314,7 +264,7 @@ TEST(ProbeHandshakeTest, UdpModeProposesTwoConsecutiveBoundPorts) {
         Turn{expect("SETUP"), {reply()}},
         Turn{expect("PLAY"), {reply()}},
     });
-    const Result result = run_handshake(server, true);
+    const Result result = run_handshake(server.port(), server.url(), true);
     EXPECT_EQ(describe_outcome(result.outcome), "playing");
     EXPECT_EQ(server.problems(), kNone);
     ASSERT_EQ(result.udp_rtp_ports.size(), 2u);
