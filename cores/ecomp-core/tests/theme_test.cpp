@@ -256,6 +256,13 @@ TEST(ThemeApply, RebuildsOnlyWhenSomethingChanged) {
     EXPECT_EQ(h.ctx.theme_preference(), gui::ThemePreference::Light);
     EXPECT_FALSE(h.ctx.style()->visuals.dark_mode);
     EXPECT_EQ(ThemeTokens::resolve_for_ctx(h.ctx), ThemeTokens::light_preset());
+
+    // A context whose style was taken away gets one again.
+    h.ctx.set_style(nullptr);
+    EXPECT_FALSE(ThemeTokens::resolve_for_ctx(h.ctx).comfortable);
+    apply_theme_to_ctx(ThemeTokens::light_preset(), h.ctx);
+    ASSERT_NE(h.ctx.style(), nullptr);
+    EXPECT_EQ(ThemeTokens::resolve_for_ctx(h.ctx), ThemeTokens::light_preset());
 }
 
 TEST(ThemeApply, LaterStyleEditsShowInResolvedTokens) {

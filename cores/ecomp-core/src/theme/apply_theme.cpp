@@ -29,7 +29,8 @@ void apply_theme_to_ctx(const ThemeTokens& tokens, gui::Context& ctx) {
     const bool theme_agrees = (active == gui::Theme::Dark) == tokens.dark;
     if (theme_agrees && stored && stored->tokens == tokens && stored->style == current) return;
 
-    auto built = std::make_shared<gui::Style>(*current);
+    // A context left without a style starts from the toolkit's own.
+    auto built = std::make_shared<gui::Style>(current ? *current : gui::Style::dark());
     tokens.write_style(*built);
 
     const gui::TextOptions text = ctx.text_options(active);
@@ -70,6 +71,7 @@ ThemeTokens ThemeTokens::resolve_for_ui(const gui::Ui& ui) {
 
 ThemeTokens ThemeTokens::resolve_for_ctx(const gui::Context& ctx) {
     const std::shared_ptr<const gui::Style> current = ctx.style();
+    if (!current) return derive_from_style(gui::Style::dark());
     if (const auto stored = load_ctx_theme(ctx); stored && stored->style) {
         return refresh_from_style(stored->tokens, *stored->style, *current);
     }
