@@ -14,6 +14,9 @@
 //            example trace
 //   empty    `report`, plus the empty states of a session with nothing in it
 //   hostile  `report`, plus the hostile session's markup shown as text
+//   leaky    a page built to break the rules (see data/leaky.html): passes
+//            when the checks of `page` catch its outside request, console
+//            output, dialog and script error, so they cannot pass silently
 //
 // Exits 0 when every page passes, 1 otherwise, 2 on a usage error.
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -204,6 +207,18 @@ async function checkPage(context) {
   expect.equal(events.dialogs, [], 'dialogs opened');
 }
 
+// The listeners `checkPage` relies on, proven on a page that trips each one.
+async function checkCaught(context) {
+  const inner = new Expectations();
+  await checkPage({ ...context, expect: inner });
+  const events = ['requests for anything but the file itself', 'console messages',
+    'script errors', 'dialogs opened'];
+  for (const event of events) {
+    context.expect.that(inner.failures.some((f) => f.startsWith(`${event}:`)),
+      `${event} were not caught`);
+  }
+}
+
 async function checkReport(context) {
   const { page, expect } = context;
   const shape = await page.evaluate(() => {
@@ -373,6 +388,7 @@ const CHECKS = {
   example: [checkPage, checkReport, checkExample],
   empty: [checkPage, checkReport, checkEmpty],
   hostile: [checkPage, checkReport, checkHostile],
+  leaky: [checkCaught],
 };
 
 async function open(browser, file) {
