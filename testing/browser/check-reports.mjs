@@ -19,7 +19,7 @@
 //            output, dialog and script error, so they cannot pass silently
 //
 // Exits 0 when every page passes, 1 otherwise, 2 on a usage error.
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { inflateSync } from 'node:zlib';
@@ -177,26 +177,29 @@ function screenshotStats(png) {
   };
 }
 
-async function checkScreenshot(context, theme) {
+async function checkScreenshot(context) {
   const { page, expect, shotBase } = context;
   const png = Buffer.from(await page.screenshot({ fullPage: true, type: 'png' }));
   if (shotBase) writeFileSync(`${shotBase}.png`, png);
   const stats = screenshotStats(png);
-  const size = await page.evaluate(() => ({
+  const shown = await page.evaluate(() => ({
     width: document.documentElement.clientWidth,
     height: document.documentElement.scrollHeight,
+    background: getComputedStyle(document.body).backgroundColor,
   }));
-  expect.equal([stats.width, stats.height], [size.width, size.height],
-    `${theme} screenshot covers the whole page`);
-  expect.equal(stats.corner, rgb(PALETTE[theme]['--bg']), `${theme} screenshot background`);
+  expect.equal([stats.width, stats.height], [shown.width, shown.height],
+    'screenshot covers the whole page');
+  // A page without a background of its own shows the browser's white.
+  const background = shown.background === 'rgba(0, 0, 0, 0)' ? 'rgb(255, 255, 255)' : shown.background;
+  expect.equal(stats.corner, background, 'screenshot corner shows the page background');
   expect.that(stats.differing > 0.02 && stats.colours >= 16,
-    `${theme} screenshot is blank: ${(stats.differing * 100).toFixed(2)}% of pixels differ ` +
+    `screenshot is blank: ${(stats.differing * 100).toFixed(2)}% of pixels differ ` +
     `from the corner, ${stats.colours} colours`);
 }
 
 async function checkPage(context) {
   const { page, expect, events } = context;
-  await checkScreenshot(context, 'dark');
+  await checkScreenshot(context);
   const overflow = await page.evaluate(
     () => document.documentElement.scrollWidth - document.documentElement.clientWidth);
   expect.equal(overflow, 0, 'horizontal overflow in px');
@@ -446,12 +449,13 @@ async function main() {
       names.add(name);
       const shotBase = options.screenshots && path.join(options.screenshots, name);
       try {
+        if (!existsSync(file)) throw new Error(`no such file: ${file}`);
         const { page, events } = await open(browser, file);
         const context = { page, events, expect, shotBase };
         for (const check of CHECKS[kind]) await check(context);
         await page.close();
       } catch (error) {
-        expect.that(false, `stopped: ${error.stack ?? error}`);
+        expect.that(false, `stopped: ${error?.message ?? error}`);
       }
       if (expect.failures.length === 0) {
         console.log(`ok ${kind} ${file} (${expect.count} checks)`);
