@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs check-reports.mjs (arguments passed on) in Debian's Chromium.
+# Runs check-reports.mjs (arguments passed on) in Debian's Chromium, or in
+# the browser ONDREL_CHROMIUM names.
 # A missing browser, Node.js or npm package fails the check with a message.
 # Outside CI, ONDREL_SKIP_BROWSER_TESTS=1 turns that failure into a skip
 # (exit 77) for machines without a browser; it never skips a check that can run.
