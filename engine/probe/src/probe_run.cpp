@@ -1,13 +1,20 @@
 #include "ondrel/probe/probe_run.hpp"
 
+#include <netdb.h>
+#include <sys/socket.h>
 #include <uuid/uuid.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <variant>
 
@@ -15,6 +22,7 @@
 #include <asio/error.hpp>
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 #include <ondrel/async/deadline.hpp>
@@ -106,23 +114,86 @@ std::string connect_error_text(const std::error_code& error) {
     return error.message();
 }
 
-// Resolves the host and tries every address in turn; the last error counts.
+// One name resolution on a thread of its own, so that a resolver that hangs
+// holds neither the run past its timeout nor the runtime's shutdown.
+struct Resolution {
+    std::mutex mutex;
+    bool done = false;
+    std::vector<tcp::endpoint> endpoints;
+    std::string error;
+};
+
+std::shared_ptr<Resolution> start_resolution(std::string host, std::uint16_t port) {
+    auto state = std::make_shared<Resolution>();
+    std::thread([state, host = std::move(host), port] {
+        addrinfo hints{};
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_flags = AI_NUMERICSERV;
+        addrinfo* list = nullptr;
+        const int code = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list);
+        std::vector<tcp::endpoint> endpoints;
+        std::string error;
+        if (code == EAI_SYSTEM) {
+            error = platform::os_io_error(errno).text;
+        } else if (code != 0) {
+            error = ::gai_strerror(code);
+        }
+        for (const addrinfo* entry = list; entry; entry = entry->ai_next) {
+            if (entry->ai_family != AF_INET && entry->ai_family != AF_INET6) continue;
+            tcp::endpoint endpoint;
+            std::memcpy(endpoint.data(), entry->ai_addr, entry->ai_addrlen);
+            endpoint.resize(entry->ai_addrlen);
+            endpoints.push_back(endpoint);
+        }
+        if (list) ::freeaddrinfo(list);
+        const std::lock_guard lock(state->mutex);
+        state->endpoints = std::move(endpoints);
+        state->error = std::move(error);
+        state->done = true;
+    }).detach();
+    return state;
+}
+
+constexpr auto kResolutionPoll = std::chrono::milliseconds(5);
+
+// The host's addresses: an address literal as it is, a name through the
+// system resolver.
+asio::awaitable<tl::expected<std::vector<tcp::endpoint>, std::string>> resolve(std::string host,
+                                                                               std::uint16_t port) {
+    std::error_code literal_error;
+    const auto literal = asio::ip::make_address(host, literal_error);
+    if (!literal_error) co_return std::vector<tcp::endpoint>{tcp::endpoint(literal, port)};
+    const auto state = start_resolution(std::move(host), port);
+    asio::steady_timer timer(co_await asio::this_coro::executor);
+    for (;;) {
+        {
+            const std::lock_guard lock(state->mutex);
+            if (state->done) {
+                if (!state->error.empty()) co_return tl::unexpected(state->error);
+                co_return state->endpoints;
+            }
+        }
+        timer.expires_after(kResolutionPoll);
+        auto [abandoned] =
+            co_await timer.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
+        if (abandoned) co_return tl::unexpected(abandoned.message());
+    }
+}
+
+// Tries every address of the host in turn; the last error counts.
 asio::awaitable<tl::expected<tcp::socket, std::string>> connect_stream(std::string host,
                                                                        std::uint16_t port) {
     const auto executor = co_await asio::this_coro::executor;
-    tcp::resolver resolver(executor);
-    auto [resolve_error, endpoints] =
-        co_await resolver.async_resolve(host, std::to_string(port), tcp::resolver::numeric_service,
-                                        asio::experimental::as_tuple(asio::use_awaitable));
-    if (resolve_error) co_return tl::unexpected(connect_error_text(resolve_error));
-    if (endpoints.empty()) {
+    auto endpoints = co_await resolve(std::move(host), port);
+    if (!endpoints) co_return tl::unexpected(std::move(endpoints.error()));
+    if (endpoints->empty()) {
         co_return tl::unexpected(std::string("could not resolve to any address"));
     }
     std::error_code last;
-    for (const auto& entry : endpoints) {
+    for (const auto& endpoint : *endpoints) {
         tcp::socket socket(executor);
         auto [error] = co_await socket.async_connect(
-            entry.endpoint(), asio::experimental::as_tuple(asio::use_awaitable));
+            endpoint, asio::experimental::as_tuple(asio::use_awaitable));
         if (!error) co_return std::move(socket);
         last = error;
     }

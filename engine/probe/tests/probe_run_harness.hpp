@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <asio/co_spawn.hpp>
 #include <asio/io_context.hpp>
+#include <ondrel/rtsp_testing/scripted_server.hpp>
 
 #include "ondrel/probe/probe_run.hpp"
 
@@ -76,6 +78,15 @@ inline const model::DiagnosticFinding* find_finding(const model::StreamSession& 
         if (finding.id == id) return &finding;
     }
     return nullptr;
+}
+
+// The server's problems once its thread has read what the probe last wrote
+// (the TEARDOWN is written without waiting for an answer).
+inline std::vector<std::string> settled_problems(const rtsp_testing::ScriptedServer& server) {
+    for (int tries = 0; tries < 100 && !server.problems().empty(); ++tries) {
+        std::this_thread::sleep_for(10ms);
+    }
+    return server.problems();
 }
 
 }  // namespace ondrel::probe::probe_testing

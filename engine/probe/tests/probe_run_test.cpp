@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <asio/co_spawn.hpp>
+#include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 #include <ondrel/rtsp/redaction.hpp>
 #include <ondrel/rtsp_testing/scripted_server.hpp>
@@ -118,6 +120,8 @@ TEST(ProbeRunTest, ConnectFailuresNameTheAddress) {
         {" rtsp://127.0.0.1:" + std::to_string(port) + "/live ",
          "TCP connect to 127.0.0.1:" + std::to_string(port) +
              " failed: Connection refused (os error 111)"},
+        {"rtsp://localhost:" + std::to_string(port) + "/live",
+         "TCP connect to localhost:" + std::to_string(port) + " failed: "},
         {"rtsp://[::1]:" + std::to_string(port) + "/live",
          "TCP connect to [::1]:" + std::to_string(port) + " failed: "},
     };
@@ -201,7 +205,7 @@ TEST(ProbeRunTest, TcpCaptureRecordsFramesUntilTheStreamBreaks) {
     EXPECT_EQ(find_finding(session, "no-rtp-after-play"), nullptr);
     // The broken stream ended the capture well before its 5 seconds.
     EXPECT_LT(session.duration_ms, 4000.0);
-    EXPECT_EQ(server.problems(), std::vector<std::string>{});
+    EXPECT_EQ(settled_problems(server), std::vector<std::string>{});
 }
 
 // Credentials: the form's user name without blanks and the URL's password,
@@ -224,7 +228,7 @@ TEST(ProbeRunTest, SilentCaptureEndsWithTeardown) {
     config.username = "  user ";
     const RunOutcome run = run_probe(config, false);
     const auto& session = run.session();
-    EXPECT_EQ(server.problems(), std::vector<std::string>{});
+    EXPECT_EQ(settled_problems(server), std::vector<std::string>{});
 
     const auto* source = session.source.get_if<model::ProbeSource::LiveRtsp>();
     ASSERT_TRUE(source);
@@ -259,6 +263,34 @@ TEST(ProbeRunTest, SilentCaptureEndsWithTeardown) {
     EXPECT_LE(run.reports.size(), 2u + 5u);
 }
 
+// A cancel during the capture ends it at the next turn; the TEARDOWN is still
+// written and the run returns its session.
+TEST(ProbeRunTest, CancelDuringCaptureStillTearsDown) {
+    std::vector<Turn> turns = playing_script({});
+    turns.push_back({expect("TEARDOWN").with_header("Session", "abc"), {}});
+    ScriptedServer server(turns);
+    CancelToken cancel;
+    asio::io_context io(1);
+    std::optional<tl::expected<model::StreamSession, std::string>> result;
+    const ProbeProgress progress = [&cancel](std::string_view message, std::uint64_t, float,
+                                             ProbePhase) {
+        if (message.starts_with("Capturing")) cancel.cancel();
+    };
+    const auto started = std::chrono::steady_clock::now();
+    asio::co_spawn(
+        io, probe_run(config_for(server.url(), 20), cancel, progress, false, StunCheck()),
+        [&result](std::exception_ptr, tl::expected<model::StreamSession, std::string> value) {
+            result = std::move(value);
+        });
+    io.run_for(10s);
+    ASSERT_TRUE(result && *result);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_EQ(settled_problems(server), std::vector<std::string>{});
+    const auto requests = server.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_TRUE(requests.back().starts_with("TEARDOWN"));
+}
+
 // UDP SETUP granted, PLAY answered, and not one datagram: the window runs out
 // and the session says so; no SETUP granted means no TEARDOWN.
 TEST(ProbeRunTest, UdpWithoutMediaAndHandshakeFailures) {
@@ -276,7 +308,7 @@ TEST(ProbeRunTest, UdpWithoutMediaAndHandshakeFailures) {
         const auto* no_media = find_finding(session, "no-rtp-after-play");
         ASSERT_TRUE(no_media);
         EXPECT_EQ(no_media->title, "PLAY succeeded but 0 UDP RTP packets arrived");
-        EXPECT_EQ(server.problems(), std::vector<std::string>{});
+        EXPECT_EQ(settled_problems(server), std::vector<std::string>{});
         ASSERT_FALSE(run.reports.empty());
         EXPECT_EQ(run.reports.back().phase, ProbePhase::Udp);
     }
@@ -317,7 +349,7 @@ TEST(ProbeRunTest, UdpWithoutMediaAndHandshakeFailures) {
         EXPECT_EQ(finding->severity, model::Severity::Error);
         // A session granted by SETUP gets no TEARDOWN after a failed PLAY.
         for (const auto& request : server.requests()) EXPECT_FALSE(request.starts_with("TEARDOWN"));
-        EXPECT_EQ(server.problems(), std::vector<std::string>{});
+        EXPECT_EQ(settled_problems(server), std::vector<std::string>{});
     }
 }
 
@@ -363,7 +395,7 @@ TEST(ProbeRunTest, RedirectsAreFollowedTwiceThenAreALoop) {
         for (const auto& report : run.reports) connecting += report.phase == ProbePhase::Connecting;
         EXPECT_EQ(connecting, 3u);
         for (const auto* server : {&entry, &middle, &last}) {
-            EXPECT_EQ(server->problems(), std::vector<std::string>{});
+            EXPECT_EQ(settled_problems(*server), std::vector<std::string>{});
         }
     }
     {
@@ -406,7 +438,7 @@ TEST(ProbeRunTest, RedirectElsewhereLeavesTheCredentialsBehind) {
     for (const auto& request : elsewhere.requests()) {
         EXPECT_EQ(request.find("Authorization"), std::string::npos) << request;
     }
-    EXPECT_EQ(elsewhere.problems(), std::vector<std::string>{});
+    EXPECT_EQ(settled_problems(elsewhere), std::vector<std::string>{});
 }
 
 }  // namespace

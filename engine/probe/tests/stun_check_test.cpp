@@ -143,7 +143,7 @@ TEST(StunCheckTest, PublicServerGetsOneQueryBeforeTheFirstSetup) {
         ScriptedServer server(two_track_udp_script());
         const RunOutcome run = run_probe(config_for(server.url()), true, stun_via(responder, true));
         const auto& session = run.session();
-        EXPECT_EQ(server.problems(), std::vector<std::string>{});
+        EXPECT_EQ(settled_problems(server), std::vector<std::string>{});
         const auto senders = responder.sender_ports();
         ASSERT_EQ(senders.size(), 1u);
         const auto stun = session.metadata.find("udp.stun");
