@@ -20,6 +20,8 @@ packages=(
   python3 python3-gi gir1.2-gst-rtsp-server-1.0 gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav ffmpeg tcpdump tshark
+  # network namespaces with random packet drop for the probe's loss test
+  iproute2 nftables
   # PDF validators
   qpdf poppler-utils
   # a real window for the screenshot test: X server without a screen, Mesa's llvmpipe
