@@ -12,6 +12,8 @@
 #include <fmt/format.h>
 #include <ondrel/base64/base64.hpp>
 #include <ondrel/capture/capture_import.hpp>
+
+#include "capture_replay.hpp"
 #include <ondrel/rtsp/redaction.hpp>
 
 #include "capture_test_support.hpp"

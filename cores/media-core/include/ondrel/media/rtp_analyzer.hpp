@@ -107,6 +107,9 @@ void set_tracks(RtpAnalyzer& analyzer,
 // Snapshots of every stream, in order of first appearance.
 std::vector<RtpStreamSnapshot> stream_snapshots(const RtpAnalyzer& analyzer);
 
+// The track mapped to a channel, or none; valid until the tracks are replaced.
+[[nodiscard]] const rtsp::SdpMediaTrack* track_for_channel(const RtpAnalyzer& analyzer,
+                                                           std::uint8_t channel);
 [[nodiscard]] std::optional<std::string> codec_for_channel(const RtpAnalyzer& analyzer,
                                                            std::uint8_t channel);
 [[nodiscard]] std::optional<std::string> media_for_channel(const RtpAnalyzer& analyzer,
