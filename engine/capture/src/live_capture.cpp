@@ -8,6 +8,24 @@
 #include "packet_recorder.hpp"
 
 namespace ondrel::capture {
+namespace {
+
+// The RFC 3339 text with milliseconds of `wall`; the date and time are
+// formatted once per second rather than for every packet.
+std::string received_at_text(LiveCaptureState& state, std::chrono::system_clock::time_point wall) {
+    const auto millis = std::chrono::floor<std::chrono::milliseconds>(wall);
+    const auto second = std::chrono::floor<std::chrono::seconds>(millis);
+    if (state.written_second != second) {
+        std::string text = text::format_rfc3339_millis_z(second);
+        text.resize(text.size() - 5);  // ".000Z"
+        state.written_second = second;
+        state.written_second_text = std::move(text);
+    }
+    return fmt::format(FMT_COMPILE("{}.{:03}Z"), state.written_second_text,
+                       (millis - second).count());
+}
+
+}  // namespace
 
 LiveArrival live_arrival_now() {
     return {std::chrono::steady_clock::now(), std::chrono::system_clock::now()};
@@ -34,7 +52,7 @@ void ingest_live_rtp_packet(LiveCaptureState& state, std::uint64_t packet_number
                           .id = fmt::format(FMT_COMPILE("rtp-{}"), packet_number),
                           .offset_ms = elapsed_offset_ms(state, arrival.monotonic),
                           .arrival_ms = wall_ms.time_since_epoch().count(),
-                          .received_at = text::format_rfc3339_millis_z(arrival.wall),
+                          .received_at = received_at_text(state, arrival.wall),
                       });
 }
 

@@ -174,14 +174,17 @@ TEST(PacketRecorder, LiveOffsetsComeFromTheArrivalTimes) {
     const LiveArrival arrival{state.started_at + std::chrono::microseconds(250500),
                               wall + std::chrono::milliseconds(3)};
     ingest_live_rtp_packet(state, 7, 0, testing::rtp_packet({.sequence = 1}), arrival);
+    ingest_live_rtp_packet(state, 8, 0, testing::rtp_packet({.sequence = 2}),
+                           {arrival.monotonic, wall + std::chrono::milliseconds(1999)});
     finish_live_capture(state, true, state.started_at + std::chrono::seconds(2));
-    ASSERT_EQ(state.draft.rtp_packets.size(), 1u);
+    ASSERT_EQ(state.draft.rtp_packets.size(), 2u);
     EXPECT_EQ(state.draft.rtp_packets[0].id, "rtp-7");
     EXPECT_EQ(state.draft.rtp_packets[0].offset_ms, 250.5);
     EXPECT_EQ(state.draft.first_rtp_offset_ms, 250.5);
     EXPECT_EQ(state.draft.latest_offset_ms, 250.5);
     ASSERT_EQ(state.draft.stream_snapshots.size(), 1u);
     EXPECT_EQ(state.draft.stream_snapshots[0].first_seen_at, "2023-11-14T22:13:20.003Z");
+    EXPECT_EQ(state.draft.stream_snapshots[0].last_seen_at, "2023-11-14T22:13:21.999Z");
 }
 
 }  // namespace

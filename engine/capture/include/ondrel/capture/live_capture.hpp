@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "ondrel/capture/packet_recorder.hpp"
 
@@ -24,6 +26,10 @@ struct LiveArrival {
 // the SDP; recording only reads them.
 struct LiveCaptureState : PacketRecorder {
     std::chrono::steady_clock::time_point started_at = std::chrono::steady_clock::now();
+    // The date and time of the last wall-clock second written in a received-at
+    // text, shared by the packets of that second.
+    std::optional<std::chrono::sys_seconds> written_second;
+    std::string written_second_text;
 };
 
 // Milliseconds from the start of the attempt to `at` on the monotonic clock.
