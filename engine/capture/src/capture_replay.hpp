@@ -98,12 +98,12 @@ struct CaptureReplayState : PacketRecorder {
 };
 
 // A state with the draft's identity set for the file.
-CaptureReplayState new_capture_replay_state(std::string file_name,
-                                            const pcap::CaptureFile& capture);
+[[nodiscard]] CaptureReplayState new_capture_replay_state(std::string file_name,
+                                                          const pcap::CaptureFile& capture);
 
 // Replays every packet in capture order; never fails.
-CaptureReplayState replay_capture_packets(CaptureReplayState state,
-                                          const pcap::CaptureFile& capture);
+[[nodiscard]] CaptureReplayState replay_capture_packets(CaptureReplayState state,
+                                                        const pcap::CaptureFile& capture);
 
 void replay_rtp_packet(CaptureReplayState& state, std::uint8_t channel,
                        std::span<const std::uint8_t> packet, double offset_ms,
