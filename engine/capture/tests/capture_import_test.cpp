@@ -12,10 +12,9 @@
 #include <fmt/format.h>
 #include <ondrel/base64/base64.hpp>
 #include <ondrel/capture/capture_import.hpp>
-
-#include "capture_replay.hpp"
 #include <ondrel/rtsp/redaction.hpp>
 
+#include "capture_replay.hpp"
 #include "capture_test_support.hpp"
 
 namespace ondrel::capture {
