@@ -6,6 +6,8 @@
 // Each road runs once with every packet on one SSRC and once with a distinct
 // SSRC per packet, a flood anyone who reaches the port can send; the time per
 // packet and the heap peak of one run above the heap before it are reported.
+// Each runs for at least two seconds: the first run of a flood also pays for
+// the pages the process takes from the system for the first time.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -113,8 +115,8 @@ void BM_ReplayRoad(benchmark::State& state, bool distinct_ssrcs) {
     }
     report(state, heap_before, recorded);
 }
-BENCHMARK_CAPTURE(BM_ReplayRoad, one_ssrc, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ReplayRoad, distinct_ssrcs, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReplayRoad, one_ssrc, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ReplayRoad, distinct_ssrcs, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_LiveRoad(benchmark::State& state, bool distinct_ssrcs) {
     const Stream& s = stream(distinct_ssrcs);
@@ -145,8 +147,8 @@ void BM_LiveRoad(benchmark::State& state, bool distinct_ssrcs) {
     }
     report(state, heap_before, recorded);
 }
-BENCHMARK_CAPTURE(BM_LiveRoad, one_ssrc, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LiveRoad, distinct_ssrcs, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LiveRoad, one_ssrc, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_LiveRoad, distinct_ssrcs, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
