@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "ondrel/capture/capture_import.hpp"
+#include "capture_replay.hpp"
 
 namespace ondrel::capture {
 
