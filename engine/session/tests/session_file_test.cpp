@@ -236,7 +236,9 @@ TEST_F(SessionFileOnDisk, ReadErrorsNameThePath) {
         fmt::format("read .odsession {}: file is larger than the 1024 MiB limit", huge.string()));
 
     std::ofstream(dir_ / "small.odsession") << "{}";
-    EXPECT_EQ(read_session_file_bytes(dir_ / "small.odsession"), "{}");
+    const auto small = read_session_file_bytes(dir_ / "small.odsession");
+    ASSERT_TRUE(small.has_value());
+    EXPECT_EQ(small->text(), "{}");
 }
 
 TEST(SessionFileName, LastComponentOrFallback) {
