@@ -608,6 +608,31 @@ bool Reader::next_element(bool& found) {
     return next_entry(']', found);
 }
 
+namespace {
+// End of a plain integer at `pos` (digits that no fraction, exponent or
+// further digit follows), or 0: the common skipped number, taken without
+// the general scanner.
+std::size_t plain_integer_end(std::string_view text, std::size_t pos) {
+    std::size_t i = pos;
+    if (i < text.size() && text[i] == '-') {
+        ++i;
+    }
+    if (i >= text.size() || !is_digit(text[i])) {
+        return 0;
+    }
+    if (text[i++] != '0') {
+        while (i < text.size() && is_digit(text[i])) {
+            ++i;
+        }
+    }
+    if (i < text.size() &&
+        (is_digit(text[i]) || text[i] == '.' || text[i] == 'e' || text[i] == 'E')) {
+        return 0;
+    }
+    return i;
+}
+}  // namespace
+
 bool Reader::skip_value(SkipDepth depth) {
     // Closing brackets of the open containers: grows with the input, never the stack.
     std::vector<char> open;
@@ -635,6 +660,8 @@ bool Reader::skip_value(SkipDepth depth) {
                 if (!parse_string(ignored)) {
                     return false;
                 }
+            } else if (const std::size_t end = plain_integer_end(text_, pos_); end != 0) {
+                pos_ = end;
             } else if (!skip_scalar()) {
                 return false;
             }
