@@ -1,12 +1,15 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "harness.hpp"
+#include "ondrel/ecomp/icon.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/gui/shape.hpp"
 
@@ -39,6 +42,17 @@ struct ThemedHarness {
         }
         return out;
     }
+    template <class T>
+    [[nodiscard]] std::vector<std::pair<gui::Rect, T>> all_clipped() const {
+        std::vector<std::pair<gui::Rect, T>> out;
+        const gui::ShapeLog& log = h.ctx.shape_log();
+        for (const auto index : log.paint_order()) {
+            for (const auto& clipped : log.layers()[index].shapes) {
+                if (const T* s = std::get_if<T>(&clipped.shape)) out.emplace_back(clipped.clip, *s);
+            }
+        }
+        return out;
+    }
     [[nodiscard]] std::string_view text_of(const gui::TextShape& s) const {
         return h.ctx.shape_log().text(s.text);
     }
@@ -54,6 +68,28 @@ struct ThemedHarness {
         return w;
     }
 };
+
+// The shapes an icon leaves when painted on its own into `rect`.
+inline std::vector<std::string> icon_shapes(std::uint8_t icon, gui::Rect rect,
+                                            gui::Color32 colour) {
+    gui::testing::Harness h;
+    h.frame([&](gui::Ui& ui) {
+        gui::Painter p = ui.painter();
+        (void)paint_icon(icon, p, rect, colour);
+    });
+    return h.ctx.shape_log().describe();
+}
+
+// Whether `run` appears in `all` as consecutive lines.
+inline bool contains_run(const std::vector<std::string>& all, const std::vector<std::string>& run) {
+    if (run.empty()) return true;
+    for (std::size_t i = 0; i + run.size() <= all.size(); ++i) {
+        if (std::equal(run.begin(), run.end(), all.begin() + static_cast<std::ptrdiff_t>(i))) {
+            return true;
+        }
+    }
+    return false;
+}
 
 constexpr gui::Color32 rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
     return gui::Color32::from_rgba_premultiplied(r, g, b, a);

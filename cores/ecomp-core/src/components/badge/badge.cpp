@@ -32,15 +32,7 @@ gui::Response show_badge(gui::Ui& ui, const BadgeOptions& options) {
             gui::Color32::from_rgba_unmultiplied(colour.r, colour.g, colour.b, kWashAlpha));
         painter.galley(rect.center() - text.size * 0.5F, text, colour);
     }
-    ui.record({response.id,
-               gui::Role::Label,
-               options.text,
-               std::nullopt,
-               ui.is_enabled(),
-               false,
-               false,
-               {},
-               rect});
+    ui.record(gui::widget_info(response.id, gui::Role::Label, options.text, ui.is_enabled(), rect));
     return response;
 }
 
