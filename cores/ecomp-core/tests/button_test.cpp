@@ -23,9 +23,7 @@ T make(F&& set) {
     return o;
 }
 
-constexpr Color32 hex(std::uint32_t v) {
-    return Color32::from_hex(v);
-}
+using testing::hex;
 
 // Every expected byte below is worked out by hand from the presets:
 // dark surface #15171E, surface_raised #1D202A, text #F4F5FA, text_muted

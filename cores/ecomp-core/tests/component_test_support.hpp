@@ -91,6 +91,10 @@ inline bool contains_run(const std::vector<std::string>& all, const std::vector<
     return false;
 }
 
+constexpr gui::Color32 hex(std::uint32_t v) {
+    return gui::Color32::from_hex(v);
+}
+
 constexpr gui::Color32 rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
     return gui::Color32::from_rgba_premultiplied(r, g, b, a);
 }

@@ -19,9 +19,7 @@ using gui::Color32;
 using testing::rgba;
 using testing::ThemedHarness;
 
-constexpr Color32 hex(std::uint32_t v) {
-    return Color32::from_hex(v);
-}
+using testing::hex;
 
 TEST(IconButton, SizeTableRadiusAndDot) {
     struct Case {
