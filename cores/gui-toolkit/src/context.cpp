@@ -248,6 +248,8 @@ void FrameDriver::begin_pass(Context& ctx, Context::State& s, bool first_pass) {
     s.layer_uses.clear();
     s.shapes.clear();
     s.accessibility.clear();
+    s.tooltips.clear();
+    s.tooltip_text.clear();
     s.rows.clear();
     s.imgui_layers_this_pass.clear();
     s.popup_seen = false;
@@ -648,8 +650,9 @@ ShapeLog& Context::shape_log_mut() {
 const AccessibilityLog& Context::accessibility() const {
     return state_->accessibility;
 }
-void Context::record_widget(const WidgetInfo& info) {
-    state_->accessibility.record(info, !info.id.is_none() && state_->now.focused == info.id);
+void Context::record_widget(const WidgetInfo& info, std::optional<bool> selected) {
+    state_->accessibility.record(info, !info.id.is_none() && state_->now.focused == info.id,
+                                 selected);
 }
 
 void Context::send_command(WindowCommand command) {

@@ -1,5 +1,6 @@
 #include "ondrel/gui/ui.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <imgui_internal.h>
@@ -38,6 +39,12 @@ Ui::Ui(Context& ctx, LayerId layer, Id id, Rect max_rect, Rect clip, Layout layo
 
 Painter Ui::painter() const {
     return Painter(*ctx_, layer_, clip_);
+}
+
+Painter Ui::widget_painter() const {
+    Painter p = painter();
+    if (!enabled_) p.set_opacity(kDisabledOpacity);
+    return p;
 }
 
 void Ui::set_style(std::shared_ptr<const Style> style) {
@@ -193,6 +200,27 @@ Response Ui::horizontal(FunctionRef<void(Ui&)> body) {
     return child(std::move(b), body);
 }
 
+Response Ui::bottom_panel(const PanelFrame& frame, FunctionRef<void(Ui&)> body) {
+    const Rect space{{stack_.max_rect.min.x, cursor_.y}, stack_.max_rect.max};
+    const float height = std::clamp(frame.height, 0.0F, std::max(space.height(), 0.0F));
+    const Rect strip{{space.min.x, space.max.y - height}, space.max};
+    if (is_rect_visible(strip)) painter().rect_filled(strip, frame.corner_radius, frame.fill);
+    const Margin& m = frame.inner_margin;
+    UiBuilder b;
+    b.id_salt = frame.id;
+    b.max_rect = Rect{{strip.min.x + m.left, strip.min.y + m.top},
+                      {strip.max.x - m.right, strip.max.y - m.bottom}};
+    b.clip_rect = strip;
+    b.layout = frame.layout;
+    Ui inner = new_child(std::move(b));
+    inner.stack_.id = frame.id;
+    body(inner);
+    // Later widgets get only what is above the strip.
+    stack_.max_rect.max.y = strip.min.y;
+    expand_to_include(strip);
+    return ctx_->interact(layer_, clip_, enabled_, frame.id, strip, Sense::hover());
+}
+
 Response Ui::vertical(FunctionRef<void(Ui&)> body) {
     UiBuilder b;
     b.layout = Layout::top_down(Align::Min);
@@ -209,8 +237,7 @@ Response Ui::label_styled(std::string_view text, const FontId& font, Color32 col
     const Galley g = ctx_->layout(text, font, wrap, max_width);
     const Rect r = allocate_space(g.size);
     if (is_rect_visible(r)) {
-        Painter p = painter();
-        if (!enabled_) p.set_opacity(0.5F);
+        Painter p = widget_painter();
         p.galley(r.min, g, color);
     }
     const Response resp = interact(r, next_auto_id(), Sense::hover());
@@ -233,8 +260,7 @@ Response Ui::button(std::string_view text) {
                                  : resp.is_pointer_button_down_on ? w.active
                                  : resp.hovered || resp.has_focus ? w.hovered
                                                                   : w.inactive;
-        Painter p = painter();
-        if (!enabled_) p.set_opacity(0.5F);
+        Painter p = widget_painter();
         p.rect(r.expand(v.expansion), v.corner_radius, v.weak_bg_fill, v.bg_stroke,
                StrokeKind::Inside);
         p.galley({r.center().x - g.size.x * 0.5F, r.center().y - g.size.y * 0.5F}, g,

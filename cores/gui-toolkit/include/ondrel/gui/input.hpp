@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -90,6 +91,21 @@ struct Modifiers {
     [[nodiscard]] constexpr bool is_none() const { return !alt && !ctrl && !shift && !command; }
     constexpr bool operator==(const Modifiers&) const = default;
 };
+
+// A key with the modifiers that must be held for it.
+struct KeyboardShortcut {
+    Modifiers modifiers;
+    Key key = Key::None;
+    constexpr bool operator==(const KeyboardShortcut&) const = default;
+};
+
+// The key's full name as shortcuts spell it: "Enter", "O", "ArrowDown", "F5".
+[[nodiscard]] std::string_view key_name(Key key);
+// The toolkit's short symbol for keys that have one (the arrows).
+[[nodiscard]] std::optional<std::string_view> key_symbol(Key key);
+// The standard text of a shortcut: "Ctrl" (ctrl or the logo key), "Alt" and
+// "Shift" in that order, then the key's full name, joined by "+".
+[[nodiscard]] std::string format_shortcut(const KeyboardShortcut& shortcut);
 
 enum class PointerButton : std::uint8_t { Primary = 0, Secondary = 1, Middle = 2 };
 
