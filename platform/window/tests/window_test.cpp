@@ -113,7 +113,9 @@ TEST_F(WindowTest, DrawsTheGalleryIntoARealWindow) {
     static const std::vector<std::uint8_t> font =
         read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     if (!font.empty())
-        window.ctx().add_font(gui::FontFamily::Proportional, "DejaVu Sans", font, 16.0F);
+        window.ctx().add_font("DejaVu Sans", gui::FontData{font, 0, false},
+                              std::vector<gui::FontInsert>{
+                                  {gui::FontFamily::Proportional, {}, gui::FontPriority::First}});
 
     std::string url = "rtsp://camera.local/stream";
     const gui::Id popup = gui::Id::from_text("gallery-menu");
