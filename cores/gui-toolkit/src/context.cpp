@@ -17,9 +17,6 @@ constexpr float drag_threshold = 6.0F;
 constexpr double double_click_seconds = 0.3;
 constexpr float double_click_distance = 6.0F;
 
-// Latin, Latin-1 and the general punctuation block (for "…").
-constexpr ImWchar glyph_ranges[] = {0x0020, 0x00FF, 0x2000, 0x206F, 0x2190, 0x21FF, 0};
-
 const char* clipboard_get(void* user_data) {
     auto& s = *static_cast<Context::State*>(user_data);
     s.clipboard_buffer = s.clipboard_source ? s.clipboard_source() : std::string();
@@ -63,20 +60,6 @@ void map_keys(ImGuiIO& io) {
 
 // ---------------------------------------------------------------------------
 // State helpers
-
-const FontEntry& Context::State::font_entry(const FontId& font, std::uint16_t* index) const {
-    std::size_t found = 0;
-    for (std::size_t i = fonts.size(); i-- > 0;) {
-        const auto& f = fonts[i];
-        // Later registrations go first in their family.
-        if (f.family == font.family && (font.family != FontFamily::Named || f.name == font.name)) {
-            found = i;
-            break;
-        }
-    }
-    if (index != nullptr) *index = static_cast<std::uint16_t>(found);
-    return fonts[found];
-}
 
 void Context::State::note_layer(LayerId layer) {
     if (std::find(layer_uses.begin(), layer_uses.end(), layer) == layer_uses.end())
@@ -158,12 +141,7 @@ Context::Context() : state_(std::make_unique<State>()) {
         io.GetClipboardTextFn = clipboard_get;
         io.SetClipboardTextFn = clipboard_set;
         map_keys(io);
-        ImFontConfig config;
-        config.GlyphRanges = glyph_ranges;
-        ImFont* font = io.Fonts->AddFontDefault(&config);
-        s.fonts.push_back({FontFamily::Proportional, "default", font});
-        s.fonts.push_back({FontFamily::Monospace, "default", font});
-        io.Fonts->Build();
+        s.build_fonts();
         ImGui::GetStyle().FrameRounding = 0.0F;
     }
     ImGui::SetCurrentContext(previous);
@@ -171,6 +149,7 @@ Context::Context() : state_(std::make_unique<State>()) {
 
 Context::~Context() {
     if (state_->imgui != nullptr) {
+        state_->release_borrowed_fonts();
         ImGuiContext* previous = ImGui::GetCurrentContext();
         ImGui::DestroyContext(state_->imgui);
         ImGui::SetCurrentContext(previous == state_->imgui ? nullptr : previous);
@@ -328,6 +307,7 @@ void FrameDriver::finish_frame(Context::State& s) {
 FrameOutput Context::run(RawInput input, FunctionRef<void(Ui&)> build) {
     auto& s = *state_;
     ImGuiScope scope(s.imgui);
+    s.ensure_fonts();
     s.raw = std::move(input);
     ++s.frame_nr;
     s.frame_start = s.now;

@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "ondrel/gui/context.hpp"
+#include "ondrel/gui/fonts.hpp"
 #include "ondrel/gui/ui.hpp"
 
 namespace ondrel::gui {
@@ -49,9 +50,11 @@ struct AreaRecord {
     Rect rect;
 };
 
+// One family baked at one size.
 struct FontEntry {
     FontFamily family = FontFamily::Proportional;
     std::string name;
+    float size = 0.0F;
     ImFont* font = nullptr;
 };
 
@@ -100,7 +103,17 @@ struct Context::State {
     TextOptions light_text_options;
 
     // Fonts and text.
+    FontDefinitions font_definitions = FontDefinitions::defaults();
+    std::vector<char32_t> extra_glyphs;
+    // Glyph ranges: the atlas reads them while it builds.
+    std::vector<ImWchar> ranges;     // base and extra
+    std::vector<ImWchar> base_only;  // for sizes that borrow the extra glyphs
+    std::vector<ImWchar> extra;
     std::vector<FontEntry> fonts;
+    // Caller data the atlas reads in place and must never free.
+    std::vector<void*> borrowed_font_data;
+    FontAtlasInfo atlas_info;
+    bool fonts_dirty = true;
     bool fonts_changed = true;
     std::vector<GalleyRow> rows;
 
@@ -128,7 +141,12 @@ struct Context::State {
         if (preference == ThemePreference::Light) return Theme::Light;
         return system_theme;
     }
+    // The baked font nearest to the size in the family (else proportional).
     [[nodiscard]] const FontEntry& font_entry(const FontId& font, std::uint16_t* index) const;
+    void build_fonts();
+    void release_borrowed_fonts();
+    // Builds pending font changes unless a frame holds the atlas.
+    void ensure_fonts();
     [[nodiscard]] Id top_hit(Vec2 pos) const;
     // Begins (or re-enters) the ImGui window that hosts a layer's ImGui widgets.
     void begin_layer_window(LayerId layer, Rect rect);

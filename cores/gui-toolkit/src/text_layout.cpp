@@ -18,32 +18,6 @@ float text_width(ImFont* font, float size, std::string_view text) {
 
 }  // namespace
 
-void Context::add_font(FontFamily family, std::string_view name, std::span<const std::uint8_t> data,
-                       float pixel_size) {
-    auto& s = *state_;
-    ImGuiScope scope(s.imgui);
-    ImFontConfig config;
-    config.FontDataOwnedByAtlas = false;
-    config.GlyphRanges = nullptr;
-    static constexpr ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2000,
-                                         0x206F, 0x2190, 0x21FF, 0};
-    config.GlyphRanges = ranges;
-    std::snprintf(config.Name, sizeof config.Name, "%.*s", static_cast<int>(name.size()),
-                  name.data());
-    // ImGui reads the data in place; it never writes through this pointer.
-    void* bytes = const_cast<std::uint8_t*>(data.data());
-    ImFont* font = ImGui::GetIO().Fonts->AddFontFromMemoryTTF(bytes, static_cast<int>(data.size()),
-                                                              pixel_size, &config);
-    if (font == nullptr) return;
-    s.fonts.push_back({family, std::string(name), font});
-    ImGui::GetIO().Fonts->Build();
-    s.fonts_changed = true;
-}
-
-bool Context::take_fonts_changed() {
-    return std::exchange(state_->fonts_changed, false);
-}
-
 float Context::row_height(const FontId& font) const {
     const auto& entry = state_->font_entry(font, nullptr);
     // ImGui's line height is the font size.
@@ -54,6 +28,7 @@ float Context::row_height(const FontId& font) const {
 Galley Context::layout(std::string_view text, const FontId& font_id, TextWrap wrap,
                        float max_width) {
     auto& s = *state_;
+    s.ensure_fonts();
     std::uint16_t index = 0;
     ImFont* font = s.font_entry(font_id, &index).font;
     const float size = font_id.size;

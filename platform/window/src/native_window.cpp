@@ -413,8 +413,10 @@ void NativeWindow::run_frame(const Build& build) {
 
     gui::ImGuiScope scope(s.ctx->imgui());
     SDL_GL_MakeCurrent(s.window, s.gl);
+    // Before the backend's first frame, which uploads the atlas as it is then.
+    const bool fonts_changed = s.ctx->take_fonts_changed();
     ImGui_ImplOpenGL3_NewFrame();
-    if (s.ctx->take_fonts_changed() && !s.first_frame) {
+    if (fonts_changed && !s.first_frame) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
     }

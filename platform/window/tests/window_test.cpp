@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ondrel/ecomp/catalog.hpp"
+#include "ondrel/ecomp/fonts.hpp"
 #include "ondrel/window/native_window.hpp"
 #include "png_file.hpp"
 #include "xvfb.hpp"
@@ -20,6 +22,11 @@
 extern "C" const char* __asan_default_options() {
     return "detect_leaks=0";
 }
+
+namespace ondrel::ecomp::testing {
+std::span<const CatalogEntry> window_labels_entries();
+std::span<const CatalogTranslation> window_labels_translations();
+}  // namespace ondrel::ecomp::testing
 
 namespace ondrel::window {
 namespace {
@@ -90,7 +97,9 @@ TEST_F(WindowTest, DrawsTheGalleryIntoARealWindow) {
     static const std::vector<std::uint8_t> font =
         read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     if (!font.empty())
-        window.ctx().add_font(gui::FontFamily::Proportional, "DejaVu Sans", font, 16.0F);
+        window.ctx().add_font("DejaVu Sans", gui::FontData{font, 0, false},
+                              std::vector<gui::FontInsert>{
+                                  {gui::FontFamily::Proportional, {}, gui::FontPriority::First}});
 
     std::string url = "rtsp://camera.local/stream";
     const gui::Id popup = gui::Id::from_text("gallery-menu");
@@ -156,6 +165,69 @@ TEST_F(WindowTest, DrawsTheGalleryIntoARealWindow) {
     expect_colour(img, 238, 62, accent, "square corner");
     // The outside stroke lies beyond the fill.
     expect_colour(img, 140, 161, gui::Color32::from_hex(0x94A3FF), "outside stroke");
+}
+
+// One label per language, each drawn while its language is active (the
+// atlas holds the active language's glyphs), stacked into one picture.
+TEST_F(WindowTest, DrawsTheKitFontsInEveryLanguage) {
+    constexpr float row_height = 34.0F;
+    constexpr int languages = 10;
+    auto o = options({520, static_cast<float>(languages) * row_height});
+    o.capture_frames = true;
+    auto opened = NativeWindow::open(o);
+    ASSERT_TRUE(opened) << opened.error();
+    auto& window = **opened;
+    gui::Context& ctx = window.ctx();
+    ecomp::install_fonts(ctx);
+    ecomp::add_font_catalog(ctx, {ecomp::testing::window_labels_entries(),
+                                  ecomp::testing::window_labels_translations()});
+
+    RgbaImage sheet;
+    for (int i = 0; i < languages; ++i) {
+        const auto language = static_cast<ecomp::LanguageId>(i);
+        ecomp::set_language(ctx, language);
+        const ecomp::CatalogRef labels{ecomp::testing::window_labels_entries(),
+                                       ecomp::testing::window_labels_translations(), language};
+        const float top = static_cast<float>(i) * row_height;
+        const auto build = [&](gui::Ui& ui) {
+            gui::Painter p = ui.painter();
+            p.rect_filled(gui::Rect{{0, 0}, ui.ctx().input().screen_size()}, {}, background);
+            const gui::Rect row{{0, top}, {520, top + row_height}};
+            p.text({16, top + row_height / 2}, gui::Align2::left_center(),
+                   std::string(*ecomp::language_code(language)),
+                   gui::FontId{12.5F, gui::FontFamily::Monospace, {}}, text_colour);
+            const std::string label = std::string(labels.lookup("window.close")) + " \xC2\xB7 " +
+                                      std::string(labels.lookup("window.restore"));
+            const gui::Rect drawn =
+                p.text({90, top + row_height / 2}, gui::Align2::left_center(), label,
+                       gui::FontId{18.0F, gui::FontFamily::Proportional, {}}, text_colour);
+            ecomp::paint_play_triangle(p, drawn.max.x, row, 18.0F, accent);
+            p.text({360, top + row_height / 2}, gui::Align2::left_center(),
+                   std::string(labels.lookup("window.minimize")), ecomp::heading_font_id(ui, 15.5F),
+                   success);
+        };
+        window.run_frame(build);
+        window.run_frame(build);
+        const RgbaImage img = window.last_frame();
+        ASSERT_EQ(img.height, static_cast<std::uint32_t>(languages * row_height));
+        if (sheet.pixels.empty()) sheet = img;
+        const std::size_t stride = std::size_t{img.width} * 4;
+        const auto first = static_cast<std::size_t>(top) * stride;
+        const auto count = static_cast<std::size_t>(row_height) * stride;
+        std::copy_n(img.pixels.begin() + static_cast<std::ptrdiff_t>(first), count,
+                    sheet.pixels.begin() + static_cast<std::ptrdiff_t>(first));
+        // Ink in the label's area: the label was drawn.
+        int ink = 0;
+        for (int y = static_cast<int>(top); y < static_cast<int>(top + row_height); ++y) {
+            for (int x = 90; x < 350; ++x) {
+                if (pixel_at(img, x, y).r > 128) ++ink;
+            }
+        }
+        EXPECT_GT(ink, 40) << "language " << i;
+    }
+    const auto out_dir = std::filesystem::path(ONDREL_SCREENSHOT_DIR);
+    std::filesystem::create_directories(out_dir);
+    ASSERT_TRUE(write_png(out_dir / "kit_fonts_languages.png", sheet));
 }
 
 TEST_F(WindowTest, ADelayedRepaintWakesTheSleepingLoop) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 
+#include "ondrel/ecomp/fonts.hpp"
 #include "ondrel/gui/style.hpp"
 #include "ondrel/gui/text.hpp"
 
@@ -76,6 +77,7 @@ void store_language_selection(gui::Context& ctx, LanguageId language) {
 
 void set_language(gui::Context& ctx, LanguageId language) {
     store_language_selection(ctx, language);
+    load_language_glyphs(ctx);
     ctx.request_repaint();
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ondrel/gui/accessibility.hpp"
+#include "ondrel/gui/fonts.hpp"
 #include "ondrel/gui/function_ref.hpp"
 #include "ondrel/gui/input.hpp"
 #include "ondrel/gui/memory.hpp"
@@ -186,18 +187,28 @@ class Context {
     void close_popup(Id id);
     void toggle_popup(Id id);
 
-    // Fonts and text.
-    // Registers TrueType or OpenType data (kept alive by the caller) as the
-    // first font of a family; `name` is the family name for FontFamily::Named.
-    // Call it between frames: the atlas is rebuilt at once.
-    void add_font(FontFamily family, std::string_view name, std::span<const std::uint8_t> data,
-                  float pixel_size);
+    // Fonts and text. Font changes are baked into the atlas before the next
+    // frame (or at once by build_fonts, between frames).
+    [[nodiscard]] const FontDefinitions& font_definitions() const;
+    void set_font_definitions(FontDefinitions definitions);
+    // Adds font data (kept alive by the caller) and puts it into families.
+    void add_font(std::string name, FontData data, std::span<const FontInsert> inserts);
+    // Characters baked besides the toolkit's own ranges (Latin, punctuation, arrows).
+    [[nodiscard]] std::span<const char32_t> extra_glyphs() const;
+    void set_extra_glyphs(std::vector<char32_t> glyphs);
+    void build_fonts();
+    [[nodiscard]] FontAtlasInfo font_atlas_info() const;
+    // The size the atlas holds for the font's family nearest to its size.
+    [[nodiscard]] float baked_size(const FontId& font);
+    // The characters of `text` that the font's family cannot draw.
+    [[nodiscard]] std::vector<char32_t> missing_glyphs(std::string_view text, const FontId& font);
     [[nodiscard]] Galley layout(std::string_view text, const FontId& font, TextWrap wrap,
                                 float max_width);
     [[nodiscard]] std::span<const GalleyRow> rows(const Galley& galley) const;
     [[nodiscard]] std::string_view row_text(const GalleyRow& row) const;
     [[nodiscard]] float row_height(const FontId& font) const;
-    // True once after the font atlas changed, so the renderer re-uploads it.
+    // Builds pending font changes, then: true once after the font atlas
+    // changed, so the renderer re-uploads it.
     [[nodiscard]] bool take_fonts_changed();
 
     // Logs of the last pass (the rendered one once the frame is done).
