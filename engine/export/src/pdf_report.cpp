@@ -46,8 +46,8 @@ PdfTableRows build_pdf_handshake_rows(std::span<const model::HandshakeStep> step
     PdfTableRows rows;
     rows.reserve(steps.size());
     for (const model::HandshakeStep& step : steps) {
-        rows.push_back({"+" + text::format_shortest(step.offset_ms) + " ms", step.direction,
-                        step.stage_label, step.summary});
+        rows.push_back({fmt::format("+{} ms", text::format_shortest(step.offset_ms)),
+                        step.direction, step.stage_label, step.summary});
     }
     return rows;
 }
