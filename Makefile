@@ -20,12 +20,16 @@ release: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
-# Until the window exists, `make run` alone prints the version and says so;
+# Until the window exists, `make run` alone runs the headless acceptance run
+# into a fresh folder under build/ and says where the files are;
 # `make run ARGS="..."` passes the arguments to the program as they are.
 run: release
 ifeq ($(strip $(ARGS)),)
-	@build/release/app/ondrel --version
-	@echo "The window is not built yet: try make run ARGS=--help."
+	@mkdir -p build/acceptance-runs
+	@dir=$$(mktemp -d build/acceptance-runs/run-XXXXXX) && \
+	  build/release/app/ondrel --acceptance-smoke --output-dir "$$dir" && \
+	  echo "The window is not built yet. The acceptance run wrote the example's reports to $$dir:" && \
+	  ls -l "$$dir"
 else
 	build/release/app/ondrel $(ARGS)
 endif

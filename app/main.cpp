@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <ondrel/app/command_line.hpp>
+#include <ondrel/export/acceptance_smoke.hpp>
 
 int main(int argc, char** argv) {
     // Arguments stay raw bytes: paths need not be UTF-8.
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
 
     ondrel::app::NoWindowGui gui;
     const ondrel::app::CommandOutcome outcome =
-        ondrel::app::run_command_line(arguments, gui, &ondrel::app::acceptance_run_unavailable);
+        ondrel::app::run_command_line(arguments, gui, &ondrel::exports::run_acceptance_smoke);
 
     std::fwrite(outcome.standard_output.data(), 1, outcome.standard_output.size(), stdout);
     std::fwrite(outcome.standard_error.data(), 1, outcome.standard_error.size(), stderr);

@@ -14,9 +14,11 @@
 #include <ondrel/export/html_report.hpp>
 #include <ondrel/export/json_report.hpp>
 #include <ondrel/export/markdown_report.hpp>
+#include <ondrel/export/pdf_report.hpp>
 #include <ondrel/export/write_export.hpp>
 #include <ondrel/model/session_file.hpp>
 
+#include "bench_dir.hpp"
 #include "session_at_bounds.hpp"
 
 namespace {
@@ -89,6 +91,42 @@ void BM_HtmlReport(benchmark::State& state) {
 }
 BENCHMARK(BM_HtmlReport)->Unit(benchmark::kMillisecond);
 
+// The PDF shows at most 12 findings and 16 handshake steps: the session at the
+// bounds of a capture, and the same grown to fill those tables with long
+// texts and a CJK camera name (which pulls in the second font).
+const model::StreamSession& pdf_session_at_limits() {
+    static const model::StreamSession s = [] {
+        model::StreamSession grown = bench::session_at_bounds();
+        grown.source = model::ProbeSource::PacketCapture{
+            "\u524d\u95e8\u6444\u50cf\u5934 front door.pcapng", "pcapng", 40000};
+        const model::DiagnosticFinding first = grown.findings.front();
+        for (int i = 0; i < 20; ++i) {
+            model::DiagnosticFinding f = first;
+            f.id = fmt::format("bench-{:02}", i);
+            f.root_cause += " " + first.root_cause;
+            f.fix_action += " " + first.fix_action;
+            grown.findings.push_back(std::move(f));
+        }
+        while (grown.handshake.size() < 30) grown.handshake.push_back(grown.handshake.back());
+        return grown;
+    }();
+    return s;
+}
+
+void BM_PdfReport(benchmark::State& state) {
+    const model::StreamSession& session =
+        state.range(0) == 0 ? bounded_session() : pdf_session_at_limits();
+    std::size_t size = 0;
+    for (auto _ : state) {
+        const auto bytes = exports::render_pdf_report(session, &baseline());
+        if (!bytes) state.SkipWithError(bytes.error().c_str());
+        size = bytes->size();
+        benchmark::DoNotOptimize(bytes->data());
+    }
+    set_bytes(state, size);
+}
+BENCHMARK(BM_PdfReport)->ArgName("full_tables")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The session file holds the 16 MiB Annex B in Base64 as well.
 void BM_SessionFileEncode(benchmark::State& state) {
     std::size_t size = 0;
@@ -102,18 +140,9 @@ void BM_SessionFileEncode(benchmark::State& state) {
 }
 BENCHMARK(BM_SessionFileEncode)->Unit(benchmark::kMillisecond);
 
-std::filesystem::path bench_dir() {
-    const char* chosen = std::getenv("ONDREL_BENCH_DIR");
-    std::filesystem::path dir =
-        chosen != nullptr ? std::filesystem::path(chosen) : std::filesystem::temp_directory_path();
-    dir /= "ondrel-export-bench";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
 void BM_WriteExport(benchmark::State& state) {
     const auto kind = static_cast<exports::ExportKind>(state.range(0));
-    const auto path = bench_dir() / "out";
+    const auto path = bench::bench_dir("ondrel-export-bench") / "out";
     std::uint64_t size = 0;
     for (auto _ : state) {
         const auto written = exports::write_export(kind, path, bounded_session(), &baseline());
@@ -127,6 +156,7 @@ BENCHMARK(BM_WriteExport)
     ->Arg(static_cast<int>(exports::ExportKind::Json))
     ->Arg(static_cast<int>(exports::ExportKind::Markdown))
     ->Arg(static_cast<int>(exports::ExportKind::Html))
+    ->Arg(static_cast<int>(exports::ExportKind::Pdf))
     ->Arg(static_cast<int>(exports::ExportKind::Session))
     ->Arg(static_cast<int>(exports::ExportKind::AnnexB))
     ->Unit(benchmark::kMillisecond)

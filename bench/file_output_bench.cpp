@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_dir.hpp"
 #include "ondrel/platform/file_output.hpp"
 
 namespace {
@@ -31,14 +32,8 @@ const std::vector<std::uint8_t>& payload() {
     return bytes;
 }
 
-// The directory comes from ONDREL_BENCH_DIR so that the figures can be taken
-// on the disk that matters; the system's temporary directory otherwise.
 fs::path bench_dir() {
-    const char* chosen = std::getenv("ONDREL_BENCH_DIR");
-    fs::path dir = chosen != nullptr ? fs::path(chosen) : fs::temp_directory_path();
-    dir /= "ondrel-file-output-bench";
-    fs::create_directories(dir);
-    return dir;
+    return ondrel::bench::bench_dir("ondrel-file-output-bench");
 }
 
 // 30 MB files are not left lying around after a run.

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_dir.hpp"
 #include "ondrel/settings/settings_file.hpp"
 
 namespace {
@@ -34,11 +35,8 @@ Settings large_settings() {
     return s;
 }
 
-// ONDREL_BENCH_DIR picks the disk to measure on; the temporary directory otherwise.
 fs::path bench_file() {
-    const char* chosen = std::getenv("ONDREL_BENCH_DIR");
-    fs::path dir = chosen != nullptr ? fs::path(chosen) : fs::temp_directory_path();
-    return dir / "ondrel-settings-bench" / "settings.json";
+    return ondrel::bench::bench_dir("ondrel-settings-bench") / "settings.json";
 }
 
 void clean_up(const fs::path& file) {

@@ -36,11 +36,6 @@ tl::expected<void, std::string> NoWindowGui::run_gui() {
     return tl::unexpected(std::string("no window support in this build"));
 }
 
-tl::expected<std::string, std::string> acceptance_run_unavailable(
-    const std::filesystem::path& /*output_dir*/) {
-    return tl::unexpected(std::string("the headless acceptance run is not built yet"));
-}
-
 CommandOutcome run_command_line(std::span<const std::string> arguments, GuiLauncher& gui,
                                 const AcceptanceRun& acceptance) {
     if (arguments.empty()) return start_window(gui);

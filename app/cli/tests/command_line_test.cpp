@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -102,11 +104,11 @@ TEST(ProgramProcess, EveryRowOfTheCommandLine) {
         {{"--acceptance-smoke", "--output", "/tmp"}, 1, "", usage_error},
         {{"--acceptance-smoke", "/tmp"}, 1, "", usage_error},
         {{"--acceptance-smoke", "--output-dir", "/tmp", "more"}, 1, "", usage_error},
-        {{"--acceptance-smoke", "--output-dir", "/tmp"},
+        {{"--acceptance-smoke", "--output-dir", "/nonexistent/ondrel-\xff"},
          1,
          "",
-         "Error: \"Ondrel acceptance smoke failed: the headless acceptance run is not built "
-         "yet\"\n"},
+         "Error: \"Ondrel acceptance smoke failed: output directory does not exist: "
+         "/nonexistent/ondrel-\uFFFD\"\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -115,6 +117,27 @@ TEST(ProgramProcess, EveryRowOfTheCommandLine) {
         EXPECT_EQ(outcome.standard_output, c.out);
         EXPECT_EQ(outcome.standard_error, c.err);
     }
+}
+
+std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(ProgramProcess, AcceptanceRunIntoADirectoryThatIsNotUtf8) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("ondrel-cli-acceptance-" + std::to_string(::getpid()) + "-\xff");
+    std::filesystem::create_directories(dir);
+    const CommandOutcome outcome = run_program({"--acceptance-smoke", "--output-dir", dir});
+    EXPECT_EQ(outcome.exit_status, 0) << outcome.standard_error;
+    EXPECT_EQ(outcome.standard_error, "");
+    EXPECT_EQ(outcome.standard_output, read_text(dir / "report.json") + "\n");
+    EXPECT_NE(outcome.standard_output.find("\"schema\": \"ondrel.acceptance-smoke.v1\""),
+              std::string::npos);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++files;
+    EXPECT_EQ(files, 6u);
+    std::filesystem::remove_all(dir);
 }
 
 // A window layer that records what it was asked and answers as told.
@@ -133,22 +156,27 @@ class RecordingGui final : public GuiLauncher {
     std::optional<std::string> error_;
 };
 
+// Stands for the acceptance run where a test never reaches it.
+tl::expected<std::string, std::string> not_asked(const std::filesystem::path&) {
+    ADD_FAILURE() << "the acceptance run was started";
+    return tl::unexpected(std::string("not asked"));
+}
+
 TEST(CommandLine, WindowOutcomes) {
     RecordingGui closes_normally;
     const std::vector<std::string> source{"rtsp://192.0.2.1/stream"};
-    EXPECT_EQ(run_command_line(source, closes_normally, acceptance_run_unavailable),
-              (CommandOutcome{0, "", ""}));
+    EXPECT_EQ(run_command_line(source, closes_normally, not_asked), (CommandOutcome{0, "", ""}));
     EXPECT_EQ(closes_normally.calls, 1);
 
     RecordingGui fails("no display\n\"X11\" refused");
-    EXPECT_EQ(run_command_line({}, fails, acceptance_run_unavailable),
+    EXPECT_EQ(run_command_line({}, fails, not_asked),
               (CommandOutcome{1, "",
                               "Error: \"Ondrel could not start: no display\\n\\\"X11\\\" "
                               "refused\"\n"}));
 
     RecordingGui unused;
     const std::vector<std::string> version{"--version"};
-    EXPECT_EQ(run_command_line(version, unused, acceptance_run_unavailable).exit_status, 0);
+    EXPECT_EQ(run_command_line(version, unused, not_asked).exit_status, 0);
     EXPECT_EQ(unused.calls, 0);
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,46 @@ inline std::map<std::string, std::string> pdfinfo_fields(const std::filesystem::
         at = end + 1;
     }
     return fields;
+}
+
+struct FontRow {
+    std::string name, type, encoding;
+    bool embedded = false, subset = false, unicode = false;
+};
+
+// pdffonts' table: name, type (maybe two words), encoding, emb, sub, uni, object, id.
+inline std::vector<FontRow> pdffonts_rows(const std::filesystem::path& path) {
+    const auto shown = run_tool("pdffonts " + quoted(path));
+    std::vector<FontRow> rows;
+    std::istringstream in(shown.output);
+    std::string line;
+    int skipped = 0;
+    while (std::getline(in, line)) {
+        if (skipped++ < 2 || line.empty()) continue;
+        std::vector<std::string> words;
+        std::istringstream ws(line);
+        for (std::string w; ws >> w;) words.push_back(w);
+        if (words.size() < 8) continue;
+        const std::size_t n = words.size();
+        FontRow row;
+        row.name = words[0];
+        for (std::size_t i = 1; i + 6 < n; ++i) row.type += (i > 1 ? " " : "") + words[i];
+        row.encoding = words[n - 6];
+        row.embedded = words[n - 5] == "yes";
+        row.subset = words[n - 4] == "yes";
+        row.unicode = words[n - 3] == "yes";
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Six capital letters, a plus sign and the PostScript name.
+inline bool is_subset_name(const std::string& name_text, const std::string& postscript) {
+    if (name_text.size() != 7 + postscript.size() || name_text[6] != '+') return false;
+    for (std::size_t i = 0; i < 6; ++i) {
+        if (name_text[i] < 'A' || name_text[i] > 'Z') return false;
+    }
+    return name_text.substr(7) == postscript;
 }
 
 }  // namespace ondrel::pdf::testing

@@ -11,48 +11,10 @@
 namespace ondrel::pdf {
 namespace {
 
+using testing::is_subset_name;
+using testing::pdffonts_rows;
 using testing::quoted;
 using testing::run_tool;
-
-struct FontRow {
-    std::string name, type, encoding;
-    bool embedded = false, subset = false, unicode = false;
-};
-
-// pdffonts' table: name, type (maybe two words), encoding, emb, sub, uni, object, id.
-std::vector<FontRow> pdffonts_rows(const std::filesystem::path& path) {
-    const auto shown = run_tool("pdffonts " + quoted(path));
-    std::vector<FontRow> rows;
-    std::istringstream in(shown.output);
-    std::string line;
-    int skipped = 0;
-    while (std::getline(in, line)) {
-        if (skipped++ < 2 || line.empty()) continue;
-        std::vector<std::string> words;
-        std::istringstream ws(line);
-        for (std::string w; ws >> w;) words.push_back(w);
-        if (words.size() < 8) continue;
-        const std::size_t n = words.size();
-        FontRow row;
-        row.name = words[0];
-        for (std::size_t i = 1; i + 6 < n; ++i) row.type += (i > 1 ? " " : "") + words[i];
-        row.encoding = words[n - 6];
-        row.embedded = words[n - 5] == "yes";
-        row.subset = words[n - 4] == "yes";
-        row.unicode = words[n - 3] == "yes";
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-// Six capital letters, a plus sign and the PostScript name.
-bool is_subset_name(const std::string& name_text, const std::string& postscript) {
-    if (name_text.size() != 7 + postscript.size() || name_text[6] != '+') return false;
-    for (std::size_t i = 0; i < 6; ++i) {
-        if (name_text[i] < 'A' || name_text[i] > 'Z') return false;
-    }
-    return name_text.substr(7) == postscript;
-}
 
 // Renders the first page in grey and counts the dark pixels.
 std::size_t dark_pixels(const std::filesystem::path& path) {

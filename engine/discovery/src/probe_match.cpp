@@ -63,11 +63,20 @@ std::optional<std::string> url_host(std::string_view text) {
     return url->host->text;
 }
 
+// Builds a new text rather than replacing in place: g++ 12 at -O3 takes the
+// in-place replace for an overlapping copy (GCC bug 105329) and fails the
+// release build.
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
+    if (from.empty()) return;
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
+        out.append(text, start, at - start);
+        out.append(to);
+        start = at + from.size();
     }
+    out.append(text, start);
+    text = std::move(out);
 }
 
 }  // namespace

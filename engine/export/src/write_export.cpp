@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include <ondrel/export/html_report.hpp>
 #include <ondrel/export/json_report.hpp>
 #include <ondrel/export/markdown_report.hpp>
+#include <ondrel/export/pdf_report.hpp>
 #include <ondrel/model/session_file.hpp>
 #include <ondrel/platform/file_output.hpp>
 #include <ondrel/text/utf8.hpp>
@@ -21,15 +23,26 @@ namespace {
 constexpr std::string_view kNoVideoCaptured =
     "No H.264/H.265 video bitstream payloads were captured in this session.";
 
-// Either a text document or the raw stream, which is borrowed from the
-// session rather than copied.
+// A text document, a binary one, or the raw stream, which is borrowed from
+// the session rather than copied.
 struct Rendered {
+    enum class Form { text, binary, borrowed };
     std::string text;
+    std::vector<std::uint8_t> binary;
     std::span<const std::uint8_t> raw;
-    bool is_raw = false;
+    Form form = Form::text;
+
+    static Rendered of_text(std::string text) { return {std::move(text), {}, {}, Form::text}; }
 
     std::span<const std::uint8_t> bytes() const {
-        if (is_raw) return raw;
+        switch (form) {
+            case Form::binary:
+                return binary;
+            case Form::borrowed:
+                return raw;
+            case Form::text:
+                break;
+        }
         return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
     }
 };
@@ -40,24 +53,27 @@ tl::expected<Rendered, std::string> render(ExportKind kind, const model::StreamS
         case ExportKind::Json: {
             auto text = render_json_report(session, baseline);
             if (!text) return tl::unexpected(std::move(text.error()));
-            return Rendered{std::move(*text), {}, false};
+            return Rendered::of_text(std::move(*text));
         }
         case ExportKind::Markdown:
-            return Rendered{render_markdown_report(session, baseline), {}, false};
+            return Rendered::of_text(render_markdown_report(session, baseline));
         case ExportKind::Html:
-            return Rendered{render_html_report(session, baseline), {}, false};
-        case ExportKind::Pdf:
-            return tl::unexpected(std::string("PDF report export is not built yet"));
+            return Rendered::of_text(render_html_report(session, baseline));
+        case ExportKind::Pdf: {
+            auto bytes = render_pdf_report(session, baseline);
+            if (!bytes) return tl::unexpected(std::move(bytes.error()));
+            return Rendered{{}, std::move(*bytes), {}, Rendered::Form::binary};
+        }
         case ExportKind::Session: {
             auto text = model::encode_session_file(session);
             if (!text) return tl::unexpected(std::move(text.error()));
             // A session file must read back; its reader refuses ill-formed UTF-8.
             make_valid_utf8(*text);
-            return Rendered{std::move(*text), {}, false};
+            return Rendered::of_text(std::move(*text));
         }
         case ExportKind::AnnexB:
             if (session.annex_b.empty()) return tl::unexpected(std::string(kNoVideoCaptured));
-            return Rendered{{}, session.annex_b, true};
+            return Rendered{{}, {}, session.annex_b, Rendered::Form::borrowed};
     }
     return tl::unexpected(fmt::format("unknown export kind {}", to_byte(kind)));
 }

@@ -14,6 +14,7 @@
 #include <ondrel/export/html_report.hpp>
 #include <ondrel/export/json_report.hpp>
 #include <ondrel/export/markdown_report.hpp>
+#include <ondrel/export/pdf_report.hpp>
 #include <ondrel/json/json.hpp>
 #include <ondrel/model/session_file.hpp>
 #include <ondrel/text/utf8.hpp>
@@ -47,9 +48,9 @@ TEST_F(WriteExportTest, EveryBuiltKindWritesWhatItReports) {
     const model::StreamSession example = diagnosis::build_example_session();
     const model::StreamSession baseline = diagnosis::build_sample_baseline();
     const std::pair<ExportKind, const char*> kinds[] = {
-        {ExportKind::Json, "diagnosis.json"}, {ExportKind::Markdown, "diagnosis.md"},
-        {ExportKind::Html, "diagnosis.html"}, {ExportKind::Session, "sample.odsession"},
-        {ExportKind::AnnexB, "stream.h264"},
+        {ExportKind::Json, "diagnosis.json"},      {ExportKind::Markdown, "diagnosis.md"},
+        {ExportKind::Html, "diagnosis.html"},      {ExportKind::Pdf, "diagnosis.pdf"},
+        {ExportKind::Session, "sample.odsession"}, {ExportKind::AnnexB, "stream.h264"},
     };
     for (const auto& [kind, name] : kinds) {
         const auto path = dir_ / name;
@@ -63,6 +64,8 @@ TEST_F(WriteExportTest, EveryBuiltKindWritesWhatItReports) {
     EXPECT_EQ(read_file(dir_ / "diagnosis.json"), *render_json_report(example, nullptr));
     EXPECT_EQ(read_file(dir_ / "diagnosis.md"), render_markdown_report(example, &baseline));
     EXPECT_EQ(read_file(dir_ / "diagnosis.html"), render_html_report(example, &baseline));
+    const auto pdf = render_pdf_report(example, &baseline).value();
+    EXPECT_EQ(read_file(dir_ / "diagnosis.pdf"), std::string(pdf.begin(), pdf.end()));
     const std::string annex_b = read_file(dir_ / "stream.h264");
     EXPECT_EQ(annex_b.size(), 1671u);
     EXPECT_EQ(std::vector<std::uint8_t>(annex_b.begin(), annex_b.end()), example.annex_b);
@@ -71,7 +74,7 @@ TEST_F(WriteExportTest, EveryBuiltKindWritesWhatItReports) {
     ASSERT_TRUE(reopened.has_value()) << reopened.error();
     EXPECT_EQ(*reopened, example);
     EXPECT_THAT(entries(), ElementsAre("diagnosis.html", "diagnosis.json", "diagnosis.md",
-                                       "sample.odsession", "stream.h264"));
+                                       "diagnosis.pdf", "sample.odsession", "stream.h264"));
 }
 
 TEST_F(WriteExportTest, JsonIgnoresTheBaseline) {
@@ -85,6 +88,7 @@ TEST_F(WriteExportTest, JsonIgnoresTheBaseline) {
 TEST_F(WriteExportTest, RenderingFailuresTouchNoFile) {
     model::StreamSession no_video = diagnosis::build_example_session();
     no_video.annex_b.clear();
+    no_video.source = model::ProbeSource::Sample{"clip \U0001F600"};
     struct Case {
         ExportKind kind;
         const char* error;
@@ -92,7 +96,7 @@ TEST_F(WriteExportTest, RenderingFailuresTouchNoFile) {
     const Case cases[] = {
         {ExportKind::AnnexB,
          "No H.264/H.265 video bitstream payloads were captured in this session."},
-        {ExportKind::Pdf, "PDF report export is not built yet"},
+        {ExportKind::Pdf, "generate PDF report: report font does not contain U+1F600"},
     };
     for (const Case& c : cases) {
         const auto missing = write_export(c.kind, dir_ / "new.out", no_video, nullptr);

@@ -29,10 +29,6 @@ class NoWindowGui final : public GuiLauncher {
 using AcceptanceRun =
     std::function<tl::expected<std::string, std::string>(const std::filesystem::path&)>;
 
-// Stands in while the acceptance run is not part of the program.
-[[nodiscard]] tl::expected<std::string, std::string> acceptance_run_unavailable(
-    const std::filesystem::path& output_dir);
-
 // What the process writes and the status it exits with.
 struct CommandOutcome {
     int exit_status = 0;
