@@ -21,10 +21,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto bytes = ondrel::model::read_session_file_bytes(path);
-    const auto stored =
-        bytes
-            ? ondrel::model::decode_session_file(*bytes, path, std::chrono::system_clock::now())
-            : tl::expected<ondrel::model::StreamSession, std::string>(tl::unexpect, bytes.error());
+    const auto stored = bytes ? ondrel::model::decode_session_file(bytes->text(), path,
+                                                                   std::chrono::system_clock::now())
+                              : tl::expected<ondrel::model::StreamSession, std::string>(
+                                    tl::unexpect, bytes.error());
     if (!stored || *stored != ondrel::diagnosis::build_example_session()) {
         std::fprintf(stderr, "%s: does not hold the example session\n", path.c_str());
         return 1;

@@ -1,6 +1,4 @@
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,6 +7,7 @@
 
 #include "ondrel/ecomp/badge.hpp"
 #include "ondrel/ecomp/button.hpp"
+#include "ondrel/ecomp/fonts.hpp"
 #include "ondrel/ecomp/icon_button.hpp"
 #include "ondrel/ecomp/progress.hpp"
 #include "ondrel/ecomp/status_bar.hpp"
@@ -23,11 +22,6 @@ namespace {
 using ecomp::ButtonVariant;
 using ecomp::ControlSize;
 using ecomp::Tone;
-
-std::vector<std::uint8_t> read_font(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void row(gui::Ui& ui, float height, const std::function<void(gui::Ui&)>& body) {
     gui::UiBuilder b;
@@ -159,11 +153,7 @@ TEST(KitGallery, ButtonsBadgesProgressAndStatusInBothThemes) {
     auto opened = NativeWindow::open(o);
     ASSERT_TRUE(opened) << opened.error();
     auto& window = **opened;
-    static const std::vector<std::uint8_t> font =
-        read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    if (!font.empty()) {
-        window.ctx().add_font(gui::FontFamily::Proportional, "DejaVu Sans", font, 16.0F);
-    }
+    ecomp::install_fonts(window.ctx());
     const ecomp::ThemeTokens dark = ecomp::ThemeTokens::dark_preset();
     const ecomp::ThemeTokens light = ecomp::ThemeTokens::light_preset();
     const auto build = [&](gui::Ui& ui) {
