@@ -533,7 +533,7 @@ Response Context::interact(LayerId layer, Rect clip, bool enabled, Id id, Rect r
     r.has_focus = now.focused == id && !id.is_none();
     r.gained_focus = r.has_focus && s.seen_focus_prev != id;
     r.lost_focus = !r.has_focus && s.seen_focus_prev == id && !id.is_none();
-    if (sense.click && r.has_focus) {
+    if (sense.click && sense.activates_on_keys && r.has_focus) {
         if (s.input.consume_key(Modifiers::none(), Key::Enter) ||
             s.input.consume_key(Modifiers::none(), Key::Space)) {
             r.clicked = true;
