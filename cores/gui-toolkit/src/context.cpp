@@ -691,6 +691,12 @@ void InputFrame::consume_event(std::size_t index) {
     }
 }
 
+void InputFrame::hide_from_editors(Key key) {
+    if (ctx_ == nullptr || !key_pressed(key)) return;
+    ImGuiScope scope(ctx_->imgui());
+    ctx_->state().hide_key_from_imgui(key);
+}
+
 bool InputFrame::consume_key(Modifiers modifiers, Key key) {
     for (std::size_t i = 0; i < events_.size(); ++i) {
         if (consumed_[i]) continue;
