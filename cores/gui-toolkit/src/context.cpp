@@ -515,7 +515,7 @@ Response Context::interact(LayerId layer, Rect clip, bool enabled, Id id, Rect r
     r.has_focus = now.focused == id && !id.is_none();
     r.gained_focus = r.has_focus && s.seen_focus_prev != id;
     r.lost_focus = !r.has_focus && s.seen_focus_prev == id && !id.is_none();
-    if (sense.click && r.has_focus) {
+    if (sense.click && sense.activates_on_keys && r.has_focus) {
         if (s.input.consume_key(Modifiers::none(), Key::Enter) ||
             s.input.consume_key(Modifiers::none(), Key::Space)) {
             r.clicked = true;
@@ -672,6 +672,12 @@ void InputFrame::consume_event(std::size_t index) {
         ImGuiScope scope(ctx_->imgui());
         ctx_->state().hide_key_from_imgui(key->key);
     }
+}
+
+void InputFrame::hide_from_editors(Key key) {
+    if (ctx_ == nullptr || !key_pressed(key)) return;
+    ImGuiScope scope(ctx_->imgui());
+    ctx_->state().hide_key_from_imgui(key);
 }
 
 bool InputFrame::consume_key(Modifiers modifiers, Key key) {

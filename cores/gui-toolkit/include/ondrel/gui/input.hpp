@@ -193,6 +193,9 @@ class InputFrame {
     bool consume_key(Modifiers modifiers, Key key);
     // Removes every pending press of `key` with these modifiers; returns how many.
     std::size_t count_and_consume_key(Modifiers modifiers, Key key);
+    // Keeps every pending press of `key` in the queue for later readers but
+    // out of the toolkit's own text editors (ImGui).
+    void hide_from_editors(Key key);
     // A pending press of `key`, whatever the modifiers.
     [[nodiscard]] bool key_pressed(Key key) const;
     [[nodiscard]] bool key_down(Key key) const;
