@@ -1,10 +1,10 @@
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "gallery_shot.hpp"
 #include "ondrel/ecomp/badge.hpp"
 #include "ondrel/ecomp/button.hpp"
 #include "ondrel/ecomp/fonts.hpp"
@@ -169,15 +169,7 @@ TEST(KitGallery, ButtonsBadgesProgressAndStatusInBothThemes) {
     for (int i = 0; i < 3; ++i) window.run_frame(build);
     const RgbaImage img = window.last_frame();
     ASSERT_EQ(img.width, 1280U);
-    const auto out_dir = std::filesystem::path(ONDREL_SCREENSHOT_DIR);
-    std::filesystem::create_directories(out_dir);
-    ASSERT_TRUE(write_png(out_dir / "kit_buttons_gallery.png", img));
-    std::set<std::uint32_t> colours;
-    for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
-        colours.insert(std::uint32_t{img.pixels[i]} << 16U |
-                       std::uint32_t{img.pixels[i + 1]} << 8U | img.pixels[i + 2]);
-    }
-    EXPECT_GT(colours.size(), 50U) << "the frame looks blank";
+    testing::save_gallery_shot(img, "kit_buttons_gallery.png");
     std::filesystem::remove_all(dir);
 }
 

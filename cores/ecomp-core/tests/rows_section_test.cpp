@@ -1,0 +1,147 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "component_test_support.hpp"
+#include "ondrel/ecomp/key_value_row.hpp"
+#include "ondrel/ecomp/paint.hpp"
+#include "ondrel/ecomp/section.hpp"
+
+namespace ondrel::ecomp {
+namespace {
+
+using testing::ThemedHarness;
+
+TEST(KeyValueRow, HeightAlignmentAndDivider) {
+    for (const bool comfortable : {true, false}) {
+        ThemedHarness t;
+        t.tokens.comfortable = comfortable;
+        // Measured first: measuring runs a frame of its own.
+        const float w = t.width_of("H.264", {12.5F, gui::FontFamily::Proportional, {}});
+        gui::Response first;
+        gui::Response last;
+        gui::Rect region;
+        t.frame([&](gui::Ui& ui) {
+            ui.set_item_spacing({8.0F, 0.0F});
+            region = ui.max_rect();
+            first = show_key_value_row(ui, "Codec", "H.264", false, true);
+            last = show_key_value_row(ui, "Profile", "0x64", true, false);
+        });
+        const float h = comfortable ? 30.0F : 26.0F;
+        EXPECT_FLOAT_EQ(first.rect.height(), h + 1.0F) << comfortable;  // row + divider strip
+        EXPECT_FLOAT_EQ(last.rect.height(), h) << comfortable;
+        EXPECT_FLOAT_EQ(last.rect.min.y, first.rect.max.y);
+        const auto texts = t.all<gui::TextShape>();
+        ASSERT_EQ(texts.size(), 4U);
+        EXPECT_EQ(t.text_of(texts[0]), "Codec");
+        EXPECT_EQ(texts[0].color, t.tokens.text_muted);
+        EXPECT_EQ(texts[0].pos.x, region.min.x);
+        // Values end at the row's right edge, at 12.5 points, monospace kept.
+        EXPECT_FLOAT_EQ(texts[1].pos.x + w, region.max.x);
+        EXPECT_EQ(texts[1].color, t.tokens.text);
+        EXPECT_EQ(texts[3].font_size, 12.5F);
+        EXPECT_EQ(texts[3].family, gui::FontFamily::Monospace);
+        // One divider only, under the first row, faded in linear light.
+        const auto lines = t.all<gui::LineShape>();
+        ASSERT_EQ(lines.size(), 1U);
+        EXPECT_FLOAT_EQ(lines[0].a.y, first.rect.min.y + h + 0.5F);
+        EXPECT_EQ(lines[0].stroke.color, linear_fade(t.tokens.border, 0.75F));
+        EXPECT_EQ(lines[0].a.x, region.min.x);
+        EXPECT_EQ(lines[0].b.x, region.max.x);
+    }
+}
+
+TEST(KeyValueRow, TallValueGrowsRowAndCallbackSitsRight) {
+    ThemedHarness t;
+    t.tokens.comfortable = false;
+    gui::Response row;
+    gui::Rect value;
+    gui::Rect region;
+    t.frame([&](gui::Ui& ui) {
+        region = ui.max_rect();
+        row = show_key_value_row_with(ui, "Marker", false, [&](gui::Ui& v) {
+            value = v.allocate_exact_size({40.0F, 44.0F}, gui::Sense::hover()).rect;
+        });
+    });
+    EXPECT_FLOAT_EQ(value.max.x, region.max.x);
+    EXPECT_GE(row.rect.height(), 44.0F);
+    EXPECT_TRUE(t.all<gui::LineShape>().empty());
+}
+
+TEST(Section, NormalFormIconEyebrowAndDivider) {
+    ThemedHarness t;
+    gui::Response r;
+    gui::Rect region;
+    t.frame([&](gui::Ui& ui) {
+        region = ui.max_rect();
+        SectionOptions o;
+        o.eyebrow = "evidence";
+        o.title = "Findings";
+        o.icon = 132;
+        o.divider = true;
+        o.description = "What the capture shows";
+        r = show_section(ui, o);
+    });
+    EXPECT_FLOAT_EQ(r.rect.width(), region.width());
+    const auto texts = t.all<gui::TextShape>();
+    ASSERT_EQ(texts.size(), 3U);
+    EXPECT_EQ(t.text_of(texts[0]), "EVIDENCE");
+    EXPECT_EQ(texts[0].font_size, 10.5F);
+    EXPECT_EQ(texts[0].color, t.tokens.accent_strong);
+    EXPECT_EQ(texts[1].font_size, 15.5F);
+    EXPECT_EQ(texts[2].color, t.tokens.text_muted);
+    // The icon box (14) and 2 points, plus the row's item spacing, precede the title.
+    EXPECT_GT(texts[1].pos.x, region.min.x + 16.0F);
+    const auto lines = t.all<gui::LineShape>();
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_EQ(lines[0].stroke.color, t.tokens.border);
+    EXPECT_FLOAT_EQ(lines[0].a.y, r.rect.max.y - 0.5F);
+}
+
+TEST(Section, NoIconBoxForNoneOrLargeAndTrailingAtRight) {
+    for (const bool large : {false, true}) {
+        ThemedHarness t;
+        gui::Rect region;
+        gui::Rect trailing;
+        t.frame([&](gui::Ui& ui) {
+            region = ui.max_rect();
+            SectionOptions o;
+            o.title = "Recipes";
+            o.eyebrow = "step";
+            o.large = large;
+            o.icon = large ? IconId{154} : ICON_NONE;
+            (void)show_section(ui, o, [&](gui::Ui& end) {
+                trailing = end.allocate_exact_size({30.0F, 20.0F}, gui::Sense::hover()).rect;
+            });
+        });
+        const auto texts = t.all<gui::TextShape>();
+        ASSERT_EQ(texts.size(), 2U);
+        EXPECT_EQ(texts[1].pos.x, region.min.x) << large;  // no box, no space
+        EXPECT_EQ(texts[1].font_size, large ? 22.0F : 15.5F);
+        EXPECT_EQ(texts[0].color, large ? t.tokens.text_muted : t.tokens.accent_strong);
+        EXPECT_FLOAT_EQ(trailing.max.x, region.max.x) << large;
+        EXPECT_TRUE(t.all<gui::PathShape>().empty()) << large;
+    }
+}
+
+TEST(Section, LargeTitleWrapsNormalStaysOnOneLine) {
+    const std::string title = "A long heading that cannot fit in a narrow column at all";
+    for (const bool large : {false, true}) {
+        ThemedHarness t;
+        t.frame([&](gui::Ui& ui) {
+            gui::UiBuilder b;
+            b.max_rect = gui::Rect::from_min_size(ui.cursor(), {160.0F, 400.0F});
+            ui.child(std::move(b), [&](gui::Ui& c) {
+                SectionOptions o;
+                o.title = title;
+                o.large = large;
+                (void)show_section(c, o);
+            });
+        });
+        EXPECT_EQ(t.all<gui::TextShape>().size() > 1, large);
+    }
+}
+
+}  // namespace
+}  // namespace ondrel::ecomp
