@@ -184,3 +184,33 @@ struct RowRange {
                                          std::size_t row_count);
 
 }  // namespace ondrel::ecomp
+
+#include <functional>
+#include <string>
+
+namespace ondrel::ecomp {
+
+struct DataTableOptions {
+    gui::Id id;
+    std::span<const ColumnSpec> columns;
+    std::optional<float> row_height;
+    float max_height = 320.0F;
+    TableSort sort;
+    std::optional<std::size_t> selected_row;
+    std::optional<std::uint64_t> total_rows;
+    std::uint64_t load_more_threshold = 120;
+    std::function<std::string(std::size_t)> row_label;
+    std::string_view empty_title;
+    std::string_view empty_message;
+    bool striped = true;
+    bool auto_follow = false;
+    bool scrollbar_gutter = true;
+};
+
+using RowPainter = gui::FunctionRef<void(std::size_t, TableRow&)>;
+
+// The framed table: header, separator, then the visible rows or the empty state.
+TableOutput show_table_body(const DataTableOptions& options, gui::Ui& ui, std::size_t row_count,
+                            RowPainter rows);
+
+}  // namespace ondrel::ecomp
