@@ -34,6 +34,7 @@ struct TableRig {
     std::size_t painted = 0;
     bool horizontal = false;
     float avail = 0;
+    gui::Id table_id;
 
     TableRig() {
         options.id = gui::Id::from_value(42);
@@ -46,6 +47,7 @@ struct TableRig {
         t.frame([&](gui::Ui& ui) {
             painted = 0;
             avail = ui.available_width();
+            table_id = ui.id().with(options.id);
             auto body = [&](gui::Ui& u) {
                 out = show_table_body(options, u, rows, [&](std::size_t i, TableRow& row) {
                     ++painted;
@@ -59,10 +61,9 @@ struct TableRig {
             }
         });
     }
-    [[nodiscard]] std::optional<RowListState> state() {
-        std::optional<RowListState> s;
-        t.frame([&](gui::Ui& ui) { s = load_row_list_state(ui.ctx(), ui.id().with(options.id)); });
-        return s;
+    // Read between frames, so a drag in progress is not interrupted.
+    [[nodiscard]] std::optional<RowListState> state() const {
+        return load_row_list_state(t.h.ctx, table_id);
     }
     [[nodiscard]] const gui::AccessNode* row_node(std::string_view label) const {
         const auto& log = t.h.ctx.accessibility();
@@ -131,6 +132,34 @@ TEST(DataTableBody, FollowsTheEndUntilTheWheelMovesUp) {
     r.rows = 10100;
     r.frame();
     EXPECT_LT(r.out.visible_end, 10100U) << "stays where the user scrolled";
+}
+
+TEST(DataTableBody, ScrollBarDraggedAwayAndBackToTheEnd) {
+    TableRig r;
+    r.options.auto_follow = true;
+    r.rows = 10000;
+    r.frame();
+    r.frame();
+    const gui::AccessNode* last = r.row_node("Row 10000");
+    ASSERT_NE(last, nullptr);
+    // The bar lies in the 13 points at the right of the list.
+    const gui::Vec2 bar{last->rect.max.x + 8, last->rect.max.y - 6};
+    r.t.h.move(bar);
+    r.t.h.press(bar);
+    r.frame();
+    EXPECT_TRUE(r.state()->following) << "grabbed at the end";
+    r.t.h.move({bar.x, bar.y - 100});
+    r.frame();
+    EXPECT_FALSE(r.state()->following);
+    EXPECT_LT(r.out.visible_end, 10000U);
+    r.t.h.move({bar.x, bar.y + 400});
+    r.frame();
+    EXPECT_TRUE(r.state()->following) << "dragged back to the end";
+    r.t.h.release({bar.x, bar.y + 400});
+    r.frame();
+    r.rows = 10040;
+    r.frame();
+    EXPECT_EQ(r.out.visible_end, 10040U);
 }
 
 TEST(DataTableBody, ClicksAndEmptyState) {
