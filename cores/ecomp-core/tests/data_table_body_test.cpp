@@ -1,0 +1,202 @@
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "component_test_support.hpp"
+#include "ondrel/ecomp/data_table.hpp"
+#include "ondrel/ecomp/paint.hpp"
+
+namespace ondrel::ecomp {
+namespace {
+
+using testing::ThemedHarness;
+
+// The RTP packet table's columns.
+const std::vector<ColumnSpec> kRtp = {
+    {"#", FixedWidth{68}, true, ColumnAlign::Right},
+    {"Offset", FixedWidth{96}, true, ColumnAlign::Right},
+    {"Seq", FixedWidth{74}, true, ColumnAlign::Right},
+    {"RTP ts", FixedWidth{102}, true, ColumnAlign::Right},
+    {"PT", FixedWidth{58}},
+    {"SSRC", FixedWidth{104}},
+    {"Size", FixedWidth{82}, true, ColumnAlign::Right},
+    {"M", FixedWidth{42}, false, ColumnAlign::Center},
+    {"Continuity", FlexWidth{1, 120}},
+};
+
+struct TableRig {
+    ThemedHarness t;
+    DataTableOptions options;
+    std::size_t rows = 0;
+    TableOutput out;
+    std::size_t painted = 0;
+    bool horizontal = false;
+    float avail = 0;
+    gui::Id table_id;
+
+    TableRig() {
+        options.id = gui::Id::from_value(42);
+        options.columns = kRtp;
+        options.row_height = 24;
+        options.max_height = 320;
+        t.h.screen = {1000, 800};
+    }
+    void frame() {
+        t.frame([&](gui::Ui& ui) {
+            painted = 0;
+            avail = ui.available_width();
+            table_id = ui.id().with(options.id);
+            auto body = [&](gui::Ui& u) {
+                out = show_table_body(options, u, rows, [&](std::size_t i, TableRow& row) {
+                    ++painted;
+                    row.mono_cell(std::to_string(i + 1));
+                });
+            };
+            if (horizontal) {
+                (void)ui.horizontal(body);
+            } else {
+                body(ui);
+            }
+        });
+    }
+    // Read between frames, so a drag in progress is not interrupted.
+    [[nodiscard]] std::optional<RowListState> state() const {
+        return load_row_list_state(t.h.ctx, table_id);
+    }
+    [[nodiscard]] const gui::AccessNode* row_node(std::string_view label) const {
+        const auto& log = t.h.ctx.accessibility();
+        for (const auto& n : log.nodes()) {
+            if (log.text(n.label) == label) return &n;
+        }
+        return nullptr;
+    }
+};
+
+TEST(DataTableBody, DrawsOnlyTheVisibleRows) {
+    TableRig r;
+    r.rows = 10000;
+    r.frame();
+    EXPECT_EQ(r.out.first_visible_row, 0U);
+    EXPECT_EQ(r.out.visible_end, 15U);  // 320 / 24 rounded up, plus one
+    EXPECT_EQ(r.painted, 15U);
+    const gui::AccessNode* first = r.row_node("Row 1");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->role, gui::Role::ListItem);
+    EXPECT_EQ(first->selected, std::optional<bool>(false));
+}
+
+TEST(DataTableBody, WidthPerParentDirection) {
+    for (const bool horizontal : {false, true}) {
+        TableRig r;
+        r.horizontal = horizontal;
+        r.frame();
+        float outline_w = 0;
+        for (const auto& s : r.t.all<gui::RectShape>()) {
+            if (s.stroke.width == 1.0F && s.corner_radius == gui::CornerRadius::same(10)) {
+                outline_w = s.rect.width();
+            }
+        }
+        ASSERT_GT(r.avail, 640.0F);
+        EXPECT_FLOAT_EQ(outline_w, (horizontal ? 640.0F : r.avail) + 2.0F) << horizontal;
+    }
+}
+
+TEST(DataTableBody, FollowsTheEndUntilTheWheelMovesUp) {
+    TableRig r;
+    r.options.auto_follow = true;
+    r.rows = 10000;
+    r.frame();
+    EXPECT_EQ(r.out.visible_end, 10000U);
+    EXPECT_EQ(r.out.first_visible_row, 9985U);
+    const gui::AccessNode* before = r.row_node("Row 9991");
+    ASSERT_NE(before, nullptr);
+    const gui::Id id_before = before->id;
+    r.rows = 10050;
+    r.frame();
+    EXPECT_EQ(r.out.visible_end, 10050U);
+    // The same row keeps its id wherever the list is scrolled.
+    r.rows = 10005;
+    r.frame();
+    const gui::AccessNode* after = r.row_node("Row 9991");
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->id, id_before);
+    EXPECT_TRUE(r.state()->following);
+
+    const gui::Rect list{{20, 60}, {500, 300}};
+    r.t.h.move(list.center());
+    r.t.h.pending.emplace_back(gui::WheelEvent{{0, 48}, {}});
+    r.frame();
+    EXPECT_FALSE(r.state()->following);
+    r.rows = 10100;
+    r.frame();
+    EXPECT_LT(r.out.visible_end, 10100U) << "stays where the user scrolled";
+}
+
+TEST(DataTableBody, ScrollBarDraggedAwayAndBackToTheEnd) {
+    TableRig r;
+    r.options.auto_follow = true;
+    r.rows = 10000;
+    r.frame();
+    r.frame();
+    const gui::AccessNode* last = r.row_node("Row 10000");
+    ASSERT_NE(last, nullptr);
+    // The bar lies in the 13 points at the right of the list.
+    const gui::Vec2 bar{last->rect.max.x + 8, last->rect.max.y - 6};
+    r.t.h.move(bar);
+    r.t.h.press(bar);
+    r.frame();
+    EXPECT_TRUE(r.state()->following) << "grabbed at the end";
+    r.t.h.move({bar.x, bar.y - 100});
+    r.frame();
+    EXPECT_FALSE(r.state()->following);
+    EXPECT_LT(r.out.visible_end, 10000U);
+    r.t.h.move({bar.x, bar.y + 400});
+    r.frame();
+    EXPECT_TRUE(r.state()->following) << "dragged back to the end";
+    r.t.h.release({bar.x, bar.y + 400});
+    r.frame();
+    r.rows = 10040;
+    r.frame();
+    EXPECT_EQ(r.out.visible_end, 10040U);
+}
+
+TEST(DataTableBody, ClicksAndEmptyState) {
+    TableRig r;
+    r.rows = 20;
+    r.options.selected_row = 2;
+    r.frame();
+    r.frame();
+    const gui::AccessNode* row3 = r.row_node("Row 3");
+    ASSERT_NE(row3, nullptr);
+    EXPECT_EQ(row3->selected, std::optional<bool>(true));
+    const gui::Vec2 at = row3->rect.center();
+    r.t.h.click(at);
+    r.frame();
+    EXPECT_EQ(r.out.selected_row, std::optional<std::size_t>(2)) << "even when already selected";
+    EXPECT_FALSE(r.out.activated_row);
+    r.t.h.click(at);
+    r.frame();
+    EXPECT_EQ(r.out.selected_row, std::optional<std::size_t>(2));
+    EXPECT_EQ(r.out.activated_row, std::optional<std::size_t>(2));
+
+    // The focused row steps the selection with the arrow keys.
+    r.t.h.key(gui::Key::ArrowDown);
+    r.frame();
+    EXPECT_EQ(r.out.selected_row, std::optional<std::size_t>(3));
+
+    r.rows = 0;
+    r.options.auto_follow = true;
+    r.options.empty_title = "No records to display";
+    r.frame();
+    EXPECT_EQ(r.painted, 0U);
+    bool titled = false;
+    for (const auto& s : r.t.all<gui::TextShape>())
+        titled |= r.t.text_of(s) == "No records to display";
+    EXPECT_TRUE(titled);
+    EXPECT_EQ(r.state(), (RowListState{0, 0, 0, true, true}));
+}
+
+}  // namespace
+}  // namespace ondrel::ecomp

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+
+#include "ondrel/gui/function_ref.hpp"
+#include "ondrel/gui/geometry.hpp"
+#include "ondrel/gui/id.hpp"
+#include "ondrel/gui/ui.hpp"
+
+namespace ondrel::gui {
+
+// A vertical scroll area that reads the wheel itself, so a widget can drop a
+// pending wheel movement before the area sees it.
+struct ScrollAreaOptions {
+    Id id;
+    float max_height = 0.0F;
+    float content_height = 0.0F;
+    float min_height = 64.0F;
+    bool shrink_to_content = true;
+    bool stick_to_end = false;
+    std::optional<float> forced_offset;
+    float bar_width = 8.0F;
+    float bar_margin = 5.0F;  // inner and outer together
+};
+
+struct ScrollAreaOutput {
+    float offset = 0.0F;
+    float max_offset = 0.0F;
+    Rect viewport;  // on screen
+};
+
+// The vertical bar's id of the area `area`.
+[[nodiscard]] Id scroll_bar_id(Id area);
+
+// `content` gets a child Ui placed at the content's top and the visible part
+// of the content in content coordinates.
+ScrollAreaOutput show_scroll_area(Ui& ui, const ScrollAreaOptions& options,
+                                  FunctionRef<void(Ui&, Rect)> content);
+
+}  // namespace ondrel::gui
