@@ -27,6 +27,8 @@ struct MenuFixture {
     std::map<std::string, float> row_widths;
     gui::Response file;
     gui::Response empty;
+    gui::Response view;
+    gui::Response help;
     bool file_shown = false;
     std::string long_label = "Open capture";
     std::optional<float> extra_width;
@@ -53,7 +55,7 @@ struct MenuFixture {
         return t.frame([&](Ui& ui) {
             rows.clear();
             row_widths.clear();
-            ui.horizontal([&](Ui& bar) {
+            with_menu_bar_style(ui, [&](Ui& bar) {
                 const auto f = show_menu_button(bar, "File", [&](Ui& list) {
                     for (const auto& o : file_rows()) {
                         const auto r = show_menu_item(list, o);
@@ -70,6 +72,16 @@ struct MenuFixture {
                             o.enabled = false;
                             rows["Nothing"] = show_menu_item(list, o);
                         }).button;
+                view = show_menu_button(bar, "View", [&](Ui& list) {
+                           MenuItemOptions o;
+                           o.label = "Zoom";
+                           rows["Zoom"] = show_menu_item(list, o);
+                       }).button;
+                gui::UiBuilder off;
+                off.disabled = true;
+                off.layout = gui::Layout::left_to_right();
+                bar.child(std::move(off),
+                          [&](Ui& d) { help = show_menu_button(d, "Help", [](Ui&) {}).button; });
             });
         });
     }
@@ -221,6 +233,43 @@ TEST(MenuKeyboard, SessionTable) {
         EXPECT_EQ(m.focused(), want) << s.focus;
     }
     EXPECT_FALSE(ctx.is_popup_open(m.empty.id.with("popup")));
+}
+
+// Along the bar: closed menus only move focus, open ones hand over to the
+// neighbouring menu (drawn before or after), skipping the disabled button.
+TEST(MenuKeyboard, AlongTheBar) {
+    MenuFixture m;
+    m.frame();
+    m.frame();
+    m.t.h.ctx.request_focus(m.file.id);
+    m.frame();
+    struct Step {
+        Key key;
+        std::string open;   // menu title, "" for none
+        std::string focus;  // button title or row label
+    };
+    const Step steps[] = {
+        {Key::ArrowRight, "", "Empty"},   {Key::ArrowRight, "", "View"},
+        {Key::ArrowRight, "", "File"},    {Key::ArrowLeft, "", "View"},
+        {Key::ArrowDown, "View", "Zoom"}, {Key::ArrowRight, "File", "New probe"},
+        {Key::ArrowLeft, "View", "Zoom"}, {Key::Escape, "", "View"},
+    };
+    int n = 0;
+    for (const auto& s : steps) {
+        m.t.h.key(s.key);
+        // A target drawn before the current menu opens in the next pass, and
+        // takes its focus once the menu is shown: the repaints it asks for.
+        m.frame();
+        m.frame();
+        m.frame();
+        SCOPED_TRACE(n++);
+        const std::map<std::string, gui::Response> buttons{
+            {"File", m.file}, {"Empty", m.empty}, {"View", m.view}, {"Help", m.help}};
+        for (const auto& [title, b] : buttons) EXPECT_EQ(m.open(b), title == s.open) << title;
+        const Id want =
+            buttons.count(s.focus) != 0 ? buttons.at(s.focus).id : m.rows.at(s.focus).id;
+        EXPECT_EQ(m.focused(), want) << s.focus;
+    }
 }
 
 TEST(MenuKeyboard, AllDisabledMenuIgnoresArrowsAndKeepsItsRequest) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "ondrel/ecomp/menu.hpp"
 
@@ -99,10 +100,15 @@ void finish_menu_list(gui::Ui& ui, const MenuNavLink& link) {
     } else if (consume_plain_key(ctx, gui::Key::ArrowDown)) {
     } else if (consume_plain_key(ctx, gui::Key::ArrowLeft)) {
         hold_focus_movement(ctx);
-        if (!link.parent_id.is_none()) close_menu_level(ui, link);
+        if (!link.parent_id.is_none()) {
+            close_menu_level(ui, link);
+        } else {
+            move_to_adjacent_bar_menu(ui, link, true);
+        }
         return;
     } else if (consume_plain_key(ctx, gui::Key::ArrowRight)) {
         hold_focus_movement(ctx);
+        move_to_adjacent_bar_menu(ui, link, false);
         return;
     } else {
         return;
@@ -116,6 +122,89 @@ void finish_menu_list(gui::Ui& ui, const MenuNavLink& link) {
         set_menu_pending_focus(ctx, nav, start.pending_focus);
     }
     mark_menu_keyboard_active(ctx, nav);
+}
+
+void move_to_adjacent_bar_menu(gui::Ui& ui, const MenuNavLink& link, bool reverse) {
+    if (link.bar_id.is_none()) return;
+    gui::Context& ctx = ui.ctx();
+    const gui::Id bar_nav = menu_bar_navigation_id(link.bar_id);
+    // The previous pass's list also holds the buttons drawn after this one.
+    std::vector<MenuNavEntry> buttons;
+    if (auto complete = load_menu_complete(ctx, bar_nav)) {
+        buttons = std::move(*complete);
+    } else if (auto bar = load_menu_bar_nav_state_kit(ctx, bar_nav)) {
+        buttons = std::move(bar->buttons);
+    }
+    gui::Id current = link.opener_id;
+    if (!link.parent_id.is_none()) {
+        current = load_menu_root_heading(ctx, link.parent_id).value_or(link.opener_id);
+    }
+    const auto target = pick_menu_focus_target(buttons, current, kMenuFocusStep, reverse);
+    if (!target) return;
+    ctx.close_popup(current.with("popup"));
+    update_menu_bar_nav_state_kit(ctx, bar_nav, *target);
+    ctx.request_focus(*target);
+    ctx.request_repaint();
+}
+
+void with_menu_bar_style(gui::Ui& ui, gui::FunctionRef<void(gui::Ui&)> contents) {
+    using namespace gui;
+    Context& ctx = ui.ctx();
+    const ThemeTokens tk = ThemeTokens::resolve_for_ui(ui);
+    auto style = std::make_shared<Style>(ui.style());
+    menu_bar_style(tk)(*style);
+    const Id bar = ui.make_id("ecomp-menu-bar");
+    const Id bar_nav = menu_bar_navigation_id(bar);
+    const std::uint64_t pass = ctx.cumulative_pass_nr();
+
+    MenuBarNavState st = load_menu_bar_nav_state_kit(ctx, bar_nav).value_or(MenuBarNavState{});
+    // Not drawn in the previous pass: its list is stale.
+    if (st.last_pass + 1 < pass) {
+        st.buttons.clear();
+        st.restore_menu = Id{};
+    }
+    if (const auto p = ctx.input().pointer_pos()) {
+        st.pointer_known = true;
+        st.pointer_pos = *p;
+    }
+    // Arrows on a focused bar button move along the bar.
+    const Id focused = ctx.focused();
+    const bool on_button = std::any_of(st.buttons.begin(), st.buttons.end(),
+                                       [&](const auto& e) { return e.id == focused; });
+    if (on_button) {
+        const bool left = consume_plain_key(ctx, Key::ArrowLeft);
+        const bool right = !left && consume_plain_key(ctx, Key::ArrowRight);
+        if (left || right) {
+            if (const auto target =
+                    pick_menu_focus_target(st.buttons, focused, kMenuFocusStep, left)) {
+                if (ctx.is_popup_open(focused.with("popup"))) {
+                    ctx.close_popup(focused.with("popup"));
+                    st.pending_open = *target;
+                }
+                ctx.request_focus(*target);
+                ctx.request_repaint();
+            }
+        }
+    }
+    store_menu_complete(ctx, bar_nav, st.buttons);
+    st.buttons.clear();
+    st.last_pass = pass;
+    store_menu_bar_nav_state(ctx, bar_nav, std::move(st));
+
+    UiBuilder b;
+    const float avail = ui.available_width();
+    const float height = ui.style().spacing.interact_size.y;
+    b.max_rect = Rect{ui.cursor(), {ui.cursor().x + avail, ui.cursor().y + height}};
+    b.layout = Layout::left_to_right(Align::Center);
+    b.tags.emplace_back("ecomp-menu-bar", bar);
+    ui.child(std::move(b), [&](Ui& row) {
+        row.set_style(style);
+        row.set_item_spacing(style->spacing.item_spacing);
+        contents(row);
+    });
+
+    auto after = load_menu_bar_nav_state_kit(ctx, bar_nav).value_or(MenuBarNavState{});
+    reset_menu_complete(ctx, bar_nav, std::move(after.buttons));
 }
 
 void close_menu_level(gui::Ui& ui, const MenuNavLink& link) {

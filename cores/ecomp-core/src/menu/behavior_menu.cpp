@@ -194,11 +194,18 @@ MenuButtonResponse show_menu_button(gui::Ui& ui, std::string_view title,
     out.button = ui.button(title);
     const Response& button = out.button;
     const Id popup = button.id.with("popup");
-    const MenuNavLink link{button.id, popup, Id{}, Id{}};
+    const Id bar = enclosing_menu_bar(ui).value_or(Id{});
+    const MenuNavLink link{button.id, popup, Id{}, bar};
     const bool was_open = ctx.is_popup_open(popup);
     if (!button.enabled && was_open) ctx.close_popup(popup);
 
     bool open_request = false;
+    if (!bar.is_none()) {
+        update_menu_bar_nav_state(ctx, bar, button);
+        if (clear_menu_bar_nav_owner(ctx, bar, false, button.id) && button.enabled) {
+            open_request = true;
+        }
+    }
     const std::uint8_t mode = handle_menu_button_keys(ui, button, false, open_request);
     const bool keyboard = button.keyboard_activated;
     if (open_request || (keyboard && !was_open)) {

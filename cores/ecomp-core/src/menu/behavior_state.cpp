@@ -56,6 +56,17 @@ std::optional<gui::Id> enclosing_menu(const gui::Ui& ui) {
     return std::nullopt;
 }
 
+std::optional<gui::Id> enclosing_menu_bar(const gui::Ui& ui) {
+    for (const gui::UiStackEntry* e = &ui.stack(); e != nullptr; e = e->parent) {
+        // A dropdown opened from the bar is not itself in the bar.
+        if (e->tag("ecomp-menu") != nullptr) return std::nullopt;
+        if (const std::any* tag = e->tag("ecomp-menu-bar")) {
+            if (const auto* id = std::any_cast<gui::Id>(tag)) return *id;
+        }
+    }
+    return std::nullopt;
+}
+
 void register_menu_item(const gui::Ui& ui, const gui::Response& row) {
     const auto popup = enclosing_menu(ui);
     if (!popup) return;

@@ -101,6 +101,16 @@ void apply_menu_open_request(gui::Ui& ui, const gui::Response& button, gui::Id p
 void show_menu_dropdown(gui::Ui& ui, const ThemeTokens& tokens, const MenuNavLink& link,
                         gui::FunctionRef<void(gui::Ui&)> rows);
 
+// Steps to the previous (`reverse`) or next enabled bar menu and opens it
+// with its first row focused.
+void move_to_adjacent_bar_menu(gui::Ui& ui, const MenuNavLink& link, bool reverse);
+// The id of the menu bar `ui` sits in; none outside one.
+[[nodiscard]] std::optional<gui::Id> enclosing_menu_bar(const gui::Ui& ui);
+
+// The menu bar scope: a row with the kit bar look whose menu buttons share
+// keyboard navigation along the bar.
+void with_menu_bar_style(gui::Ui& ui, gui::FunctionRef<void(gui::Ui&)> contents);
+
 struct MenuButtonResponse {
     gui::Response button;
     bool shown = false;
