@@ -1,12 +1,10 @@
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "gallery.hpp"
 #include "ondrel/ecomp/menu.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/window/native_window.hpp"
@@ -15,11 +13,6 @@
 
 namespace ondrel::window {
 namespace {
-
-std::vector<std::uint8_t> read_font(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<ecomp::MenuItemOptions> file_rows() {
     const auto ctrl = [](gui::Key k) {
@@ -55,21 +48,9 @@ TEST(MenuGallery, OpenMenuInBothThemes) {
     ASSERT_TRUE(server.running());
     const auto dir = std::filesystem::temp_directory_path() /
                      ("ondrel-menu-gallery-" + std::to_string(::getpid()));
-    WindowOptions o;
-    o.title = "Ondrel menu gallery";
-    o.app_id = "org.example.ondrel";
-    o.inner_size = {640, 380};
-    o.min_inner_size = {200, 150};
-    o.state_file = dir / "window-state.json";
-    o.capture_frames = true;
-    auto opened = NativeWindow::open(o);
+    auto opened = testing::open_gallery_window("Ondrel menu gallery", {640, 380}, dir);
     ASSERT_TRUE(opened) << opened.error();
     auto& window = **opened;
-    static const std::vector<std::uint8_t> font =
-        read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    if (!font.empty()) {
-        window.ctx().add_font(gui::FontFamily::Proportional, "DejaVu Sans", font, 16.0F);
-    }
     const auto out_dir = std::filesystem::path(ONDREL_SCREENSHOT_DIR);
     std::filesystem::create_directories(out_dir);
     for (const bool dark : {true, false}) {
@@ -111,12 +92,7 @@ TEST(MenuGallery, OpenMenuInBothThemes) {
         const RgbaImage img = window.last_frame();
         ASSERT_EQ(img.width, 640U);
         ASSERT_TRUE(write_png(out_dir / (dark ? "kit_menu_dark.png" : "kit_menu_light.png"), img));
-        std::set<std::uint32_t> colours;
-        for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
-            colours.insert(std::uint32_t{img.pixels[i]} << 16U |
-                           std::uint32_t{img.pixels[i + 1]} << 8U | img.pixels[i + 2]);
-        }
-        EXPECT_GT(colours.size(), 30U) << "the frame looks blank";
+        EXPECT_GT(testing::distinct_colours(img), 30U) << "the frame looks blank";
     }
     std::filesystem::remove_all(dir);
 }
