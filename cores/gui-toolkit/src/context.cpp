@@ -604,6 +604,12 @@ Rect Context::show_area(const AreaOptions& options, FunctionRef<void(Ui&)> body)
 bool Context::is_popup_open(Id id) const {
     return !id.is_none() && state_->now.open_popup == id;
 }
+std::optional<Rect> Context::remembered_area(Id id) const {
+    for (const auto& area : state_->prev_areas) {
+        if (area.layer.id == id) return area.rect;
+    }
+    return std::nullopt;
+}
 void Context::open_popup(Id id) {
     state_->now.open_popup = id;
 }

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "gallery.hpp"
 #include "gallery_shot.hpp"
 #include "ondrel/ecomp/badge.hpp"
 #include "ondrel/ecomp/button.hpp"
-#include "ondrel/ecomp/fonts.hpp"
 #include "ondrel/ecomp/icon_button.hpp"
 #include "ondrel/ecomp/progress.hpp"
 #include "ondrel/ecomp/status_bar.hpp"
@@ -143,17 +143,9 @@ TEST(KitGallery, ButtonsBadgesProgressAndStatusInBothThemes) {
     ASSERT_TRUE(server.running());
     const auto dir = std::filesystem::temp_directory_path() /
                      ("ondrel-kit-gallery-" + std::to_string(::getpid()));
-    WindowOptions o;
-    o.title = "Ondrel kit gallery";
-    o.app_id = "org.example.ondrel";
-    o.inner_size = {1280, 620};
-    o.min_inner_size = {200, 150};
-    o.state_file = dir / "window-state.json";
-    o.capture_frames = true;
-    auto opened = NativeWindow::open(o);
+    auto opened = testing::open_gallery_window("Ondrel kit gallery", {1280, 620}, dir);
     ASSERT_TRUE(opened) << opened.error();
     auto& window = **opened;
-    ecomp::install_fonts(window.ctx());
     const ecomp::ThemeTokens dark = ecomp::ThemeTokens::dark_preset();
     const ecomp::ThemeTokens light = ecomp::ThemeTokens::light_preset();
     const auto build = [&](gui::Ui& ui) {

@@ -186,6 +186,9 @@ class Context {
     void open_popup(Id id);
     void close_popup(Id id);
     void toggle_popup(Id id);
+    // Where an area was laid out in the previous pass; none before its first
+    // showing (that pass only measures it).
+    [[nodiscard]] std::optional<Rect> remembered_area(Id id) const;
 
     // Fonts and text. Font changes are baked into the atlas before the next
     // frame (or at once by build_fonts, between frames).

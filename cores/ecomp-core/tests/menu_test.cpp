@@ -1,0 +1,383 @@
+#include "ondrel/ecomp/menu.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "component_test_support.hpp"
+#include "ondrel/ecomp/button.hpp"
+
+namespace ondrel::ecomp {
+namespace {
+
+using gui::Color32;
+using gui::Id;
+using gui::Key;
+using gui::Ui;
+
+// Two menus side by side; the first has shortcuts, a disabled row, a checked
+// row with an icon, a destructive and an attention row; the second only
+// disabled rows.
+struct MenuFixture {
+    testing::ThemedHarness t;
+    std::map<std::string, gui::Response> rows;
+    std::map<std::string, float> row_widths;
+    gui::Response file;
+    gui::Response empty;
+    gui::Response view;
+    gui::Response help;
+    bool file_shown = false;
+    std::string long_label = "Open capture";
+    std::optional<float> extra_width;
+
+    std::vector<MenuItemOptions> file_rows() const {
+        std::vector<MenuItemOptions> r(6);
+        r[0].label = "New probe";
+        r[0].shortcut = gui::KeyboardShortcut{{false, true, false, false}, Key::N};
+        r[1].label = long_label;
+        r[1].shortcut = gui::KeyboardShortcut{{false, true, false, false}, Key::O};
+        r[2].label = "Recent";
+        r[2].enabled = false;
+        r[3].label = "Dark theme";
+        r[3].checked = true;
+        r[3].icon = 12;
+        r[4].label = "Forget cameras";
+        r[4].variant = 1;
+        r[5].label = "Update available";
+        r[5].attention = true;
+        return r;
+    }
+
+    gui::FrameOutput frame() {
+        return t.frame([&](Ui& ui) {
+            rows.clear();
+            row_widths.clear();
+            with_menu_bar_style(ui, [&](Ui& bar) {
+                const auto f = show_menu_button(bar, "File", [&](Ui& list) {
+                    for (const auto& o : file_rows()) {
+                        const auto r = show_menu_item(list, o);
+                        rows[o.label] = r;
+                        row_widths[o.label] = r.rect.width();
+                    }
+                    if (extra_width) record_menu_item_width(list, *extra_width);
+                });
+                file = f.button;
+                file_shown = f.shown;
+                empty = show_menu_button(bar, "Empty", [&](Ui& list) {
+                            MenuItemOptions o;
+                            o.label = "Nothing";
+                            o.enabled = false;
+                            rows["Nothing"] = show_menu_item(list, o);
+                        }).button;
+                view = show_menu_button(bar, "View", [&](Ui& list) {
+                           MenuItemOptions o;
+                           o.label = "Zoom";
+                           rows["Zoom"] = show_menu_item(list, o);
+                       }).button;
+                gui::UiBuilder off;
+                off.disabled = true;
+                off.layout = gui::Layout::left_to_right();
+                bar.child(std::move(off),
+                          [&](Ui& d) { help = show_menu_button(d, "Help", [](Ui&) {}).button; });
+            });
+        });
+    }
+    [[nodiscard]] Id focused() const { return t.h.ctx.focused(); }
+    [[nodiscard]] bool open(const gui::Response& b) const {
+        return t.h.ctx.is_popup_open(b.id.with("popup"));
+    }
+    [[nodiscard]] std::vector<std::string> reasons() const {
+        const auto r = t.h.ctx.discard_reasons();
+        return {r.begin(), r.end()};
+    }
+};
+
+TEST(MenuFocusTarget, PicksEnabledEntriesWithWrap) {
+    const Id a = Id::from_value(1), b = Id::from_value(2), c = Id::from_value(3),
+             d = Id::from_value(4);
+    const std::vector<MenuNavEntry> entries{{a, true}, {b, false}, {c, true}, {d, true}};
+    struct Case {
+        std::optional<Id> current;
+        std::uint8_t mode;
+        bool reverse;
+        std::optional<Id> want;
+    };
+    const Case cases[] = {
+        {std::nullopt, 0, false, a},
+        {c, 1, false, d},
+        {a, 2, false, c},
+        {d, 2, false, a},
+        {a, 2, true, d},
+        {c, 2, true, a},
+        {b, 2, false, a},
+        {b, 2, true, d},
+        {std::nullopt, 2, true, d},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(pick_menu_focus_target(entries, k.current, k.mode, k.reverse), k.want);
+    }
+    const std::vector<MenuNavEntry> none{{a, false}, {b, false}};
+    EXPECT_EQ(pick_menu_focus_target(none, a, 2, false), std::nullopt);
+    EXPECT_EQ(pick_menu_focus_target({}, std::nullopt, 0, false), std::nullopt);
+}
+
+TEST(MenuColours, HoverFillLabelAndDisabledBytes) {
+    ThemeTokens tk = ThemeTokens::dark_preset();
+    tk.accent_subtle = Color32::from_rgba_premultiplied(20, 40, 101, 200);
+    struct Case {
+        bool attention;
+        float t;
+        Color32 want;
+    };
+    const Case cases[] = {
+        {false, 1.0F, Color32::from_rgba_premultiplied(20, 40, 101, 200)},
+        {false, 0.5F, Color32::from_rgba_premultiplied(10, 20, 51, 100)},
+        {false, 0.25F, Color32::from_rgba_premultiplied(5, 10, 25, 50)},
+        {true, 1.0F, Color32::from_rgba_unmultiplied(0xF5, 0x9E, 0x0B, 34)},
+        {true, 0.5F, Color32::from_rgba_unmultiplied(0xF5, 0x9E, 0x0B, 17)},
+        {true, 0.1F, Color32::from_rgba_unmultiplied(0xF5, 0x9E, 0x0B, 3)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(menu_item_hover_fill(tk, c.attention, c.t), c.want) << c.t << c.attention;
+    }
+    MenuItemOptions o;
+    EXPECT_EQ(menu_item_label_colour(tk, o, true), tk.text);
+    o.attention = true;
+    EXPECT_EQ(menu_item_label_colour(tk, o, true), Color32::from_hex(0xFB923C));
+    EXPECT_EQ(menu_item_label_colour(ThemeTokens::light_preset(), o, true),
+              Color32::from_hex(0xC2410C));
+    o.variant = 1;
+    EXPECT_EQ(menu_item_label_colour(tk, o, true), tk.danger);
+    tk.text_muted = Color32::from_rgba_premultiplied(101, 50, 7, 255);
+    EXPECT_EQ(menu_item_label_colour(tk, o, false),
+              Color32::from_rgba_premultiplied(51, 25, 4, 128));
+}
+
+TEST(MenuStyles, PopupAndBarTables) {
+    for (const bool dark : {true, false}) {
+        const ThemeTokens tk = dark ? ThemeTokens::dark_preset() : ThemeTokens::light_preset();
+        gui::Style s;
+        s.spacing.item_spacing.x = 77.0F;
+        menu_popup_style(tk)(s);
+        EXPECT_EQ(s.spacing.interact_size.y, 28.0F);
+        EXPECT_EQ(s.visuals.widgets.hovered.corner_radius, gui::CornerRadius::same(6));
+        EXPECT_EQ(s.visuals.widgets.hovered.weak_bg_fill, tk.accent_subtle);
+        EXPECT_EQ(s.visuals.widgets.inactive.weak_bg_fill, Color32::transparent());
+        EXPECT_EQ(s.visuals.menu_corner_radius, gui::CornerRadius::same(10));
+        EXPECT_EQ(s.visuals.window_fill, tk.surface_raised);
+        EXPECT_EQ(s.visuals.window_stroke, (gui::Stroke{1.0F, tk.border}));
+        EXPECT_EQ(s.spacing.item_spacing.y, 2.0F);
+        EXPECT_NE(s.spacing.item_spacing.x, 77.0F);  // the whole kit style was written first
+        const gui::Shadow want =
+            dark
+                ? gui::Shadow{{0.0F, 14.0F}, 34, 0, Color32::from_rgba_unmultiplied(0, 0, 0, 0x91)}
+                : gui::Shadow{{0.0F, 10.0F}, 28, 0, Color32::from_rgba_unmultiplied(0, 0, 0, 0x26)};
+        EXPECT_EQ(s.visuals.popup_shadow, want);
+
+        gui::Style b;
+        b.spacing.item_spacing.y = 77.0F;
+        menu_bar_style(tk)(b);
+        EXPECT_EQ(b.spacing.item_spacing, (gui::Vec2{1.0F, 77.0F}));  // laid over, no rewrite
+        EXPECT_EQ(b.spacing.button_padding, (gui::Vec2{7.0F, 3.0F}));
+        EXPECT_EQ(b.spacing.interact_size.y, 26.0F);
+        EXPECT_EQ(b.visuals.widgets.hovered.weak_bg_fill, tk.hover);
+        EXPECT_EQ(b.visuals.widgets.open.weak_bg_fill, tk.accent_subtle);
+        EXPECT_EQ(b.visuals.widgets.active.corner_radius, gui::CornerRadius::same(5));
+    }
+}
+
+// Keys per frame against the open menu, the focused row and what was left.
+TEST(MenuKeyboard, SessionTable) {
+    MenuFixture m;
+    m.frame();
+    m.frame();
+    auto& ctx = m.t.h.ctx;
+    ctx.request_focus(m.file.id);
+    m.frame();
+    ASSERT_EQ(m.focused(), m.file.id);
+
+    struct Step {
+        Key key;
+        gui::Modifiers mods;
+        bool open;
+        std::string focus;  // row label, "File" for the button
+    };
+    const Step steps[] = {
+        {Key::ArrowDown, {}, true, "New probe"},
+        {Key::ArrowDown, {}, true, "Open capture"},
+        {Key::ArrowDown, {}, true, "Dark theme"},  // the disabled row is skipped
+        {Key::ArrowUp, {}, true, "Open capture"},
+        {Key::ArrowDown, {true, false, true, false}, true, "Dark theme"},   // Shift+Alt count
+        {Key::ArrowDown, {false, true, false, false}, true, "Dark theme"},  // Ctrl does not
+        {Key::End, {}, true, "Update available"},
+        {Key::ArrowDown, {}, true, "New probe"},  // wraps
+        {Key::ArrowUp, {}, true, "Update available"},
+        {Key::Home, {}, true, "New probe"},
+        {Key::Escape, {}, false, "File"},
+        {Key::ArrowUp, {}, true, "Update available"},  // ArrowUp opens at the last row
+        {Key::Escape, {}, false, "File"},
+        {Key::Enter, {}, true, "New probe"},
+        {Key::Escape, {}, false, "File"},
+    };
+    int n = 0;
+    for (const auto& s : steps) {
+        m.t.h.key(s.key, s.mods);
+        m.frame();
+        m.frame();
+        SCOPED_TRACE(n++);
+        EXPECT_EQ(m.open(m.file), s.open);
+        const Id want = s.focus == "File" ? m.file.id : m.rows.at(s.focus).id;
+        EXPECT_EQ(m.focused(), want) << s.focus;
+    }
+    EXPECT_FALSE(ctx.is_popup_open(m.empty.id.with("popup")));
+}
+
+// Along the bar: closed menus only move focus, open ones hand over to the
+// neighbouring menu (drawn before or after), skipping the disabled button.
+TEST(MenuKeyboard, AlongTheBar) {
+    MenuFixture m;
+    m.frame();
+    m.frame();
+    m.t.h.ctx.request_focus(m.file.id);
+    m.frame();
+    struct Step {
+        Key key;
+        std::string open;   // menu title, "" for none
+        std::string focus;  // button title or row label
+    };
+    const Step steps[] = {
+        {Key::ArrowRight, "", "Empty"},   {Key::ArrowRight, "", "View"},
+        {Key::ArrowRight, "", "File"},    {Key::ArrowLeft, "", "View"},
+        {Key::ArrowDown, "View", "Zoom"}, {Key::ArrowRight, "File", "New probe"},
+        {Key::ArrowLeft, "View", "Zoom"}, {Key::Escape, "", "View"},
+    };
+    int n = 0;
+    for (const auto& s : steps) {
+        m.t.h.key(s.key);
+        // A target drawn before the current menu opens in the next pass, and
+        // takes its focus once the menu is shown: the repaints it asks for.
+        m.frame();
+        m.frame();
+        m.frame();
+        SCOPED_TRACE(n++);
+        const std::map<std::string, gui::Response> buttons{
+            {"File", m.file}, {"Empty", m.empty}, {"View", m.view}, {"Help", m.help}};
+        for (const auto& [title, b] : buttons) EXPECT_EQ(m.open(b), title == s.open) << title;
+        const Id want =
+            buttons.count(s.focus) != 0 ? buttons.at(s.focus).id : m.rows.at(s.focus).id;
+        EXPECT_EQ(m.focused(), want) << s.focus;
+    }
+}
+
+TEST(MenuKeyboard, AllDisabledMenuIgnoresArrowsAndKeepsItsRequest) {
+    MenuFixture m;
+    m.frame();
+    m.frame();
+    m.t.h.ctx.request_focus(m.empty.id);
+    m.frame();
+    m.t.h.key(Key::ArrowDown);
+    m.frame();
+    m.frame();
+    EXPECT_TRUE(m.open(m.empty));
+    EXPECT_EQ(m.focused(), m.empty.id);
+    const auto state = load_menu_nav_state_kit(m.t.h.ctx, m.empty.id.with("popup"));
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->pending_focus, kMenuFocusFirst);
+    m.t.h.key(Key::ArrowDown);
+    m.frame();
+    EXPECT_EQ(m.focused(), m.empty.id);
+}
+
+TEST(MenuWidths, AlignedAcrossFramesAndDiscardedOnce) {
+    MenuFixture m;
+    // Measured first: a frame without the menu closes it.
+    const float label_w = m.t.width_of("Open a capture or a recorded session from disk",
+                                       {13.0F, gui::FontFamily::Proportional, {}});
+    const float sc_w = m.t.width_of(format_shortcut_text({{false, true, false, false}, Key::O}),
+                                    {12.0F, gui::FontFamily::Proportional, {}});
+    const float want = label_w + sc_w + 64.0F;
+    ASSERT_GT(want, 232.5F);
+    m.frame();
+    m.frame();
+    m.t.h.click(m.file.rect.center());
+    const auto out = m.frame();
+    EXPECT_TRUE(m.file_shown);
+    // Narrow rows: 232 already, nothing to discard.
+    EXPECT_EQ(m.reasons(), std::vector<std::string>{});
+    for (const auto& [label, w] : m.row_widths) EXPECT_EQ(w, 232.0F) << label;
+    EXPECT_EQ(out.passes, 1U);
+
+    // A longer label (as after a language switch) widens every row once.
+    m.long_label = "Open a capture or a recorded session from disk";
+    m.frame();
+    m.frame();
+    for (const auto& [label, w] : m.row_widths) EXPECT_FLOAT_EQ(w, want) << label;
+
+    // Shorter again: every row narrows back.
+    m.long_label = "Open";
+    m.frame();
+    m.frame();
+    for (const auto& [label, w] : m.row_widths) EXPECT_EQ(w, 232.0F) << label;
+
+    // The 0.5 threshold.
+    m.extra_width = 232.5F;
+    m.frame();
+    m.frame();
+    EXPECT_EQ(menu_popup_width(m.t.h.ctx, m.file.id.with("popup")), 232.0F);
+    m.extra_width = 232.51F;
+    m.frame();
+    m.frame();
+    EXPECT_FLOAT_EQ(menu_popup_width(m.t.h.ctx, m.file.id.with("popup")), 232.51F);
+    m.extra_width = std::numeric_limits<float>::infinity();
+    m.frame();
+    m.frame();
+    // Ignored: the narrow rows alone bring the menu back to its floor.
+    EXPECT_EQ(menu_popup_width(m.t.h.ctx, m.file.id.with("popup")), 232.0F);
+    for (const auto& [label, w] : m.row_widths) EXPECT_EQ(w, 232.0F) << label;
+}
+
+TEST(MenuWidths, FirstOpeningOfAWideMenuDiscardsItsMeasuringPassOnce) {
+    MenuFixture m;
+    m.long_label = "Open a capture or a recorded session from disk";
+    m.frame();
+    m.frame();
+    m.t.h.click(m.file.rect.center());
+    const auto out = m.frame();
+    EXPECT_EQ(m.reasons(), std::vector<std::string>{std::string(kAlignMenuReason)});
+    EXPECT_EQ(out.passes, 2U);
+    const float w = m.row_widths.at("New probe");
+    EXPECT_GT(w, 232.0F);
+    for (const auto& [label, rw] : m.row_widths) EXPECT_EQ(rw, w) << label;
+    m.frame();
+    EXPECT_EQ(m.reasons(), std::vector<std::string>{});
+}
+
+TEST(MenuRows, AccessibilityAndDisabledRowsTakeNoClick) {
+    MenuFixture m;
+    m.frame();
+    m.frame();
+    m.t.h.click(m.file.rect.center());
+    m.frame();
+    m.frame();
+    const auto& log = m.t.h.ctx.accessibility();
+    for (const auto& o : m.file_rows()) {
+        const auto* node = log.find(m.rows.at(o.label).id);
+        ASSERT_NE(node, nullptr) << o.label;
+        EXPECT_EQ(log.text(node->label), o.label);
+        EXPECT_EQ(node->enabled, o.enabled) << o.label;
+        EXPECT_EQ(node->selected.value_or(false), o.checked) << o.label;
+    }
+    const auto recent = m.rows.at("Recent");
+    m.t.h.click(recent.rect.center());
+    m.frame();
+    EXPECT_FALSE(m.rows.at("Recent").clicked);
+    // The checked row shows the check mark only; the disabled row still
+    // counts in the alignment.
+    EXPECT_EQ(m.row_widths.at("Recent"), m.row_widths.at("New probe"));
+}
+
+}  // namespace
+}  // namespace ondrel::ecomp
