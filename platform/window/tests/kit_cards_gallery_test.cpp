@@ -1,12 +1,11 @@
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "gallery.hpp"
 #include "gallery_shot.hpp"
 #include "ondrel/ecomp/button.hpp"
 #include "ondrel/ecomp/card.hpp"
@@ -102,21 +101,9 @@ TEST(KitGallery, CardsTilesSplitAndDropOverlayInBothThemes) {
     ASSERT_TRUE(server.running());
     const auto dir =
         std::filesystem::temp_directory_path() / ("ondrel-kit-cards-" + std::to_string(::getpid()));
-    WindowOptions o;
-    o.title = "Ondrel kit cards";
-    o.app_id = "org.example.ondrel";
-    o.inner_size = {1280, 620};
-    o.min_inner_size = {200, 150};
-    o.state_file = dir / "window-state.json";
-    o.capture_frames = true;
-    auto opened = NativeWindow::open(o);
+    auto opened = testing::open_gallery_window("Ondrel kit cards", {1280, 620}, dir);
     ASSERT_TRUE(opened) << opened.error();
     auto& window = **opened;
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    static const std::vector<std::uint8_t> font{std::istreambuf_iterator<char>(in),
-                                                std::istreambuf_iterator<char>()};
-    if (!font.empty())
-        window.ctx().add_font(gui::FontFamily::Proportional, "DejaVu Sans", font, 16.0F);
     std::vector<float> series;
     for (int i = 0; i < 40; ++i)
         series.push_back(std::sin(static_cast<float>(i) * 0.4F) + i * 0.05F);
