@@ -17,7 +17,7 @@ PoolRange AccessibilityLog::add(std::string_view s) {
     return r;
 }
 
-void AccessibilityLog::record(const WidgetInfo& info, bool focused) {
+void AccessibilityLog::record(const WidgetInfo& info, bool focused, std::optional<bool> selected) {
     AccessNode node;
     node.id = info.id;
     node.role = info.role;
@@ -28,6 +28,7 @@ void AccessibilityLog::record(const WidgetInfo& info, bool focused) {
     node.masked = info.masked;
     node.invalid = info.invalid;
     node.focused = focused;
+    node.selected = selected;
     node.description = add(info.description);
     node.rect = info.rect;
     nodes_.push_back(node);

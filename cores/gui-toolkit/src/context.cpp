@@ -248,6 +248,8 @@ void FrameDriver::begin_pass(Context& ctx, Context::State& s, bool first_pass) {
     s.layer_uses.clear();
     s.shapes.clear();
     s.accessibility.clear();
+    s.tooltips.clear();
+    s.tooltip_text.clear();
     s.rows.clear();
     s.imgui_layers_this_pass.clear();
     s.popup_seen = false;
@@ -533,7 +535,7 @@ Response Context::interact(LayerId layer, Rect clip, bool enabled, Id id, Rect r
     r.has_focus = now.focused == id && !id.is_none();
     r.gained_focus = r.has_focus && s.seen_focus_prev != id;
     r.lost_focus = !r.has_focus && s.seen_focus_prev == id && !id.is_none();
-    if (sense.click && r.has_focus) {
+    if (sense.click && sense.activates_on_keys && r.has_focus) {
         if (s.input.consume_key(Modifiers::none(), Key::Enter) ||
             s.input.consume_key(Modifiers::none(), Key::Space)) {
             r.clicked = true;
@@ -648,8 +650,9 @@ ShapeLog& Context::shape_log_mut() {
 const AccessibilityLog& Context::accessibility() const {
     return state_->accessibility;
 }
-void Context::record_widget(const WidgetInfo& info) {
-    state_->accessibility.record(info, !info.id.is_none() && state_->now.focused == info.id);
+void Context::record_widget(const WidgetInfo& info, std::optional<bool> selected) {
+    state_->accessibility.record(info, !info.id.is_none() && state_->now.focused == info.id,
+                                 selected);
 }
 
 void Context::send_command(WindowCommand command) {
@@ -689,6 +692,12 @@ void InputFrame::consume_event(std::size_t index) {
         ImGuiScope scope(ctx_->imgui());
         ctx_->state().hide_key_from_imgui(key->key);
     }
+}
+
+void InputFrame::hide_from_editors(Key key) {
+    if (ctx_ == nullptr || !key_pressed(key)) return;
+    ImGuiScope scope(ctx_->imgui());
+    ctx_->state().hide_key_from_imgui(key);
 }
 
 bool InputFrame::consume_key(Modifiers modifiers, Key key) {

@@ -107,6 +107,9 @@ struct Context::State {
     // Logs.
     ShapeLog shapes;
     AccessibilityLog accessibility;
+    // Tooltips attached this pass: widget and its text in `tooltip_text`.
+    std::vector<std::pair<Id, PoolRange>> tooltips;
+    std::string tooltip_text;
 
     // ImGui windows that host ImGui's own widgets, one per layer.
     std::unordered_map<std::uint64_t, std::string> layer_windows;

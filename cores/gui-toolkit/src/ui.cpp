@@ -1,5 +1,6 @@
 #include "ondrel/gui/ui.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <imgui_internal.h>
@@ -38,6 +39,12 @@ Ui::Ui(Context& ctx, LayerId layer, Id id, Rect max_rect, Rect clip, Layout layo
 
 Painter Ui::painter() const {
     return Painter(*ctx_, layer_, clip_);
+}
+
+Painter Ui::widget_painter() const {
+    Painter p = painter();
+    if (!enabled_) p.set_opacity(kDisabledOpacity);
+    return p;
 }
 
 void Ui::set_style(std::shared_ptr<const Style> style) {
@@ -193,6 +200,27 @@ Response Ui::horizontal(FunctionRef<void(Ui&)> body) {
     return child(std::move(b), body);
 }
 
+Response Ui::bottom_panel(const PanelFrame& frame, FunctionRef<void(Ui&)> body) {
+    const Rect space{{stack_.max_rect.min.x, cursor_.y}, stack_.max_rect.max};
+    const float height = std::clamp(frame.height, 0.0F, std::max(space.height(), 0.0F));
+    const Rect strip{{space.min.x, space.max.y - height}, space.max};
+    if (is_rect_visible(strip)) painter().rect_filled(strip, frame.corner_radius, frame.fill);
+    const Margin& m = frame.inner_margin;
+    UiBuilder b;
+    b.id_salt = frame.id;
+    b.max_rect = Rect{{strip.min.x + m.left, strip.min.y + m.top},
+                      {strip.max.x - m.right, strip.max.y - m.bottom}};
+    b.clip_rect = strip;
+    b.layout = frame.layout;
+    Ui inner = new_child(std::move(b));
+    inner.stack_.id = frame.id;
+    body(inner);
+    // Later widgets get only what is above the strip.
+    stack_.max_rect.max.y = strip.min.y;
+    expand_to_include(strip);
+    return ctx_->interact(layer_, clip_, enabled_, frame.id, strip, Sense::hover());
+}
+
 Response Ui::vertical(FunctionRef<void(Ui&)> body) {
     UiBuilder b;
     b.layout = Layout::top_down(Align::Min);
@@ -209,8 +237,7 @@ Response Ui::label_styled(std::string_view text, const FontId& font, Color32 col
     const Galley g = ctx_->layout(text, font, wrap, max_width);
     const Rect r = allocate_space(g.size);
     if (is_rect_visible(r)) {
-        Painter p = painter();
-        if (!enabled_) p.set_opacity(0.5F);
+        Painter p = widget_painter();
         p.galley(r.min, g, color);
     }
     const Response resp = interact(r, next_auto_id(), Sense::hover());
@@ -233,89 +260,13 @@ Response Ui::button(std::string_view text) {
                                  : resp.is_pointer_button_down_on ? w.active
                                  : resp.hovered || resp.has_focus ? w.hovered
                                                                   : w.inactive;
-        Painter p = painter();
-        if (!enabled_) p.set_opacity(0.5F);
+        Painter p = widget_painter();
         p.rect(r.expand(v.expansion), v.corner_radius, v.weak_bg_fill, v.bg_stroke,
                StrokeKind::Inside);
         p.galley({r.center().x - g.size.x * 0.5F, r.center().y - g.size.y * 0.5F}, g,
                  st.visuals.override_text_color.value_or(v.fg_stroke.color));
     }
     record({resp.id, Role::Button, text, std::nullopt, enabled_, false, false, {}, r});
-    return resp;
-}
-
-Response Ui::text_edit_singleline(std::string& text, const TextEditOptions& options, Id id) {
-    const auto& st = *style_;
-    const FontId font = options.font.value_or(st.font_for(TextStyle::Body));
-    const Vec2 size{options.desired_width, font.size + 2.0F * options.margin.y};
-    const Rect r = allocate_space(size);
-    Response resp = interact(r, id, Sense{true, false, true});
-    if (options.frame && is_rect_visible(r)) {
-        const auto& v = st.visuals;
-        const Stroke stroke = resp.has_focus ? v.selection.stroke : v.widgets.inactive.bg_stroke;
-        painter().rect(r, v.widgets.inactive.corner_radius, v.text_edit_bg_color, stroke,
-                       StrokeKind::Inside);
-    }
-
-    auto& s = ctx_->state();
-    ImGuiScope scope(s.imgui);
-    s.begin_layer_window(layer_, Rect{{0.0F, 0.0F}, s.raw.screen_size});
-    const Rect clip = clip_.intersect(Rect{{0.0F, 0.0F}, s.raw.screen_size});
-    ImGui::PushClipRect(to_imgui(clip.min), to_imgui(clip.max), false);
-    std::uint16_t font_index = 0;
-    ImFont* im_font = s.font_entry(font, &font_index).font;
-    ImGui::PushFont(im_font);
-    ImGui::SetWindowFontScale(font.size / im_font->FontSize);
-    const Color32 text_color = options.text_color.value_or(st.visuals.text_color());
-    const Color32 hint_color = options.hint_color.value_or(st.visuals.weak_text_color_or_default());
-    ImGui::PushStyleColor(ImGuiCol_Text,
-                          to_imgui(enabled_ ? text_color : text_color.gamma_multiply(0.5F)));
-    ImGui::PushStyleColor(ImGuiCol_TextDisabled, to_imgui(hint_color));
-    ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
-    ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, to_imgui(st.visuals.selection.bg_fill));
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, to_imgui(options.margin));
-    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0F);
-    ImGui::SetCursorScreenPos(to_imgui(r.min));
-    ImGui::SetNextItemWidth(r.width());
-    ImGui::PushOverrideID(static_cast<ImGuiID>(id.value() ^ (id.value() >> 32U)));
-    const ImGuiID imgui_id = ImGui::GetID("##edit");
-    ImGuiContext& g = *ImGui::GetCurrentContext();
-    const bool want_focus = ctx_->has_focus(id) && enabled_;
-    if (want_focus && g.ActiveId != imgui_id) {
-        // ImGui takes a focus request on the next frame.
-        ImGui::SetKeyboardFocusHere();
-        ctx_->request_repaint();
-    } else if (!want_focus && g.ActiveId == imgui_id) {
-        ImGui::ClearActiveID();
-    }
-    ImGuiInputTextFlags flags = ImGuiInputTextFlags_None;
-    if (options.password) flags |= ImGuiInputTextFlags_Password;
-    if (!options.interactive || !enabled_) flags |= ImGuiInputTextFlags_ReadOnly;
-    s.clipboard_buffer.assign(options.hint);
-    const bool edited =
-        ImGui::InputTextWithHint("##edit", s.clipboard_buffer.c_str(), &text, flags);
-    const bool active = ImGui::IsItemActive();
-    const bool deactivated = ImGui::IsItemDeactivated();
-    ImGui::PopID();
-    ImGui::PopStyleVar(2);
-    ImGui::PopStyleColor(4);
-    ImGui::SetWindowFontScale(1.0F);
-    ImGui::PopFont();
-    ImGui::PopClipRect();
-    ImGui::End();
-
-    if (active && enabled_) {
-        ctx_->request_focus(id);
-        s.output.text_input_active = true;
-        s.output.ime_rect = r;
-    } else if (deactivated) {
-        ctx_->surrender_focus(id);
-    }
-    resp.has_focus = ctx_->has_focus(id);
-    if (edited) resp.mark_changed();
-    const std::string_view label = options.label.empty() ? options.hint : options.label;
-    record({id, Role::TextInput, label, std::string_view(text), enabled_, options.password,
-            options.invalid, options.description, r});
     return resp;
 }
 

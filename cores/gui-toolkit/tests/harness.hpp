@@ -17,11 +17,13 @@ class Harness {
     double time = 1.0;
     Vec2 screen{800.0F, 600.0F};
     std::vector<Event> pending;
+    Modifiers modifiers;  // held through the next frames, as for Ctrl+Z
 
     FrameOutput frame(const std::function<void(Ui&)>& build) {
         RawInput in;
         in.time = time;
         in.screen_size = screen;
+        in.modifiers = modifiers;
         in.events = std::move(pending);
         pending.clear();
         time += 1.0 / 60.0;
@@ -52,6 +54,9 @@ class Harness {
     void key_down(Key k, Modifiers m = {}) { pending.emplace_back(KeyEvent{k, true, false, m}); }
     void key_up(Key k, Modifiers m = {}) { pending.emplace_back(KeyEvent{k, false, false, m}); }
     void text(std::string t) { pending.emplace_back(TextEvent{std::move(t)}); }
+    void preedit(std::string t) {
+        pending.emplace_back(ImeEvent{ImeEvent::Kind::Preedit, std::move(t)});
+    }
 };
 
 }  // namespace ondrel::gui::testing

@@ -1,5 +1,3 @@
-#include <png.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -13,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "ondrel/ecomp/search_field.hpp"
+#include "ondrel/ecomp/secret_field.hpp"
+#include "ondrel/ecomp/select.hpp"
+#include "ondrel/ecomp/theme.hpp"
 #include "ondrel/window/native_window.hpp"
+#include "png_file.hpp"
 #include "xvfb.hpp"
 
 // The GL driver and D-Bus keep allocations until exit by design; leak checks
@@ -26,28 +29,6 @@ namespace ondrel::window {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool write_png(const std::filesystem::path& path, const RgbaImage& img) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, img.width, img.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (std::uint32_t y = 0; y < img.height; ++y) {
-        png_write_row(png, img.pixels.data() + std::size_t{y} * img.width * 4);
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
-}
 
 struct Pixel {
     int r, g, b;
@@ -179,6 +160,145 @@ TEST_F(WindowTest, DrawsTheGalleryIntoARealWindow) {
     expect_colour(img, 238, 62, accent, "square corner");
     // The outside stroke lies beyond the fill.
     expect_colour(img, 140, 161, gui::Color32::from_hex(0x94A3FF), "outside stroke");
+}
+
+// The kit's text fields, search field and select in every state, dark and
+// light, for checking by eye (build/ci/screenshots/kit_fields_*.png).
+TEST_F(WindowTest, DrawsTheKitFieldsGallery) {
+    using ecomp::FieldValidation;
+    using Kind = FieldValidation::Kind;
+    static const std::vector<std::uint8_t> font =
+        read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    const std::vector<ecomp::SelectOption> vendors = {
+        {"/Streaming/Channels/101", "Hikvision", ecomp::ICON_NONE, true},
+        {"/cam/realmonitor", "Dahua", ecomp::ICON_NONE, true},
+        {"/unicast/c1/s0/live", "Uniview", ecomp::ICON_NONE, false},
+        {std::nullopt, "Generic", ecomp::ICON_NONE, true},
+    };
+    for (const bool dark : {true, false}) {
+        auto o = options({760, 520});
+        o.capture_frames = true;
+        auto opened = NativeWindow::open(o);
+        ASSERT_TRUE(opened) << opened.error();
+        auto& window = **opened;
+        if (!font.empty())
+            window.ctx().add_font(gui::FontFamily::Proportional, "DejaVu Sans", font, 16.0F);
+        const ecomp::ThemeTokens tokens =
+            dark ? ecomp::ThemeTokens::dark_preset() : ecomp::ThemeTokens::light_preset();
+        std::string empty;
+        std::string url = "rtsp://192.168.1.100:554/stream";
+        std::string secret = "s3cret";
+        std::string revealed = "s3cret";
+        std::string user = "admin";
+        std::string search_empty;
+        std::string search_text = "rtcp";
+        std::string select_search;
+        std::optional<std::size_t> chosen = 1;
+        std::optional<std::size_t> open_choice = 0;
+        const auto build = [&](gui::Ui& ui) {
+            ecomp::apply_theme(tokens, ui);
+            gui::Painter p = ui.painter();
+            p.rect_filled(gui::Rect{{0, 0}, ui.ctx().input().screen_size()}, {}, tokens.background);
+            const gui::FontId caption{11.0F, gui::FontFamily::Proportional, {}};
+            auto at = [&](gui::Vec2 pos, float width, const char* what,
+                          const std::function<void(gui::Ui&)>& body) {
+                p.text({pos.x, pos.y}, gui::Align2::left_top(), what, caption, tokens.text_muted);
+                gui::UiBuilder b;
+                b.id_salt = gui::Id::from_text(what);
+                b.max_rect = gui::Rect{{pos.x, pos.y + 15.0F}, {pos.x + width, pos.y + 90.0F}};
+                ui.child(std::move(b), body);
+            };
+            auto field = [&](std::string& text, const char* id, bool masked) {
+                ecomp::SecretFieldOptions f;
+                f.id = gui::Id::from_text(id);
+                f.text = &text;
+                f.placeholder = "rtsp://user:pass@192.168.1.100:554/stream";
+                f.show_label = "Show secret";
+                f.hide_label = "Hide secret";
+                f.masked = masked;
+                f.width = 230.0F;
+                return f;
+            };
+            at({20, 12}, 240, "placeholder", [&](gui::Ui& c) {
+                auto f = field(empty, "a", false);
+                f.leading_icon = 169;
+                (void)ecomp::secret_field(c, f);
+            });
+            at({20, 62}, 240, "focused", [&](gui::Ui& c) {
+                auto f = field(url, "b", false);
+                f.leading_icon = 169;
+                c.ctx().request_focus(c.id().with(f.id).with("text"));
+                (void)ecomp::secret_field(c, f);
+            });
+            at({20, 112}, 240, "masked",
+               [&](gui::Ui& c) { (void)ecomp::secret_field(c, field(secret, "c", true)); });
+            at({20, 162}, 240, "revealed", [&](gui::Ui& c) {
+                auto f = field(revealed, "d", true);
+                c.ctx().insert_temp<bool>(c.id().with(f.id).with("reveal-secret"), true);
+                (void)ecomp::secret_field(c, f);
+            });
+            at({20, 212}, 240, "success", [&](gui::Ui& c) {
+                auto f = field(user, "e", false);
+                f.validation = {Kind::Success, {}};
+                (void)ecomp::secret_field(c, f);
+            });
+            at({20, 262}, 240, "warning", [&](gui::Ui& c) {
+                auto f = field(secret, "f", true);
+                f.validation = {Kind::Warning, "Weak password"};
+                (void)ecomp::secret_field(c, f);
+            });
+            at({20, 330}, 240, "error", [&](gui::Ui& c) {
+                auto f = field(url, "g", false);
+                f.validation = {Kind::Error, "Host unreachable"};
+                (void)ecomp::secret_field(c, f);
+            });
+            at({20, 398}, 240, "disabled", [&](gui::Ui& c) {
+                c.disable();
+                (void)ecomp::secret_field(c, field(user, "h", false));
+            });
+            auto search = [&](std::string& text, const char* id) {
+                ecomp::SearchFieldOptions s;
+                s.id = gui::Id::from_text(id);
+                s.text = &text;
+                s.placeholder = "Search packets";
+                s.clear_label = "Clear search";
+                s.shortcut_hint = "Ctrl+F";
+                s.width = 220.0F;
+                return s;
+            };
+            at({280, 12}, 240, "search: hint chip",
+               [&](gui::Ui& c) { (void)ecomp::search_field(c, search(search_empty, "s1")); });
+            at({280, 62}, 240, "search: text and clear",
+               [&](gui::Ui& c) { (void)ecomp::search_field(c, search(search_text, "s2")); });
+            at({280, 112}, 240, "search: focused", [&](gui::Ui& c) {
+                auto s = search(search_empty, "s3");
+                c.ctx().request_focus(c.id().with(s.id).with("input"));
+                (void)ecomp::search_field(c, s);
+            });
+            at({540, 12}, 200, "select: closed", [&](gui::Ui& c) {
+                ecomp::SelectOptions so;
+                so.id = gui::Id::from_text("vendor-a");
+                so.icon = 129;
+                (void)ecomp::select(c, so, vendors, chosen);
+            });
+            at({540, 62}, 200, "select: open", [&](gui::Ui& c) {
+                ecomp::SelectOptions so;
+                so.id = gui::Id::from_text("vendor-b");
+                so.icon = 129;
+                so.search = &select_search;
+                so.search_placeholder = "Filter vendors";
+                c.ctx().open_popup(c.id().with(so.id).with("popup"));
+                (void)ecomp::select(c, so, vendors, open_choice);
+            });
+        };
+        for (int i = 0; i < 12; ++i) window.run_frame(build);
+        const RgbaImage img = window.last_frame();
+        const auto out_dir = std::filesystem::path(ONDREL_SCREENSHOT_DIR);
+        std::filesystem::create_directories(out_dir);
+        ASSERT_TRUE(
+            write_png(out_dir / (dark ? "kit_fields_dark.png" : "kit_fields_light.png"), img));
+        expect_colour(img, 5, 515, tokens.background, "background");
+    }
 }
 
 TEST_F(WindowTest, ADelayedRepaintWakesTheSleepingLoop) {

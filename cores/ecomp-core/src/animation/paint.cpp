@@ -42,6 +42,23 @@ gui::Color32 shade_color(gui::Color32 c, bool toward_black, float t) {
                                                 round_channel(lerp_channel(c.b, target, t)), c.a);
 }
 
+gui::Color32 linear_fade(gui::Color32 c, float f) {
+    if (std::isnan(f)) f = 0.0F;
+    f = std::max(f, 0.0F);
+    const auto to_linear = [](std::uint8_t v) {
+        const double s = static_cast<double>(v) / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    const auto to_srgb = [](double l) {
+        l = std::clamp(l, 0.0, 1.0);
+        const double s = l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055;
+        return round_channel(static_cast<float>(s * 255.0));
+    };
+    return gui::Color32::from_rgba_premultiplied(
+        to_srgb(to_linear(c.r) * f), to_srgb(to_linear(c.g) * f), to_srgb(to_linear(c.b) * f),
+        round_channel(static_cast<float>(c.a) * f));
+}
+
 void paint_focus_ring(gui::Ui& ui, gui::Rect rect, gui::CornerRadius radius, gui::Color32 accent,
                       bool dark, bool halo, std::optional<gui::Color32> outline) {
     if (!ui.is_rect_visible(rect)) return;

@@ -18,6 +18,11 @@ namespace ondrel::ecomp {
 // clamped, so values past 1 overshoot and saturate.
 [[nodiscard]] gui::Color32 shade_color(gui::Color32 c, bool toward_black, float t);
 
+// Every channel, alpha included, multiplied by `f` in linear light: the
+// colour channels leave sRGB, are scaled and return; alpha is scaled as is.
+// Fading this way keeps a colour's hue brighter than scaling the bytes.
+[[nodiscard]] gui::Color32 linear_fade(gui::Color32 c, float f);
+
 // Keyboard focus decoration: a soft accent halo outside `rect` and, when
 // `outline` is given, a thin inner outline in a faded form of it.
 void paint_focus_ring(gui::Ui& ui, gui::Rect rect, gui::CornerRadius radius, gui::Color32 accent,

@@ -47,6 +47,18 @@ struct WidgetInfo {
     Rect rect;
 };
 
+// The usual record: a role, a name and the enabled flag, nothing else.
+[[nodiscard]] inline WidgetInfo widget_info(Id id, Role role, std::string_view label, bool enabled,
+                                            Rect rect) {
+    WidgetInfo info;
+    info.id = id;
+    info.role = role;
+    info.label = label;
+    info.enabled = enabled;
+    info.rect = rect;
+    return info;
+}
+
 struct AccessNode {
     Id id;
     Role role = Role::Other;
@@ -56,6 +68,8 @@ struct AccessNode {
     bool masked = false;
     bool invalid = false;
     bool focused = false;
+    // Toggle widgets only; absent for everything that has no on/off look.
+    std::optional<bool> selected;
     PoolRange description;
     Rect rect;
 };
@@ -68,7 +82,7 @@ class AccessibilityLog {
     }
     // The latest record for the id: a later record refines an earlier one.
     [[nodiscard]] const AccessNode* find(Id id) const;
-    void record(const WidgetInfo& info, bool focused);
+    void record(const WidgetInfo& info, bool focused, std::optional<bool> selected = std::nullopt);
     void clear();
 
   private:

@@ -204,7 +204,13 @@ class Context {
     [[nodiscard]] const ShapeLog& shape_log() const;
     [[nodiscard]] ShapeLog& shape_log_mut();
     [[nodiscard]] const AccessibilityLog& accessibility() const;
-    void record_widget(const WidgetInfo& info);
+    void record_widget(const WidgetInfo& info, std::optional<bool> selected = std::nullopt);
+
+    // Hover tooltips: the text attached to a widget in this pass (readable by
+    // tests and assistive tools), shown near the pointer once it has rested
+    // on the widget for the style's tooltip delay.
+    void show_tooltip(const Response& response, std::string_view text);
+    [[nodiscard]] std::optional<std::string_view> tooltip(Id id) const;
 
     // Window requests.
     void send_command(WindowCommand command);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -91,6 +92,21 @@ struct Modifiers {
     constexpr bool operator==(const Modifiers&) const = default;
 };
 
+// A key with the modifiers that must be held for it.
+struct KeyboardShortcut {
+    Modifiers modifiers;
+    Key key = Key::None;
+    constexpr bool operator==(const KeyboardShortcut&) const = default;
+};
+
+// The key's full name as shortcuts spell it: "Enter", "O", "ArrowDown", "F5".
+[[nodiscard]] std::string_view key_name(Key key);
+// The toolkit's short symbol for keys that have one (the arrows).
+[[nodiscard]] std::optional<std::string_view> key_symbol(Key key);
+// The standard text of a shortcut: "Ctrl" (ctrl or the logo key), "Alt" and
+// "Shift" in that order, then the key's full name, joined by "+".
+[[nodiscard]] std::string format_shortcut(const KeyboardShortcut& shortcut);
+
 enum class PointerButton : std::uint8_t { Primary = 0, Secondary = 1, Middle = 2 };
 
 struct KeyEvent {
@@ -177,6 +193,9 @@ class InputFrame {
     bool consume_key(Modifiers modifiers, Key key);
     // Removes every pending press of `key` with these modifiers; returns how many.
     std::size_t count_and_consume_key(Modifiers modifiers, Key key);
+    // Keeps every pending press of `key` in the queue for later readers but
+    // out of the toolkit's own text editors (ImGui).
+    void hide_from_editors(Key key);
     // A pending press of `key`, whatever the modifiers.
     [[nodiscard]] bool key_pressed(Key key) const;
     [[nodiscard]] bool key_down(Key key) const;

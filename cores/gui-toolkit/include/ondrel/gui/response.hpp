@@ -9,6 +9,9 @@ struct Sense {
     bool click = false;
     bool drag = false;
     bool focusable = false;
+    // Enter and Space on the focused widget count as a click; a text editor
+    // turns this off, since for it they are typing.
+    bool activates_on_keys = true;
 
     [[nodiscard]] static constexpr Sense hover() { return {}; }
     [[nodiscard]] static constexpr Sense clickable() { return {true, false, true}; }

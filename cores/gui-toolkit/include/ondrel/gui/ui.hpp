@@ -18,6 +18,9 @@
 
 namespace ondrel::gui {
 
+// How much of a disabled region's painting shows through.
+inline constexpr float kDisabledOpacity = 0.5F;
+
 enum class Direction : std::uint8_t { TopDown, BottomUp, LeftToRight, RightToLeft };
 
 struct Layout {
@@ -64,6 +67,15 @@ struct UiBuilder {
     std::optional<LayerId> layer;
 };
 
+struct PanelFrame {
+    Id id;
+    float height = 0.0F;
+    Color32 fill;
+    Margin inner_margin;
+    CornerRadius corner_radius;
+    Layout layout = Layout::left_to_right(Align::Center);
+};
+
 struct TextEditOptions {
     std::string_view hint;
     std::string_view label;  // accessible name; the hint when empty
@@ -92,6 +104,8 @@ class Ui {
     [[nodiscard]] Id id() const { return stack_.id; }
     [[nodiscard]] LayerId layer() const { return layer_; }
     [[nodiscard]] Painter painter() const;
+    // The painter a widget draws itself with: faded while the Ui is disabled.
+    [[nodiscard]] Painter widget_painter() const;
     [[nodiscard]] const UiStackEntry& stack() const { return stack_; }
     [[nodiscard]] UiStackEntry& stack_mut() { return stack_; }
 
@@ -142,7 +156,18 @@ class Ui {
     // on Escape. Returns true while shown.
     bool popup_below(Id popup_id, const Response& anchor, float width, FunctionRef<void(Ui&)> body);
 
-    void record(const WidgetInfo& info) { ctx_->record_widget(info); }
+    void record(const WidgetInfo& info, std::optional<bool> selected = std::nullopt) {
+        ctx_->record_widget(info, selected);
+    }
+    // Attaches a hover tooltip to a widget of this Ui.
+    void on_hover_text(const Response& response, std::string_view text) {
+        ctx_->show_tooltip(response, text);
+    }
+
+    // A strip along the bottom of the space left in this Ui: filled, its body
+    // laid out inside the margins, and taken out of the space that later
+    // widgets get. Returns the strip's response.
+    Response bottom_panel(const PanelFrame& frame, FunctionRef<void(Ui&)> body);
 
   private:
     // Takes a placed rectangle into the used area and moves the cursor past it.

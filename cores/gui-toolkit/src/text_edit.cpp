@@ -1,0 +1,252 @@
+#include "ondrel/gui/text_edit.hpp"
+
+#include <cstring>
+#include <vector>
+
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include "context_state.hpp"
+#include "ondrel/gui/imgui_scope.hpp"
+#include "ondrel/gui/ui.hpp"
+
+namespace ondrel::gui {
+namespace {
+
+ImGuiID folded(Id id) {
+    return static_cast<ImGuiID>(id.value() ^ (id.value() >> 32U));
+}
+
+// The ImGui id of the editor widget made for `id`.
+ImGuiID editor_imgui_id(Id id) {
+    return ImHashStr("##edit", 0, folded(id));
+}
+
+Id pending_undo_id(Id editor) {
+    return editor.with("undo-point");
+}
+Id preedit_id(Id editor) {
+    return editor.with("ime-preedit");
+}
+
+std::vector<ImWchar> to_wide(std::string_view text) {
+    std::vector<ImWchar> wide(text.size() + 1);
+    const int n = ImTextStrFromUtf8(wide.data(), static_cast<int>(wide.size()), text.data(),
+                                    text.data() + text.size());
+    wide.resize(static_cast<std::size_t>(n));
+    return wide;
+}
+
+// Pushes "insert `chars` at 0" onto the editor's undo stack, the record its
+// own delete of the whole text would leave. Older history gives way when the
+// stack is full; a text longer than the whole stack keeps no undo.
+void push_reinsert_undo(ImGuiInputTextState& state, const std::vector<ImWchar>& chars) {
+    auto& u = state.Stb.undostate;
+    const int n = static_cast<int>(chars.size());
+    if (n == 0 || n > STB_TEXTEDIT_UNDOCHARCOUNT) return;
+    u.redo_point = STB_TEXTEDIT_UNDOSTATECOUNT;
+    u.redo_char_point = STB_TEXTEDIT_UNDOCHARCOUNT;
+    if (u.undo_point >= STB_TEXTEDIT_UNDOSTATECOUNT ||
+        u.undo_char_point + n > STB_TEXTEDIT_UNDOCHARCOUNT) {
+        u.undo_point = 0;
+        u.undo_char_point = 0;
+    }
+    auto& rec = u.undo_rec[u.undo_point++];
+    rec.where = 0;
+    rec.insert_length = n;
+    rec.delete_length = 0;
+    rec.char_storage = u.undo_char_point;
+    std::memcpy(&u.undo_char[u.undo_char_point], chars.data(), sizeof(ImWchar) * chars.size());
+    u.undo_char_point += n;
+}
+
+template <class T>
+void wipe(ImVector<T>& v) {
+    if (v.Data != nullptr) std::memset(v.Data, 0, sizeof(T) * static_cast<std::size_t>(v.Capacity));
+    v.clear();
+}
+
+// ImGui keeps the last edited field's text (and its text at activation) until
+// another field is edited; a secret must not linger there.
+void wipe_state(ImGuiInputTextState& state) {
+    wipe(state.TextW);
+    wipe(state.TextA);
+    wipe(state.InitialTextA);
+    std::memset(&state.Stb, 0, sizeof state.Stb);
+    state.CurLenA = 0;
+    state.CurLenW = 0;
+    state.TextAIsValid = false;
+    state.ID = 0;
+}
+
+}  // namespace
+
+void clear_text_with_undo(Context& ctx, Id editor, std::string& text) {
+    ImGuiScope scope(ctx.imgui());
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    ImGuiInputTextState& state = g.InputTextState;
+    if (state.ID == editor_imgui_id(editor) && state.TextW.Size > 0) {
+        const std::vector<ImWchar> old(state.TextW.Data, state.TextW.Data + state.CurLenW);
+        push_reinsert_undo(state, old);
+        state.TextW[0] = 0;
+        if (state.TextA.Size > 0) state.TextA[0] = 0;
+        state.CurLenW = 0;
+        state.CurLenA = 0;
+        state.Stb.cursor = state.Stb.select_start = state.Stb.select_end = 0;
+    } else if (!text.empty()) {
+        // Not the editor ImGui keeps state for: one undo step waits here until
+        // the editor is next activated.
+        ctx.insert_temp<std::string>(pending_undo_id(editor), text);
+    }
+    text.clear();
+}
+
+std::string ime_preedit(const Context& ctx, Id editor) {
+    return ctx.get_temp<std::string>(preedit_id(editor)).value_or(std::string());
+}
+
+bool holds_edit_state(const Context& ctx, Id editor) {
+    ImGuiScope scope(ctx.imgui());
+    return ImGui::GetCurrentContext()->InputTextState.ID == editor_imgui_id(editor);
+}
+
+std::string retained_edit_bytes(const Context& ctx) {
+    ImGuiScope scope(ctx.imgui());
+    const ImGuiInputTextState& st = ImGui::GetCurrentContext()->InputTextState;
+    std::string bytes;
+    if (st.TextA.Data != nullptr)
+        bytes.append(st.TextA.Data, static_cast<std::size_t>(st.TextA.Capacity));
+    if (st.InitialTextA.Data != nullptr)
+        bytes.append(st.InitialTextA.Data, static_cast<std::size_t>(st.InitialTextA.Capacity));
+    // Wide buffers as their low bytes, enough to find ASCII text.
+    auto narrow = [&bytes](const ImWchar* w, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) bytes.push_back(static_cast<char>(w[i] & 0xFFU));
+    };
+    if (st.TextW.Data != nullptr)
+        narrow(st.TextW.Data, static_cast<std::size_t>(st.TextW.Capacity));
+    narrow(st.Stb.undostate.undo_char, STB_TEXTEDIT_UNDOCHARCOUNT);
+    return bytes;
+}
+
+Response Ui::text_edit_singleline(std::string& text, const TextEditOptions& options, Id id) {
+    const auto& st = *style_;
+    const FontId font = options.font.value_or(st.font_for(TextStyle::Body));
+    const Vec2 size{options.desired_width, font.size + 2.0F * options.margin.y};
+    const Rect r = allocate_space(size);
+    Sense sense{true, false, true};
+    sense.activates_on_keys = false;
+    Response resp = interact(r, id, sense);
+    if (options.frame && is_rect_visible(r)) {
+        const auto& v = st.visuals;
+        const Stroke stroke = resp.has_focus ? v.selection.stroke : v.widgets.inactive.bg_stroke;
+        painter().rect(r, v.widgets.inactive.corner_radius, v.text_edit_bg_color, stroke,
+                       StrokeKind::Inside);
+    }
+
+    // The composition in progress, from this pass's input-method events.
+    const bool focused_before = ctx_->has_focus(id) && enabled_;
+    if (focused_before && !options.password) {
+        const auto events = ctx_->input().events();
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            const auto* ime = std::get_if<ImeEvent>(&events[i]);
+            if (ime == nullptr || ctx_->input().is_consumed(i)) continue;
+            if (ime->kind == ImeEvent::Kind::Preedit && !ime->text.empty()) {
+                ctx_->insert_temp<std::string>(preedit_id(id), ime->text);
+            } else {
+                ctx_->write_memory([&](Memory& m) { m.remove_temp<std::string>(preedit_id(id)); });
+            }
+        }
+    } else {
+        ctx_->write_memory([&](Memory& m) { m.remove_temp<std::string>(preedit_id(id)); });
+    }
+
+    auto& s = ctx_->state();
+    ImGuiScope scope(s.imgui);
+    s.begin_layer_window(layer_, Rect{{0.0F, 0.0F}, s.raw.screen_size});
+    const Rect clip = clip_.intersect(Rect{{0.0F, 0.0F}, s.raw.screen_size});
+    ImGui::PushClipRect(to_imgui(clip.min), to_imgui(clip.max), false);
+    std::uint16_t font_index = 0;
+    ImFont* im_font = s.font_entry(font, &font_index).font;
+    ImGui::PushFont(im_font);
+    ImGui::SetWindowFontScale(font.size / im_font->FontSize);
+    const Color32 text_color = options.text_color.value_or(st.visuals.text_color());
+    const Color32 hint_color = options.hint_color.value_or(st.visuals.weak_text_color_or_default());
+    ImGui::PushStyleColor(ImGuiCol_Text,
+                          to_imgui(enabled_ ? text_color : text_color.gamma_multiply(0.5F)));
+    ImGui::PushStyleColor(ImGuiCol_TextDisabled, to_imgui(hint_color));
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, to_imgui(st.visuals.selection.bg_fill));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, to_imgui(options.margin));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0F);
+    ImGui::SetCursorScreenPos(to_imgui(r.min));
+    ImGui::SetNextItemWidth(r.width());
+    ImGui::PushOverrideID(folded(id));
+    const ImGuiID imgui_id = ImGui::GetID("##edit");
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    const bool want_focus = ctx_->has_focus(id) && enabled_;
+    if (want_focus && g.ActiveId != imgui_id) {
+        // ImGui takes a focus request on the next frame.
+        ImGui::SetKeyboardFocusHere();
+        ctx_->request_repaint();
+    } else if (!want_focus && g.ActiveId == imgui_id) {
+        ImGui::ClearActiveID();
+    }
+    ImGuiInputTextFlags flags = ImGuiInputTextFlags_None;
+    if (options.password) flags |= ImGuiInputTextFlags_Password;
+    if (!options.interactive || !enabled_) flags |= ImGuiInputTextFlags_ReadOnly;
+    s.clipboard_buffer.assign(options.hint);
+    const bool edited =
+        ImGui::InputTextWithHint("##edit", s.clipboard_buffer.c_str(), &text, flags);
+    const bool active = ImGui::IsItemActive();
+    const bool deactivated = ImGui::IsItemDeactivated();
+    ImGui::PopID();
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor(4);
+    ImGui::SetWindowFontScale(1.0F);
+    ImGui::PopFont();
+    ImGui::PopClipRect();
+    ImGui::End();
+
+    ImGuiInputTextState& state = g.InputTextState;
+    if (active && state.ID == imgui_id) {
+        // An undo point written while another field held ImGui's one edit
+        // state joins this editor's history once it is active again.
+        if (auto pending = ctx_->get_temp<std::string>(pending_undo_id(id))) {
+            push_reinsert_undo(state, to_wide(*pending));
+            ctx_->write_memory([&](Memory& m) { m.remove_temp<std::string>(pending_undo_id(id)); });
+        }
+    }
+    if (options.password && !active && state.ID == imgui_id) wipe_state(state);
+
+    if (active && enabled_) {
+        ctx_->request_focus(id);
+        s.output.text_input_active = true;
+        s.output.ime_rect = r;
+    } else if (deactivated) {
+        // Enter gives the focus up; the key itself stays in the input so the
+        // caller can tell a submit from a click elsewhere.
+        ctx_->surrender_focus(id);
+    }
+    resp.has_focus = ctx_->has_focus(id);
+    resp.gained_focus = resp.has_focus && s.seen_focus_prev != id;
+    resp.lost_focus = !resp.has_focus && s.seen_focus_prev == id;
+    if (edited) resp.mark_changed();
+
+    const std::string preedit = resp.has_focus ? ime_preedit(*ctx_, id) : std::string();
+    if (!preedit.empty() && is_rect_visible(r)) {
+        // ImGui shows no composition, so it is drawn after the text, underlined.
+        const Galley shown = ctx_->layout(text, font, TextWrap::None, INFINITY);
+        const float x =
+            std::min(r.min.x + options.margin.x + shown.size.x, r.max.x - options.margin.x);
+        Painter p = painter().with_clip_rect(clip_.intersect(r));
+        const Rect pr = p.text({x, r.center().y}, Align2::left_center(), preedit, font, text_color);
+        p.line_segment({pr.min.x, pr.max.y}, {pr.max.x, pr.max.y}, Stroke{1.0F, text_color});
+    }
+
+    const std::string_view label = options.label.empty() ? options.hint : options.label;
+    record({id, Role::TextInput, label, std::string_view(text), enabled_, options.password,
+            options.invalid, options.description, r});
+    return resp;
+}
+
+}  // namespace ondrel::gui

@@ -1,0 +1,163 @@
+#include "ondrel/gui/text_edit.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness.hpp"
+
+namespace ondrel::gui {
+namespace {
+
+using testing::Harness;
+
+struct EditorFixture {
+    Harness h;
+    std::string text;
+    Id id = Id::from_text("field");
+    TextEditOptions options;
+    Response r;
+    void build(Ui& ui) { r = ui.text_edit_singleline(text, options, id); }
+    void frame() {
+        h.frame([this](Ui& ui) { build(ui); });
+    }
+    void focus() {
+        frame();
+        h.click(r.rect.center());
+        frame();
+        frame();
+        ASSERT_TRUE(r.has_focus);
+    }
+};
+
+TEST(TextEdit, EnterGivesUpFocusAndStaysInTheInput) {
+    EditorFixture f;
+    f.focus();
+    f.h.text("rtsp://cam");
+    f.frame();
+    EXPECT_TRUE(f.r.changed);
+    bool enter_seen = false;
+    f.h.key(Key::Enter);
+    f.h.frame([&](Ui& ui) {
+        f.build(ui);
+        enter_seen = ui.ctx().input().key_pressed(Key::Enter);
+    });
+    EXPECT_TRUE(f.r.lost_focus);
+    EXPECT_FALSE(f.r.has_focus);
+    EXPECT_TRUE(enter_seen);
+    EXPECT_EQ(f.text, "rtsp://cam");
+    // Lost once only.
+    f.frame();
+    EXPECT_FALSE(f.r.lost_focus);
+    // Ctrl+Enter lets go too.
+    f.focus();
+    EXPECT_FALSE(f.r.gained_focus);
+    f.h.key(Key::Enter, Modifiers{false, true, false, false});
+    f.frame();
+    EXPECT_TRUE(f.r.lost_focus);
+}
+
+TEST(TextEdit, GainedFocusIsReportedOnce) {
+    EditorFixture f;
+    f.frame();
+    f.h.click(f.r.rect.center());
+    f.frame();
+    EXPECT_TRUE(f.r.gained_focus);
+    f.frame();
+    EXPECT_FALSE(f.r.gained_focus);
+    EXPECT_TRUE(f.r.has_focus);
+}
+
+TEST(TextEdit, ClearingKeepsAnUndoPointWhileActive) {
+    EditorFixture f;
+    f.focus();
+    f.h.text("front door");
+    f.frame();
+    f.h.frame([&](Ui& ui) {
+        f.build(ui);
+        clear_text_with_undo(ui.ctx(), f.id, f.text);
+    });
+    EXPECT_EQ(f.text, "");
+    f.frame();
+    EXPECT_EQ(f.text, "");
+    f.h.modifiers.ctrl = true;
+    f.h.key(Key::Z, f.h.modifiers);
+    f.frame();
+    f.h.modifiers = {};
+    EXPECT_EQ(f.text, "front door");
+    EXPECT_TRUE(f.r.changed);
+}
+
+TEST(TextEdit, ClearingAnInactiveEditorKeepsOneUndoStepForIt) {
+    EditorFixture f;
+    std::string other = "x";
+    const Id other_id = Id::from_text("other");
+    f.text = "garage";
+    Response other_r;
+    auto build = [&](Ui& ui) {
+        f.build(ui);
+        other_r = ui.text_edit_singleline(other, TextEditOptions{}, other_id);
+    };
+    f.h.settle(build);
+    // The other editor holds ImGui's edit state.
+    f.h.click(other_r.rect.center());
+    f.h.frame(build);
+    f.h.frame(build);
+    f.h.frame([&](Ui& ui) {
+        build(ui);
+        clear_text_with_undo(ui.ctx(), f.id, f.text);
+    });
+    EXPECT_EQ(f.text, "");
+    f.h.click(f.r.rect.center());
+    f.h.frame(build);
+    f.h.frame(build);
+    ASSERT_TRUE(f.r.has_focus);
+    f.h.modifiers.ctrl = true;
+    f.h.key(Key::Z, f.h.modifiers);
+    f.h.frame(build);
+    f.h.modifiers = {};
+    EXPECT_EQ(f.text, "garage");
+}
+
+TEST(TextEdit, AMaskedEditorLeavesNoTextBehindWhenItLetsGo) {
+    EditorFixture f;
+    f.options.password = true;
+    f.focus();
+    f.h.text("s3cret");
+    f.frame();
+    EXPECT_EQ(f.text, "s3cret");
+    EXPECT_NE(retained_edit_bytes(f.h.ctx).find("s3cret"), std::string::npos);
+    const auto* node = f.h.ctx.accessibility().find(f.id);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->masked);
+    EXPECT_FALSE(node->value.has_value());
+    f.h.click({700, 500});
+    f.frame();
+    f.frame();
+    EXPECT_FALSE(f.r.has_focus);
+    EXPECT_EQ(f.text, "s3cret");
+    EXPECT_FALSE(holds_edit_state(f.h.ctx, f.id));
+    EXPECT_EQ(retained_edit_bytes(f.h.ctx).find("s3cret"), std::string::npos);
+    for (const auto& line : f.h.ctx.shape_log().describe())
+        EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+}
+
+TEST(TextEdit, ThePreeditOfAnInputMethodIsShownUnderlined) {
+    EditorFixture f;
+    f.focus();
+    f.h.preedit("摄像头");
+    f.frame();
+    EXPECT_EQ(ime_preedit(f.h.ctx, f.id), "摄像头");
+    bool shown = false;
+    for (const auto& line : f.h.ctx.shape_log().describe())
+        shown = shown || line.find("摄像头") != std::string::npos;
+    EXPECT_TRUE(shown);
+    // Committed: the text takes it and the composition is gone.
+    f.h.pending.emplace_back(ImeEvent{ImeEvent::Kind::Commit, "摄像头"});
+    f.frame();
+    EXPECT_EQ(f.text, "摄像头");
+    EXPECT_EQ(ime_preedit(f.h.ctx, f.id), "");
+}
+
+}  // namespace
+}  // namespace ondrel::gui
