@@ -1,12 +1,10 @@
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "gallery_window.hpp"
 #include "ondrel/ecomp/tabs.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/ecomp/window_chrome.hpp"
@@ -16,11 +14,6 @@
 
 namespace ondrel::window {
 namespace {
-
-std::vector<std::uint8_t> read_font(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 gui::Ui band(gui::Ui& ui, float height) {
     gui::UiBuilder b;
@@ -75,48 +68,23 @@ TEST(KitGallery, ChromeAndTabsInBothThemes) {
     ASSERT_TRUE(server.running());
     const auto dir = std::filesystem::temp_directory_path() /
                      ("ondrel-chrome-gallery-" + std::to_string(::getpid()));
-    WindowOptions o;
-    o.title = "Ondrel chrome gallery";
-    o.app_id = "org.example.ondrel";
-    o.inner_size = {900, 260};
-    o.min_inner_size = {200, 150};
-    o.state_file = dir / "window-state.json";
-    o.capture_frames = true;
-    auto opened = NativeWindow::open(o);
+    auto opened =
+        NativeWindow::open(testing::gallery_options(dir, "Ondrel chrome gallery", {900, 260}));
     ASSERT_TRUE(opened) << opened.error();
     auto& window = **opened;
-    static const std::vector<std::uint8_t> font =
-        read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    if (!font.empty()) {
-        window.ctx().add_font(gui::FontFamily::Proportional, "DejaVu Sans", font, 16.0F);
-    }
-    const ecomp::ThemeTokens dark = ecomp::ThemeTokens::dark_preset();
-    const ecomp::ThemeTokens light = ecomp::ThemeTokens::light_preset();
-    // Keyboard focus on the restore button of the maximized row shows its glyph.
+    testing::add_gallery_font(window);
+    // Keyboard focus on the middle buttons shows their glyph (maximize, and
+    // restore in the maximized row).
     window.ctx().request_focus(gui::Id::from_text("vardle-window-control").with(std::uint64_t{2}));
-    const auto build = [&](gui::Ui& ui) {
-        ecomp::apply_theme(dark, ui);
-        const gui::Vec2 size = ui.ctx().input().screen_size();
-        for (int side = 0; side < 2; ++side) {
-            gui::UiBuilder b;
-            b.max_rect = gui::Rect::from_min_size({side * size.x / 2.0F + 12.0F, 12.0F},
-                                                  {size.x / 2.0F - 24.0F, size.y - 24.0F});
-            (void)ui.child(std::move(b), [&](gui::Ui& c) { half(c, side == 0 ? dark : light); });
-        }
-        ecomp::paint_root_hairline(ui.ctx());
-    };
-    for (int i = 0; i < 3; ++i) window.run_frame(build);
+    testing::run_themed_halves(window, half,
+                               [](gui::Ui& ui) { ecomp::paint_root_hairline(ui.ctx()); });
     const RgbaImage img = window.last_frame();
     ASSERT_EQ(img.width, 900U);
     const auto out_dir = std::filesystem::path(ONDREL_SCREENSHOT_DIR);
     std::filesystem::create_directories(out_dir);
     ASSERT_TRUE(write_png(out_dir / "kit_chrome_tabs_gallery.png", img));
     // The three traffic-light fills and the unfocused grey are on screen.
-    std::set<std::uint32_t> colours;
-    for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
-        colours.insert(std::uint32_t{img.pixels[i]} << 16U |
-                       std::uint32_t{img.pixels[i + 1]} << 8U | img.pixels[i + 2]);
-    }
+    const auto colours = testing::distinct_colours(img);
     for (const std::uint32_t c : {0xFF5F57U, 0xFEBC2EU, 0x28C840U, 0x55555CU}) {
         EXPECT_TRUE(colours.contains(c)) << std::hex << c;
     }

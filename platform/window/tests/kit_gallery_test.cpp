@@ -1,12 +1,10 @@
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "gallery_window.hpp"
 #include "ondrel/ecomp/badge.hpp"
 #include "ondrel/ecomp/button.hpp"
 #include "ondrel/ecomp/icon_button.hpp"
@@ -23,11 +21,6 @@ namespace {
 using ecomp::ButtonVariant;
 using ecomp::ControlSize;
 using ecomp::Tone;
-
-std::vector<std::uint8_t> read_font(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void row(gui::Ui& ui, float height, const std::function<void(gui::Ui&)>& body) {
     gui::UiBuilder b;
@@ -149,44 +142,18 @@ TEST(KitGallery, ButtonsBadgesProgressAndStatusInBothThemes) {
     ASSERT_TRUE(server.running());
     const auto dir = std::filesystem::temp_directory_path() /
                      ("ondrel-kit-gallery-" + std::to_string(::getpid()));
-    WindowOptions o;
-    o.title = "Ondrel kit gallery";
-    o.app_id = "org.example.ondrel";
-    o.inner_size = {1280, 620};
-    o.min_inner_size = {200, 150};
-    o.state_file = dir / "window-state.json";
-    o.capture_frames = true;
-    auto opened = NativeWindow::open(o);
+    auto opened =
+        NativeWindow::open(testing::gallery_options(dir, "Ondrel kit gallery", {1280, 620}));
     ASSERT_TRUE(opened) << opened.error();
     auto& window = **opened;
-    static const std::vector<std::uint8_t> font =
-        read_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    if (!font.empty()) {
-        window.ctx().add_font(gui::FontFamily::Proportional, "DejaVu Sans", font, 16.0F);
-    }
-    const ecomp::ThemeTokens dark = ecomp::ThemeTokens::dark_preset();
-    const ecomp::ThemeTokens light = ecomp::ThemeTokens::light_preset();
-    const auto build = [&](gui::Ui& ui) {
-        ecomp::apply_theme(dark, ui);
-        const gui::Vec2 size = ui.ctx().input().screen_size();
-        for (int side = 0; side < 2; ++side) {
-            gui::UiBuilder b;
-            b.max_rect = gui::Rect::from_min_size({side * size.x / 2.0F + 12.0F, 12.0F},
-                                                  {size.x / 2.0F - 24.0F, size.y - 24.0F});
-            (void)ui.child(std::move(b), [&](gui::Ui& c) { half(c, side == 0 ? dark : light); });
-        }
-    };
-    for (int i = 0; i < 3; ++i) window.run_frame(build);
+    testing::add_gallery_font(window);
+    testing::run_themed_halves(window, half);
     const RgbaImage img = window.last_frame();
     ASSERT_EQ(img.width, 1280U);
     const auto out_dir = std::filesystem::path(ONDREL_SCREENSHOT_DIR);
     std::filesystem::create_directories(out_dir);
     ASSERT_TRUE(write_png(out_dir / "kit_buttons_gallery.png", img));
-    std::set<std::uint32_t> colours;
-    for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
-        colours.insert(std::uint32_t{img.pixels[i]} << 16U |
-                       std::uint32_t{img.pixels[i + 1]} << 8U | img.pixels[i + 2]);
-    }
+    const auto colours = testing::distinct_colours(img);
     EXPECT_GT(colours.size(), 50U) << "the frame looks blank";
     std::filesystem::remove_all(dir);
 }
