@@ -85,23 +85,23 @@ TEST(WidgetState, PointerAndViewport) {
 }
 
 TEST(WidgetState, TabSteps) {
-    const std::vector<Id> tabs = {id("a"), id("b"), id("c")};
+    const std::vector<std::size_t> tabs = {0, 1, 2};
     struct Case {
         std::vector<Key> keys;
-        Id current;
-        std::optional<Id> want;
+        std::size_t current = 0;
+        std::optional<std::size_t> want;
     };
     const std::vector<Case> cases = {
-        {{Key::ArrowRight}, id("c"), id("a")},  // wraps
-        {{Key::ArrowLeft}, id("a"), id("c")},
-        {{Key::ArrowRight}, id("a"), id("b")},
-        {{Key::Home}, id("c"), id("a")},
-        {{Key::End}, id("a"), id("c")},
-        {{Key::ArrowRight}, id("x"), id("b")},            // not listed: the second
-        {{Key::ArrowLeft}, id("x"), id("c")},             // not listed: the last
-        {{Key::End, Key::ArrowRight}, id("a"), id("b")},  // ArrowRight is tried first
-        {{}, id("a"), std::nullopt},
-        {{Key::ArrowDown}, id("a"), std::nullopt},
+        {{Key::ArrowRight}, 2, 0},  // wraps
+        {{Key::ArrowLeft}, 0, 2},
+        {{Key::ArrowRight}, 0, 1},
+        {{Key::Home}, 2, 0},
+        {{Key::End}, 0, 2},
+        {{Key::ArrowRight}, 7, 1},            // not listed: the second
+        {{Key::ArrowLeft}, 7, 2},             // not listed: the last
+        {{Key::End, Key::ArrowRight}, 0, 1},  // ArrowRight is tried first
+        {{}, 0, std::nullopt},
+        {{Key::ArrowDown}, 0, std::nullopt},
     };
     gui::testing::Harness h;
     for (const Case& c : cases) {

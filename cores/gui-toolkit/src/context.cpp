@@ -530,6 +530,12 @@ Id Context::dragged_id() const {
     return now.is_drag ? now.pressed_id : Id();
 }
 
+void Context::stop_dragging() {
+    auto& now = state_->now;
+    now.pressed_id = Id();
+    now.is_drag = false;
+}
+
 bool Context::is_being_dragged(Id id) const {
     return !id.is_none() && dragged_id() == id;
 }

@@ -18,12 +18,14 @@ class Harness {
     Vec2 screen{800.0F, 600.0F};
     std::vector<Event> pending;
     Modifiers modifiers;  // held through the next frames, as for Ctrl+Z
+    ViewportInfo viewport;
 
     FrameOutput frame(const std::function<void(Ui&)>& build) {
         RawInput in;
         in.time = time;
         in.screen_size = screen;
         in.modifiers = modifiers;
+        in.viewport = viewport;
         in.events = std::move(pending);
         pending.clear();
         time += 1.0 / 60.0;

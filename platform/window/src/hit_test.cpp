@@ -1,27 +1,40 @@
 #include "ondrel/window/hit_test.hpp"
 
+#include "ondrel/gui/window_zone.hpp"
+
 namespace ondrel::window {
 
+namespace {
+
+HitResult hit_of(gui::ResizeZone zone) {
+    switch (zone) {
+        case gui::ResizeZone::North:
+            return HitResult::ResizeTop;
+        case gui::ResizeZone::South:
+            return HitResult::ResizeBottom;
+        case gui::ResizeZone::East:
+            return HitResult::ResizeRight;
+        case gui::ResizeZone::West:
+            return HitResult::ResizeLeft;
+        case gui::ResizeZone::NorthEast:
+            return HitResult::ResizeTopRight;
+        case gui::ResizeZone::SouthEast:
+            return HitResult::ResizeBottomRight;
+        case gui::ResizeZone::NorthWest:
+            return HitResult::ResizeTopLeft;
+        case gui::ResizeZone::SouthWest:
+            return HitResult::ResizeBottomLeft;
+    }
+    return HitResult::Normal;
+}
+
+}  // namespace
+
 HitResult hit_test(gui::Vec2 p, gui::Vec2 size, const HitRegions& regions) {
-    const float b = regions.resize_border;
-    if (b > 0.0F && !regions.maximized) {
-        const float corner = 2.0F * b;
-        const bool left = p.x < b;
-        const bool right = p.x >= size.x - b;
-        const bool top = p.y < b;
-        const bool bottom = p.y >= size.y - b;
-        const bool near_left = p.x < corner;
-        const bool near_right = p.x >= size.x - corner;
-        const bool near_top = p.y < corner;
-        const bool near_bottom = p.y >= size.y - corner;
-        if ((top && near_left) || (left && near_top)) return HitResult::ResizeTopLeft;
-        if ((top && near_right) || (right && near_top)) return HitResult::ResizeTopRight;
-        if ((bottom && near_left) || (left && near_bottom)) return HitResult::ResizeBottomLeft;
-        if ((bottom && near_right) || (right && near_bottom)) return HitResult::ResizeBottomRight;
-        if (top) return HitResult::ResizeTop;
-        if (bottom) return HitResult::ResizeBottom;
-        if (left) return HitResult::ResizeLeft;
-        if (right) return HitResult::ResizeRight;
+    if (regions.resizable) {
+        const auto zone =
+            gui::resize_zone_at(p, gui::Rect::from_min_size({0.0F, 0.0F}, size), regions.maximized);
+        if (zone) return hit_of(*zone);
     }
     for (const auto& area : regions.drag_areas) {
         if (area.contains(p)) return HitResult::Draggable;

@@ -131,7 +131,7 @@ struct NativeWindow::Impl {
         SDL_GetWindowSize(window, &w, &h);
         std::lock_guard lock(regions_mutex);
         return hit_test(p, {static_cast<float>(w), static_cast<float>(h)},
-                        HitRegions{options.resize_border, maximized(), drag_areas});
+                        HitRegions{options.resizable, maximized(), drag_areas});
     }
 
     void handle(const SDL_Event& e) {

@@ -90,8 +90,8 @@ TEST(StateFile, BadContentsAreAnErrorNotACrash) {
 TEST(HitTest, EdgesResizeDragAreasMoveTheRestIsTheApplications) {
     const gui::Rect title{{0, 0}, {800, 40}};
     const gui::Rect areas[] = {title};
-    const HitRegions normal{6.0F, false, areas};
-    const HitRegions maximized{6.0F, true, areas};
+    const HitRegions normal{true, false, areas};
+    const HitRegions maximized{true, true, areas};
     struct Case {
         gui::Vec2 p;
         HitResult normal;
@@ -102,7 +102,10 @@ TEST(HitTest, EdgesResizeDragAreasMoveTheRestIsTheApplications) {
         {{2, 2}, HitResult::ResizeTopLeft, HitResult::Draggable},
         {{10, 2},
          HitResult::ResizeTopLeft,
-         HitResult::Draggable},  // corner reaches twice the border
+         HitResult::Draggable},  // corners reach 12 points, edges 7
+        {{12, 12}, HitResult::ResizeTopLeft, HitResult::Draggable},
+        {{7, 300}, HitResult::ResizeLeft, HitResult::Normal},
+        {{8, 300}, HitResult::Normal, HitResult::Normal},
         {{400, 2}, HitResult::ResizeTop, HitResult::Draggable},
         {{798, 300}, HitResult::ResizeRight, HitResult::Normal},
         {{798, 598}, HitResult::ResizeBottomRight, HitResult::Normal},
@@ -117,7 +120,7 @@ TEST(HitTest, EdgesResizeDragAreasMoveTheRestIsTheApplications) {
         EXPECT_EQ(hit_test(c.p, size, normal), c.normal) << c.p.x << "," << c.p.y;
         EXPECT_EQ(hit_test(c.p, size, maximized), c.maximized) << c.p.x << "," << c.p.y;
     }
-    EXPECT_EQ(hit_test({2, 2}, size, HitRegions{0.0F, false, {}}), HitResult::Normal);
+    EXPECT_EQ(hit_test({2, 2}, size, HitRegions{false, false, {}}), HitResult::Normal);
 }
 
 }  // namespace

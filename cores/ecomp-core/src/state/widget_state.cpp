@@ -104,11 +104,6 @@ ViewportMaximized read_viewport_maximized(const gui::Context& ctx) {
     return {v.maximized.value_or(false), v.fullscreen.value_or(false)};
 }
 
-std::optional<gui::Id> step_tab_selection(gui::Context& ctx, std::span<const gui::Id> tabs,
-                                          gui::Id current) {
-    return step_in(ctx, tabs, current);
-}
-
 std::optional<std::size_t> step_tab_selection(gui::Context& ctx, std::span<const std::size_t> tabs,
                                               std::size_t current) {
     return step_in(ctx, tabs, current);

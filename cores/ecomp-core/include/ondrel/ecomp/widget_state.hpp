@@ -56,10 +56,6 @@ struct ViewportMaximized {
 // the first or the last. A current tab outside the list moves ArrowRight to
 // the second tab (the only one when there is one) and ArrowLeft to the last.
 // Nothing, and nothing consumed, for an empty list.
-[[nodiscard]] std::optional<gui::Id> step_tab_selection(gui::Context& ctx,
-                                                        std::span<const gui::Id> tabs,
-                                                        gui::Id current);
-// The same over tab indices, for callers that list only enabled tabs.
 [[nodiscard]] std::optional<std::size_t> step_tab_selection(gui::Context& ctx,
                                                             std::span<const std::size_t> tabs,
                                                             std::size_t current);

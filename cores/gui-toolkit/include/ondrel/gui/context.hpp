@@ -164,6 +164,9 @@ class Context {
                                     Sense sense);
     [[nodiscard]] Id dragged_id() const;
     [[nodiscard]] bool is_being_dragged(Id id) const;
+    // Forgets the press the toolkit is tracking, as when the window manager
+    // takes the pointer over for a move or a resize.
+    void stop_dragging();
     // The layer that a point hits, by the layers of the last frame.
     [[nodiscard]] std::optional<LayerId> layer_at(Vec2 pos) const;
 

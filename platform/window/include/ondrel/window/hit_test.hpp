@@ -22,13 +22,14 @@ enum class HitResult : std::uint8_t {
 };
 
 struct HitRegions {
-    float resize_border = 6.0F;  // 0: not resizable from the edges
-    bool maximized = false;      // a maximized or fullscreen window does not resize from its edges
+    bool resizable = true;   // false: not resizable from the edges
+    bool maximized = false;  // a maximized or fullscreen window does not resize from its edges
     std::span<const gui::Rect> drag_areas;
 };
 
-// Edges and corners resize (corners are twice the border long on each side),
-// then the drag areas move the window, everything else is the application's.
+// Edges and corners resize by the toolkit's zone rule (the same one that picks
+// the kit's resize cursor), then the drag areas move the window, everything
+// else is the application's.
 [[nodiscard]] HitResult hit_test(gui::Vec2 point, gui::Vec2 window_size, const HitRegions& regions);
 
 }  // namespace ondrel::window

@@ -32,7 +32,7 @@ struct WindowOptions {
     gui::Vec2 inner_size{1380.0F, 860.0F};
     gui::Vec2 min_inner_size{980.0F, 620.0F};
     bool borderless = true;
-    float resize_border = 6.0F;
+    bool resizable = true;  // from the edges, by the toolkit's zone rule
     std::optional<RgbaImage> icon;
     // The state file; absent: under the per-user data directory.
     std::optional<std::filesystem::path> state_file;

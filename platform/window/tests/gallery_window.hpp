@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ondrel/ecomp/theme.hpp"
+#include "ondrel/window/native_window.hpp"
+
+namespace ondrel::window::testing {
+
+// A capturing window for a gallery of kit widgets, with a real font when the
+// system has one.
+inline WindowOptions gallery_options(const std::filesystem::path& dir, std::string title,
+                                     gui::Vec2 size) {
+    WindowOptions o;
+    o.title = std::move(title);
+    o.app_id = "org.example.ondrel";
+    o.inner_size = size;
+    o.min_inner_size = {200, 150};
+    o.state_file = dir / "window-state.json";
+    o.capture_frames = true;
+    return o;
+}
+
+inline void add_gallery_font(NativeWindow& window) {
+    static const std::vector<std::uint8_t> font = [] {
+        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+        return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
+    }();
+    if (!font.empty()) {
+        window.ctx().add_font(gui::FontFamily::Proportional, "DejaVu Sans", font, 16.0F);
+    }
+}
+
+// Runs a few frames drawing `half` in the dark theme on the left and the
+// light theme on the right.
+inline void run_themed_halves(NativeWindow& window,
+                              const std::function<void(gui::Ui&, const ecomp::ThemeTokens&)>& half,
+                              const std::function<void(gui::Ui&)>& after = {}) {
+    const ecomp::ThemeTokens dark = ecomp::ThemeTokens::dark_preset();
+    const ecomp::ThemeTokens light = ecomp::ThemeTokens::light_preset();
+    const auto build = [&](gui::Ui& ui) {
+        ecomp::apply_theme(dark, ui);
+        const gui::Vec2 size = ui.ctx().input().screen_size();
+        for (int side = 0; side < 2; ++side) {
+            gui::UiBuilder b;
+            b.max_rect = gui::Rect::from_min_size({side * size.x / 2.0F + 12.0F, 12.0F},
+                                                  {size.x / 2.0F - 24.0F, size.y - 24.0F});
+            (void)ui.child(std::move(b), [&](gui::Ui& c) { half(c, side == 0 ? dark : light); });
+        }
+        if (after) after(ui);
+    };
+    for (int i = 0; i < 3; ++i) window.run_frame(build);
+}
+
+inline std::set<std::uint32_t> distinct_colours(const RgbaImage& img) {
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i + 2 < img.pixels.size(); i += 4) {
+        colours.insert(std::uint32_t{img.pixels[i]} << 16U |
+                       std::uint32_t{img.pixels[i + 1]} << 8U | img.pixels[i + 2]);
+    }
+    return colours;
+}
+
+}  // namespace ondrel::window::testing
