@@ -1,19 +1,20 @@
 #include "tcp_reassembly.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <variant>
 
-#include <ondrel/rtsp/raw_message.hpp>
-#include <ondrel/text/ascii.hpp>
-
-#include "saturating.hpp"
+#include <ondrel/rtsp/frames.hpp>
 
 namespace ondrel::capture {
 namespace {
 
 constexpr std::size_t kUnknownBufferLimit = 8192;
+// Bodies above the limit a live connection allows count as none.
+constexpr std::uint64_t kCaptureBodyLimit = rtsp::kDefaultMaxBodyBytes;
 constexpr std::array<std::string_view, 10> kStartTokens{
     "RTSP/",  "OPTIONS ",  "DESCRIBE ",      "SETUP ",         "PLAY ",
     "PAUSE ", "TEARDOWN ", "GET_PARAMETER ", "SET_PARAMETER ", "ANNOUNCE ",
@@ -59,47 +60,23 @@ std::optional<std::size_t> find_unit_start(std::string_view view, std::size_t fr
 
 void restart_scans(TcpStreamBuffer& buffer) {
     buffer.start_scanned = 0;
-    buffer.crlf_scanned = 0;
-    buffer.lf_scanned = 0;
-    buffer.lf_terminator_end.reset();
-    buffer.measured_header_end = 0;
-    buffer.measured_message_length = 0;
+    buffer.header_scanned = 0;
+    buffer.frame.reset();
 }
 
-// End of the header block (terminator included): the first CR LF CR LF, or,
-// while there is none, the first LF LF.
-std::optional<std::size_t> header_end(TcpStreamBuffer& buffer, std::string_view view) {
-    if (const std::size_t at = view.find("\r\n\r\n", buffer.crlf_scanned);
-        at != std::string_view::npos) {
-        buffer.crlf_scanned = at;
-        return at + 4;
+// Whether a header block may have ended within `view`, or grown past the
+// limit. Only bytes not searched before are looked at, so a header block that
+// arrives in small pieces is not scanned again from its start for each piece.
+bool header_may_end(TcpStreamBuffer& buffer, std::string_view view) {
+    const std::size_t from = buffer.header_scanned >= 3 ? buffer.header_scanned - 3 : 0;
+    const std::string_view fresh = view.substr(std::min(from, view.size()));
+    if (fresh.find("\n\n") != std::string_view::npos ||
+        fresh.find("\r\n\r\n") != std::string_view::npos) {
+        return true;
     }
-    buffer.crlf_scanned = view.size() >= 3 ? view.size() - 3 : 0;
-    if (buffer.lf_terminator_end) return buffer.lf_terminator_end;
-    if (const std::size_t at = view.find("\n\n", buffer.lf_scanned); at != std::string_view::npos) {
-        buffer.lf_terminator_end = at + 2;
-        return buffer.lf_terminator_end;
-    }
-    buffer.lf_scanned = view.size() >= 1 ? view.size() - 1 : 0;
-    return std::nullopt;
+    buffer.header_scanned = view.size();
+    return view.size() >= rtsp::kMaxHeaderBlockBytes;
 }
-
-std::uint64_t message_length(TcpStreamBuffer& buffer, std::span<const std::uint8_t> view,
-                             std::size_t header_length) {
-    if (buffer.measured_header_end != header_length) {
-        const auto value = rtsp::raw_header_value(view.first(header_length), "Content-Length");
-        const std::uint64_t content_length =
-            value ? text::parse_u64(*value).value_or(0) : std::uint64_t{0};
-        buffer.measured_header_end = header_length;
-        buffer.measured_message_length =
-            saturating_add(std::uint64_t{header_length}, content_length);
-    }
-    return buffer.measured_message_length;
-}
-
-}  // namespace
-
-namespace {
 
 // Cuts every whole unit from `view`, whose search state `scans` keeps; items
 // are offsets into `view` plus `base`. Returns how many bytes of the view were
@@ -130,35 +107,44 @@ std::size_t cut_units(TcpStreamBuffer& scans, std::span<const std::uint8_t> view
         }
         scans.start_scanned = 0;
 
-        if (rest[0] == '$' && known) {
-            if (rest.size() < 4) return consumed;
-            const std::size_t length = static_cast<std::size_t>((rest[2] << 8) | rest[3]);
-            if (rest.size() < 4 + length) return consumed;
-            items.push_back({true, rest[1], in_payload, base + consumed + 4, length});
-            consumed += 4 + length;
-            restart_scans(scans);
-            continue;
+        // The unit at the front is decided once, by the same framing as a
+        // live connection, with the lenient Content-Length rule.
+        if (!scans.frame) {
+            if (rest[0] != '$' && !header_may_end(scans, as_chars(rest))) return consumed;
+            const auto frame =
+                rtsp::decode_rtsp_frame(rest, kCaptureBodyLimit, rtsp::ContentLengthRule::Lenient);
+            if (!frame) {
+                // A header block that does not end within the limit: no message
+                // starts here, so search on past this start.
+                consumed += 1;
+                restart_scans(scans);
+                continue;
+            }
+            if (std::holds_alternative<rtsp::RtspFrameIncomplete>(*frame)) return consumed;
+            scans.frame = *frame;
         }
-
-        const auto header_length = header_end(scans, as_chars(rest));
-        if (!header_length) return consumed;
-        const std::uint64_t total = message_length(scans, rest, *header_length);
+        const std::uint64_t total = rtsp::rtsp_frame_length(*scans.frame);
         if (rest.size() < total) return consumed;
-        items.push_back({false, 0, in_payload, base + consumed, static_cast<std::size_t>(total)});
-        consumed += static_cast<std::size_t>(total);
+        const auto length = static_cast<std::size_t>(total);
+        if (const auto* frame = std::get_if<rtsp::RtspFrameInterleaved>(&*scans.frame)) {
+            items.push_back({true, frame->channel, in_payload, base + consumed + 4, length - 4});
+        } else {
+            items.push_back({false, 0, in_payload, base + consumed, length});
+            known = true;
+            scans.start_scanned_known = true;
+        }
+        consumed += length;
         restart_scans(scans);
-        known = true;
-        scans.start_scanned_known = true;
     }
 }
 
-// Bytes still missing from an interleaved frame that the buffer has begun,
-// once its 4-byte header is in.
-std::optional<std::size_t> frame_remainder(const TcpStreamBuffer& buffer, bool known) {
-    const auto pending = buffer.pending();
-    if (!known || pending.size() < 4 || pending[0] != '$') return std::nullopt;
-    const std::size_t total = 4 + static_cast<std::size_t>((pending[2] << 8) | pending[3]);
-    return total - std::min(total, pending.size());
+// Bytes still missing from the unit at the front of the buffer, once its
+// length is decided.
+std::optional<std::size_t> unit_remainder(const TcpStreamBuffer& buffer) {
+    if (!buffer.frame) return std::nullopt;
+    const std::uint64_t total = rtsp::rtsp_frame_length(*buffer.frame);
+    const std::uint64_t held = buffer.pending().size();
+    return static_cast<std::size_t>(total - std::min(total, held));
 }
 
 }  // namespace
@@ -167,9 +153,9 @@ void cut_capture_items(TcpStreamBuffer& buffer, std::span<const std::uint8_t> pa
                        std::vector<CaptureItem>& items) {
     std::size_t used = 0;
     if (!buffer.pending().empty()) {
-        // Most segments continue a frame begun in the previous one: copy only
+        // Most segments continue a unit begun in the previous one: copy only
         // what completes it and cut the rest of the segment where it lies.
-        const auto missing = frame_remainder(buffer, known);
+        const auto missing = unit_remainder(buffer);
         if (!missing || *missing > payload.size()) {
             buffer.bytes.insert(buffer.bytes.end(), payload.begin(), payload.end());
             buffer.head += cut_units(buffer, buffer.pending(), buffer.head, false, known, items);

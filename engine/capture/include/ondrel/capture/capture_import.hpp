@@ -17,6 +17,7 @@
 #include <ondrel/media/rtp_analyzer.hpp>
 #include <ondrel/model/session.hpp>
 #include <ondrel/pcap/capture.hpp>
+#include <ondrel/rtsp/frames.hpp>
 #include <ondrel/rtsp/sdp_track.hpp>
 #include <tl/expected.hpp>
 
@@ -39,19 +40,17 @@ struct TcpDirection {
 };
 
 // Payload bytes of one TCP direction not consumed yet, with how far the
-// searches have already looked, so that a unit that grows over many segments
-// is not scanned again from its start each time.
+// header search has already looked and the frame already decided for the
+// unit at the front, so that a unit that grows over many segments is not
+// scanned again from its start each time.
 struct TcpStreamBuffer {
     std::vector<std::uint8_t> bytes;  // pending bytes start at `head`
     std::size_t head = 0;
     // Below these offsets (from head) the searches found nothing.
     std::size_t start_scanned = 0;
     bool start_scanned_known = false;  // whether "$" counted in that search
-    std::size_t crlf_scanned = 0;
-    std::size_t lf_scanned = 0;
-    std::optional<std::size_t> lf_terminator_end;  // header end found by LF LF only
-    std::size_t measured_header_end = 0;           // header end the length below belongs to
-    std::uint64_t measured_message_length = 0;
+    std::size_t header_scanned = 0;
+    std::optional<rtsp::RtspFrame> frame;  // decided for the unit at head
 
     std::span<const std::uint8_t> pending() const {
         return std::span<const std::uint8_t>(bytes).subspan(head);
