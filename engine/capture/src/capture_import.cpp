@@ -257,17 +257,17 @@ void handle_rtsp_message(CaptureReplayState& state, std::span<const std::uint8_t
     }
 }
 
-void replay_tcp_packet(CaptureReplayState& state, const pcap::CapturedPacket& packet,
-                       const PacketTimes& times, std::vector<CaptureItem>& items) {
-    const TcpDirection direction{packet.src_ip, packet.src_port, packet.dst_ip, packet.dst_port};
+// Cuts the units of one run of a direction's stream and replays them.
+void replay_tcp_run(CaptureReplayState& state, const TcpDirection& direction,
+                    TcpStreamBuffer& buffer, const TcpRun& run, std::vector<CaptureItem>& items) {
+    const PacketTimes times = packet_times(state, run.timestamp_us);
     const bool known =
         state.rtsp_flows.contains(direction) || state.rtsp_flows.contains(direction.reversed());
-    TcpStreamBuffer& buffer = state.tcp_buffers[direction];
     items.clear();
-    cut_capture_items(buffer, packet.payload, known, items);
+    cut_capture_items(buffer, run.bytes, known, items);
     for (const CaptureItem& item : items) {
         const auto source =
-            item.in_payload ? packet.payload : std::span<const std::uint8_t>(buffer.bytes);
+            item.in_payload ? run.bytes : std::span<const std::uint8_t>(buffer.bytes);
         const auto bytes = source.subspan(item.offset, item.length);
         if (!item.interleaved) {
             handle_rtsp_message(state, bytes, direction, times.offset_ms);
@@ -278,6 +278,50 @@ void replay_tcp_packet(CaptureReplayState& state, const pcap::CapturedPacket& pa
         }
     }
     compact_tcp_buffer(buffer);
+}
+
+void replay_tcp_runs(CaptureReplayState& state, const TcpDirection& direction,
+                     TcpStreamBuffer& buffer, TcpReplayScratch& scratch) {
+    for (const TcpRun& run : scratch.runs)
+        replay_tcp_run(state, direction, buffer, run, scratch.items);
+    scratch.runs.clear();
+}
+
+void replay_tcp_packet(CaptureReplayState& state, const pcap::CapturedPacket& packet,
+                       TcpReplayScratch& scratch) {
+    const TcpDirection direction{packet.src_ip, packet.src_port, packet.dst_ip, packet.dst_port};
+    scratch.runs.clear();
+    if ((packet.tcp_flags & pcap::kTcpAck) != 0) {
+        // What this side acknowledges tells whether the other side's gaps
+        // were lost by the capture rather than by the network.
+        if (const auto reverse = state.tcp_buffers.find(direction.reversed());
+            reverse != state.tcp_buffers.end()) {
+            note_peer_ack(reverse->second, packet.tcp_ack, scratch.runs);
+            replay_tcp_runs(state, direction.reversed(), reverse->second, scratch);
+        }
+    }
+    TcpStreamBuffer& buffer = state.tcp_buffers[direction];
+    order_tcp_segment(buffer, packet, scratch.runs);
+    replay_tcp_runs(state, direction, buffer, scratch);
+}
+
+// The end of the capture: data still held behind a gap is replayed, and the
+// session says how much the capture lacked.
+void finish_tcp_streams(CaptureReplayState& state, TcpReplayScratch& scratch) {
+    std::uint64_t gaps = 0;
+    std::uint64_t missing = 0;
+    std::uint64_t skipped = 0;
+    for (auto& [direction, buffer] : state.tcp_buffers) {
+        release_held_segments(buffer, scratch.runs);
+        replay_tcp_runs(state, direction, buffer, scratch);
+        gaps += buffer.sequence.gaps;
+        missing += buffer.sequence.missing_bytes;
+        skipped += buffer.sequence.skipped_bytes;
+    }
+    if (gaps == 0) return;
+    state.draft.metadata["capture.tcp_gaps"] = fmt::format("{}", gaps);
+    state.draft.metadata["capture.tcp_missing_bytes"] = fmt::format("{}", missing);
+    state.draft.metadata["capture.tcp_skipped_bytes"] = fmt::format("{}", skipped);
 }
 
 // Payload types the fallback takes for RTP: the static audio/video ones and the
@@ -409,15 +453,18 @@ CaptureReplayState replay_capture_packets(CaptureReplayState state,
     state.draft.metadata["capture.format"] = pcap::capture_format_name(capture.format);
     state.draft.metadata["capture.packet_count"] = fmt::format("{}", capture.frame_count);
 
-    std::vector<CaptureItem> items;
+    TcpReplayScratch scratch;
     for (const pcap::CapturedPacket& packet : capture.packets) {
-        const PacketTimes times = packet_times(state, packet.timestamp_us);
         if (packet.is_udp) {
-            replay_udp_packet(state, packet, times);
+            replay_udp_packet(state, packet, packet_times(state, packet.timestamp_us));
         } else {
-            replay_tcp_packet(state, packet, times, items);
+            // Offsets count from the first packet that carried data.
+            if (!state.first_capture_us && !packet.payload.empty())
+                state.first_capture_us = packet.timestamp_us;
+            replay_tcp_packet(state, packet, scratch);
         }
     }
+    finish_tcp_streams(state, scratch);
 
     // Captures without signalling: datagrams that look like RTP go to channel 0.
     if (state.draft.rtp_packet_count == 0 && state.udp_flows.empty()) {

@@ -41,12 +41,29 @@ bool may_start_token(char c) {
     }
 }
 
-// Smallest position at or after `from` where a unit starts.
-std::optional<std::size_t> find_unit_start(std::string_view view, std::size_t from, bool known) {
+enum class Plausible { yes, no, undecided };
+
+// After a gap, a "$" byte is taken for a frame only when what follows looks
+// like one: a length that holds an RTP or RTCP header, a version-2 first byte,
+// and another unit starting right after the frame.
+Plausible plausible_frame(std::string_view view, std::size_t at) {
+    if (view.size() - at < 5) return Plausible::undecided;
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(view[at + i]); };
+    const std::size_t length = (std::size_t{byte(2)} << 8) | byte(3);
+    if (length < 8 || (byte(4) & 0xC0) != 0x80) return Plausible::no;
+    const std::size_t end = at + 4 + length;
+    if (end >= view.size()) return Plausible::undecided;
+    return view[end] == '$' || may_start_token(view[end]) ? Plausible::yes : Plausible::no;
+}
+
+// Smallest position at or after `from` where a unit starts (or, after a gap,
+// may start once more bytes are in).
+std::optional<std::size_t> find_unit_start(std::string_view view, std::size_t from, bool known,
+                                           bool resync) {
     for (std::size_t p = from; p < view.size(); ++p) {
         const char c = view[p];
         if (c == '$') {
-            if (known) return p;
+            if (known && (!resync || plausible_frame(view, p) != Plausible::no)) return p;
             continue;
         }
         if (!may_start_token(c)) continue;
@@ -90,9 +107,11 @@ std::size_t cut_units(TcpStreamBuffer& scans, std::span<const std::uint8_t> view
             scans.start_scanned = 0;
             scans.start_scanned_known = known;
         }
-        const auto start = find_unit_start(as_chars(rest), scans.start_scanned, known);
+        const auto start =
+            find_unit_start(as_chars(rest), scans.start_scanned, known, scans.resync);
         if (!start) {
             if (rest.size() > kUnknownBufferLimit) {
+                if (scans.resync) scans.sequence.skipped_bytes += rest.size();
                 restart_scans(scans);
                 return view.size();
             }
@@ -101,11 +120,16 @@ std::size_t cut_units(TcpStreamBuffer& scans, std::span<const std::uint8_t> view
             return consumed;
         }
         if (*start > 0) {
+            if (scans.resync) scans.sequence.skipped_bytes += *start;
             consumed += *start;
             restart_scans(scans);
             continue;
         }
         scans.start_scanned = 0;
+        if (scans.resync && rest[0] == '$' &&
+            plausible_frame(as_chars(rest), 0) == Plausible::undecided) {
+            return consumed;
+        }
 
         // The unit at the front is decided once, by the same framing as a
         // live connection, with the lenient Content-Length rule.
@@ -116,6 +140,7 @@ std::size_t cut_units(TcpStreamBuffer& scans, std::span<const std::uint8_t> view
             if (!frame) {
                 // A header block that does not end within the limit: no message
                 // starts here, so search on past this start.
+                if (scans.resync) scans.sequence.skipped_bytes += 1;
                 consumed += 1;
                 restart_scans(scans);
                 continue;
@@ -135,6 +160,7 @@ std::size_t cut_units(TcpStreamBuffer& scans, std::span<const std::uint8_t> view
         }
         consumed += length;
         restart_scans(scans);
+        scans.resync = false;
     }
 }
 
@@ -192,6 +218,132 @@ void compact_tcp_buffer(TcpStreamBuffer& buffer) {
                            buffer.bytes.begin() + static_cast<std::ptrdiff_t>(buffer.head));
         buffer.head = 0;
     }
+}
+
+namespace {
+
+constexpr std::uint64_t kUnwrappedBase = std::uint64_t{1} << 32;
+
+// The unwrapped number of `seq`: the one nearest to `near`.
+std::uint64_t unwrap(std::uint64_t near, std::uint32_t seq) {
+    const auto delta = static_cast<std::int32_t>(seq - static_cast<std::uint32_t>(near));
+    return near + static_cast<std::uint64_t>(static_cast<std::int64_t>(delta));
+}
+
+// Forgets the unit begun before a break in the stream.
+void drop_pending(TcpStreamBuffer& buffer) {
+    buffer.sequence.skipped_bytes += buffer.pending().size();
+    buffer.bytes.clear();
+    buffer.head = 0;
+    restart_scans(buffer);
+}
+
+// Releases the held segments that now continue the stream. Released data
+// counts from `timestamp_us` when given (the segment that filled the gap
+// arrived then), else from when it was captured.
+void release_contiguous(TcpSequenceState& s, std::optional<std::uint64_t> timestamp_us,
+                        std::vector<TcpRun>& runs) {
+    while (!s.ahead.empty() && s.ahead.begin()->first <= s.next) {
+        const auto first = s.ahead.begin();
+        const std::uint64_t start = first->first;
+        HeldTcpSegment segment = std::move(first->second);
+        s.ahead.erase(first);
+        s.held_bytes -= segment.bytes.size();
+        const std::uint64_t end = start + segment.bytes.size();
+        if (end <= s.next) continue;
+        const auto skip = static_cast<std::size_t>(s.next - start);
+        s.released.push_back(std::move(segment.bytes));
+        runs.push_back({std::span<const std::uint8_t>(s.released.back()).subspan(skip),
+                        timestamp_us.value_or(segment.timestamp_us)});
+        s.next = end;
+    }
+}
+
+// The bytes before the first held segment will not come: count them, drop
+// the unit they cut short and go on at the held data.
+void give_up_gap(TcpStreamBuffer& buffer, std::vector<TcpRun>& runs) {
+    TcpSequenceState& s = buffer.sequence;
+    if (s.ahead.empty()) return;
+    const std::uint64_t resume = s.ahead.begin()->first;
+    if (resume > s.next) {
+        ++s.gaps;
+        s.missing_bytes += resume - s.next;
+        drop_pending(buffer);
+        buffer.resync = true;
+        s.next = resume;
+    }
+    release_contiguous(s, std::nullopt, runs);
+}
+
+// Gives up gaps while too much waits behind them or the peer has acknowledged
+// bytes the capture lacks.
+void give_up_hopeless_gaps(TcpStreamBuffer& buffer, std::vector<TcpRun>& runs) {
+    TcpSequenceState& s = buffer.sequence;
+    while (!s.ahead.empty() && (s.held_bytes > kMaxHeldTcpBytes ||
+                                s.ahead.size() > kMaxHeldTcpSegments || s.acked > s.next)) {
+        give_up_gap(buffer, runs);
+    }
+}
+
+}  // namespace
+
+void order_tcp_segment(TcpStreamBuffer& buffer, const pcap::CapturedPacket& packet,
+                       std::vector<TcpRun>& runs) {
+    TcpSequenceState& s = buffer.sequence;
+    s.released.clear();
+    std::uint32_t data_seq = packet.tcp_seq;
+    if ((packet.tcp_flags & pcap::kTcpSyn) != 0) {
+        // A repeated SYN changes nothing; one with a new initial number is a
+        // new connection on the same addresses.
+        if (!s.saw_syn || packet.tcp_seq != s.isn) {
+            if (s.started) drop_pending(buffer);
+            buffer.resync = false;
+            s.ahead.clear();
+            s.held_bytes = 0;
+            s.acked = 0;
+            s.saw_syn = true;
+            s.isn = packet.tcp_seq;
+            s.started = true;
+            s.next = kUnwrappedBase + static_cast<std::uint32_t>(packet.tcp_seq + 1);
+        }
+        ++data_seq;
+    }
+    if (packet.payload.empty()) return;
+    if (!s.started) {
+        s.started = true;
+        s.next = kUnwrappedBase + data_seq;
+    }
+    const std::uint64_t start = unwrap(s.next, data_seq);
+    const std::uint64_t end = start + packet.payload.size();
+    if (end <= s.next) return;  // delivered already: a retransmission or duplicate
+    if (start > s.next) {
+        auto [slot, fresh] = s.ahead.try_emplace(start);
+        if (fresh || slot->second.bytes.size() < packet.payload.size()) {
+            s.held_bytes += packet.payload.size() - slot->second.bytes.size();
+            slot->second.bytes.assign(packet.payload.begin(), packet.payload.end());
+            slot->second.timestamp_us = packet.timestamp_us;
+        }
+        give_up_hopeless_gaps(buffer, runs);
+        return;
+    }
+    runs.push_back(
+        {packet.payload.subspan(static_cast<std::size_t>(s.next - start)), packet.timestamp_us});
+    s.next = end;
+    release_contiguous(s, packet.timestamp_us, runs);
+    give_up_hopeless_gaps(buffer, runs);
+}
+
+void note_peer_ack(TcpStreamBuffer& buffer, std::uint32_t ack, std::vector<TcpRun>& runs) {
+    TcpSequenceState& s = buffer.sequence;
+    s.released.clear();
+    if (!s.started) return;
+    s.acked = std::max(s.acked, unwrap(s.next, ack));
+    give_up_hopeless_gaps(buffer, runs);
+}
+
+void release_held_segments(TcpStreamBuffer& buffer, std::vector<TcpRun>& runs) {
+    buffer.sequence.released.clear();
+    while (!buffer.sequence.ahead.empty()) give_up_gap(buffer, runs);
 }
 
 }  // namespace ondrel::capture

@@ -17,9 +17,8 @@ using testing::Bytes;
 using testing::CaptureWriter;
 using testing::interleaved;
 
-// Only the server's direction carries the streams here.
-const testing::Endpoint kServer{{192, 168, 1, 20}, 554};
-const testing::Endpoint kClient{{127, 0, 0, 1}, 50000};
+const testing::Endpoint kServer = testing::kCamera;
+const testing::Endpoint kClient = testing::kViewer;
 
 Bytes bytes_of(std::string_view text) {
     return {text.begin(), text.end()};

@@ -39,6 +39,32 @@ struct TcpDirection {
     friend std::strong_ordering operator<=>(const TcpDirection& a, const TcpDirection& b);
 };
 
+// A TCP segment that arrived ahead of the bytes still missing before it.
+struct HeldTcpSegment {
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t timestamp_us = 0;
+};
+
+// Where a TCP direction stands in its sequence space. Numbers are unwrapped to
+// 64 bits (starting at 2^32, so that a segment a little before the first one
+// stays positive), which makes the wrap-around at 2^32 no special case.
+struct TcpSequenceState {
+    bool started = false;
+    bool saw_syn = false;
+    std::uint32_t isn = 0;                          // of the SYN that began the stream
+    std::uint64_t next = 0;                         // the next byte to deliver
+    std::uint64_t acked = 0;                        // the highest byte the peer acknowledged
+    std::map<std::uint64_t, HeldTcpSegment> ahead;  // by first byte
+    std::size_t held_bytes = 0;
+    // Segments released by the last step, kept while the runs that view them are used.
+    std::vector<std::vector<std::uint8_t>> released;
+    // Bytes the capture never had, in how many gaps, and bytes passed over to
+    // find the next unit after a gap.
+    std::uint64_t gaps = 0;
+    std::uint64_t missing_bytes = 0;
+    std::uint64_t skipped_bytes = 0;
+};
+
 // Payload bytes of one TCP direction not consumed yet, with how far the
 // header search has already looked and the frame already decided for the
 // unit at the front, so that a unit that grows over many segments is not
@@ -51,6 +77,10 @@ struct TcpStreamBuffer {
     bool start_scanned_known = false;  // whether "$" counted in that search
     std::size_t header_scanned = 0;
     std::optional<rtsp::RtspFrame> frame;  // decided for the unit at head
+    // After a gap the bytes at head may start anywhere: only a unit start that
+    // looks real is taken until the next unit has been cut.
+    bool resync = false;
+    TcpSequenceState sequence;
 
     std::span<const std::uint8_t> pending() const {
         return std::span<const std::uint8_t>(bytes).subspan(head);
