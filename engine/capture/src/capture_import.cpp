@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <ondrel/bytes/byte_reader.hpp>
 #include <ondrel/media/rtp_header.hpp>
+#include <ondrel/pcap/capture_stream.hpp>
 #include <ondrel/rtsp/frames.hpp>
 #include <ondrel/rtsp/message.hpp>
 #include <ondrel/rtsp/raw_message.hpp>
@@ -435,52 +436,119 @@ void replay_rtp_packet(CaptureReplayState& state, std::uint8_t channel,
     }
 }
 
-CaptureReplayState new_capture_replay_state(std::string file_name,
-                                            const pcap::CaptureFile& capture) {
+namespace {
+
+model::ProbeSource::PacketCapture capture_source(std::string file_name, pcap::CaptureFormat format,
+                                                 std::uint64_t frame_count) {
+    return {
+        .file_name = std::move(file_name),
+        .format = pcap::capture_format_name(format),
+        .capture_packets = frame_count,
+    };
+}
+
+void describe_capture(CaptureReplayState& state, pcap::CaptureFormat format,
+                      std::uint64_t frame_count) {
+    state.draft.metadata["capture.format"] = pcap::capture_format_name(format);
+    state.draft.metadata["capture.packet_count"] = fmt::format("{}", frame_count);
+}
+
+// One packet of the capture, in file order.
+void replay_captured_packet(CaptureReplayState& state, const pcap::CapturedPacket& packet,
+                            TcpReplayScratch& scratch) {
+    if (packet.is_udp) {
+        replay_udp_packet(state, packet, packet_times(state, packet.timestamp_us));
+        return;
+    }
+    // Offsets count from the first packet that carried data.
+    if (!state.first_capture_us && !packet.payload.empty())
+        state.first_capture_us = packet.timestamp_us;
+    replay_tcp_packet(state, packet, scratch);
+}
+
+// Captures without signalling: datagrams that look like RTP go to channel 0.
+bool needs_signalling_fallback(const CaptureReplayState& state) {
+    return state.draft.rtp_packet_count == 0 && state.udp_flows.empty();
+}
+
+void replay_fallback_packet(CaptureReplayState& state, const pcap::CapturedPacket& packet) {
+    if (!packet.is_udp || !looks_like_rtp(packet.payload)) return;
+    const PacketTimes times = packet_times(state, packet.timestamp_us);
+    register_payload_type_on_in_band_sps(state, packet.payload);
+    replay_rtp_packet(state, 0, packet.payload, times.offset_ms, times.arrival_ms);
+}
+
+void finish_capture_replay(CaptureReplayState& state, bool fell_back) {
+    if (fell_back && state.draft.rtp_packet_count != 0)
+        state.draft.transport_used = std::string(kNoSignallingTransport);
+    // Statistics were read in place per packet; the session keeps their last state.
+    state.draft.stream_snapshots = media::stream_snapshots(state.analyzer);
+    flush_depacketizers(state.draft, state.h264, state.h265, state.draft.latest_offset_ms);
+}
+
+CaptureReplayState fresh_replay_state(const std::string& file_name) {
     CaptureReplayState state;
     state.draft.session_id = capture_session_id(file_name);
     state.draft.transport_used = std::string(kCaptureTransport);
-    state.draft.source = model::ProbeSource::PacketCapture{
-        .file_name = std::move(file_name),
-        .format = pcap::capture_format_name(capture.format),
-        .capture_packets = capture.frame_count,
-    };
+    return state;
+}
+
+// The import proper: the file is read as a stream of packets, each replayed
+// as it is read, so memory does not grow with the file. Only a capture
+// without signalling is read a second time, for its fallback.
+tl::expected<model::StreamSession, std::string> import_capture_stream(
+    std::string file_name, const std::filesystem::path& path) {
+    auto stream = pcap::CaptureStream::open(path);
+    if (!stream) return tl::make_unexpected(std::move(stream.error()));
+    CaptureReplayState state = fresh_replay_state(file_name);
+    TcpReplayScratch scratch;
+    for (;;) {
+        auto packet = stream->next();
+        if (!packet) return tl::make_unexpected(std::move(packet.error()));
+        if (!*packet) break;
+        replay_captured_packet(state, **packet, scratch);
+    }
+    state.draft.source =
+        capture_source(std::move(file_name), stream->format(), stream->frame_count());
+    describe_capture(state, stream->format(), stream->frame_count());
+    finish_tcp_streams(state, scratch);
+    const bool fall_back = needs_signalling_fallback(state);
+    if (fall_back) {
+        auto again = pcap::CaptureStream::open(path);
+        if (!again) return tl::make_unexpected(std::move(again.error()));
+        for (;;) {
+            auto packet = again->next();
+            if (!packet) return tl::make_unexpected(std::move(packet.error()));
+            if (!*packet) break;
+            replay_fallback_packet(state, **packet);
+        }
+    }
+    finish_capture_replay(state, fall_back);
+    return build_session(std::move(state.draft));
+}
+
+}  // namespace
+
+CaptureReplayState new_capture_replay_state(std::string file_name,
+                                            const pcap::CaptureFile& capture) {
+    CaptureReplayState state = fresh_replay_state(file_name);
+    state.draft.source = capture_source(std::move(file_name), capture.format, capture.frame_count);
     return state;
 }
 
 CaptureReplayState replay_capture_packets(CaptureReplayState state,
                                           const pcap::CaptureFile& capture) {
-    state.draft.metadata["capture.format"] = pcap::capture_format_name(capture.format);
-    state.draft.metadata["capture.packet_count"] = fmt::format("{}", capture.frame_count);
-
+    describe_capture(state, capture.format, capture.frame_count);
     TcpReplayScratch scratch;
-    for (const pcap::CapturedPacket& packet : capture.packets) {
-        if (packet.is_udp) {
-            replay_udp_packet(state, packet, packet_times(state, packet.timestamp_us));
-        } else {
-            // Offsets count from the first packet that carried data.
-            if (!state.first_capture_us && !packet.payload.empty())
-                state.first_capture_us = packet.timestamp_us;
-            replay_tcp_packet(state, packet, scratch);
-        }
-    }
+    for (const pcap::CapturedPacket& packet : capture.packets)
+        replay_captured_packet(state, packet, scratch);
     finish_tcp_streams(state, scratch);
-
-    // Captures without signalling: datagrams that look like RTP go to channel 0.
-    if (state.draft.rtp_packet_count == 0 && state.udp_flows.empty()) {
-        for (const pcap::CapturedPacket& packet : capture.packets) {
-            if (!packet.is_udp || !looks_like_rtp(packet.payload)) continue;
-            const PacketTimes times = packet_times(state, packet.timestamp_us);
-            register_payload_type_on_in_band_sps(state, packet.payload);
-            replay_rtp_packet(state, 0, packet.payload, times.offset_ms, times.arrival_ms);
-        }
-        if (state.draft.rtp_packet_count != 0)
-            state.draft.transport_used = std::string(kNoSignallingTransport);
+    const bool fall_back = needs_signalling_fallback(state);
+    if (fall_back) {
+        for (const pcap::CapturedPacket& packet : capture.packets)
+            replay_fallback_packet(state, packet);
     }
-
-    // Statistics were read in place per packet; the session keeps their last state.
-    state.draft.stream_snapshots = media::stream_snapshots(state.analyzer);
-    flush_depacketizers(state.draft, state.h264, state.h265, state.draft.latest_offset_ms);
+    finish_capture_replay(state, fall_back);
     return state;
 }
 
@@ -506,9 +574,7 @@ tl::expected<model::StreamSession, std::string> import_capture_file(std::string_
         file_name = "capture.pcap";
     }
     try {
-        auto capture = pcap::read_capture_file(fs_path);
-        if (!capture) return tl::make_unexpected(std::move(capture.error()));
-        return build_capture_session(std::move(file_name), *capture);
+        return import_capture_stream(std::move(file_name), fs_path);
     } catch (const std::bad_alloc&) {
         return tl::make_unexpected(fmt::format("failed to read {}: out of memory", path));
     }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -146,6 +150,32 @@ TEST(TcpReassembly, SegmentMissingFromTheCaptureIsSkippedAndCounted) {
     EXPECT_EQ(session.metadata.at("capture.tcp_gaps"), "1");
     EXPECT_EQ(session.metadata.at("capture.tcp_missing_bytes"), std::to_string(lost.length));
     EXPECT_NE(session.metadata.at("capture.tcp_skipped_bytes"), "0");
+}
+
+TEST(TcpReassembly, NewSynOnTheSameAddressesStartsANewStream) {
+    // Read from disk: only the streaming import sees segments without payload.
+    CaptureWriter w;
+    const std::string first = "OPTIONS rtsp://192.168.1.20/ RTSP/1.0\r\nCSeq: 1\r\n\r\n";
+    const std::string second = "OPTIONS rtsp://192.168.1.20/ RTSP/1.0\r\nCSeq: 2\r\n\r\n";
+    w.tcp_segment(kViewer, kCamera, {}, 0.0, 100, pcap::kTcpSyn);
+    w.tcp_segment(kViewer, kCamera, Bytes(first.begin(), first.end()), 1.0, 101);
+    // The new connection's numbers lie below the old one's: without the new
+    // stream they would count as delivered already.
+    w.tcp_segment(kViewer, kCamera, {}, 2.0, 50, pcap::kTcpSyn);
+    w.tcp_segment(kViewer, kCamera, Bytes(second.begin(), second.end()), 3.0, 51);
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("ondrel-syn-" + std::to_string(::getpid()) + ".pcap");
+    const Bytes bytes = w.bytes();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const auto session = import_capture_file(path.string());
+    std::filesystem::remove(path);
+    ASSERT_TRUE(session) << session.error();
+    ASSERT_EQ(session->messages.size(), 2u);
+    EXPECT_EQ(session->messages[1].cseq, "2");
+    EXPECT_EQ(session->messages[1].offset_ms, 2.0);  // from the first packet with data
+    EXPECT_FALSE(session->metadata.contains("capture.tcp_gaps"));
 }
 
 pcap::CapturedPacket segment(std::uint32_t seq, std::string_view text, std::uint8_t flags = 0x18) {

@@ -50,15 +50,16 @@ struct CaptureFile {
     std::shared_ptr<const void> storage;
 };
 
-// Files above this size are refused before any memory is taken for them.
+// Files above this size are refused before any memory is taken for them (by
+// the whole-list read; a CaptureStream takes any size).
 inline constexpr std::uint64_t kDefaultMaxCaptureBytes = std::uint64_t{4} << 30;
 
 // Parses a capture held in memory; the bytes become the file's storage.
 [[nodiscard]] tl::expected<CaptureFile, std::string> read_capture_file(
     std::vector<std::uint8_t> bytes);
 
-// Reads the whole file, then parses it. Errors on the file itself read
-// "failed to read {path}: {reason}".
+// Reads the file through a CaptureStream and keeps every packet, each payload
+// copied once. Errors on the file itself read "failed to read {path}: {reason}".
 [[nodiscard]] tl::expected<CaptureFile, std::string> read_capture_file(
     const std::filesystem::path& path, std::uint64_t max_bytes = kDefaultMaxCaptureBytes);
 
