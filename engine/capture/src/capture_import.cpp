@@ -302,7 +302,9 @@ void replay_tcp_packet(CaptureReplayState& state, const pcap::CapturedPacket& pa
         }
     }
     TcpStreamBuffer& buffer = state.tcp_buffers[direction];
-    order_tcp_segment(buffer, packet, scratch.runs);
+    const bool known =
+        state.rtsp_flows.contains(direction) || state.rtsp_flows.contains(direction.reversed());
+    order_tcp_segment(buffer, packet, known, scratch.runs);
     replay_tcp_runs(state, direction, buffer, scratch);
 }
 

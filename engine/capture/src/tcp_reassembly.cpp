@@ -277,18 +277,20 @@ void give_up_gap(TcpStreamBuffer& buffer, std::vector<TcpRun>& runs) {
 
 // Gives up gaps while too much waits behind them or the peer has acknowledged
 // bytes the capture lacks.
-void give_up_hopeless_gaps(TcpStreamBuffer& buffer, std::vector<TcpRun>& runs) {
+void give_up_hopeless_gaps(TcpStreamBuffer& buffer, std::vector<TcpRun>& runs,
+                           std::size_t held_limit = kMaxHeldTcpBytes) {
     TcpSequenceState& s = buffer.sequence;
-    while (!s.ahead.empty() && (s.held_bytes > kMaxHeldTcpBytes ||
-                                s.ahead.size() > kMaxHeldTcpSegments || s.acked > s.next)) {
+    while (!s.ahead.empty() && (s.held_bytes > held_limit || s.ahead.size() > kMaxHeldTcpSegments ||
+                                s.acked > s.next)) {
         give_up_gap(buffer, runs);
     }
 }
 
 }  // namespace
 
-void order_tcp_segment(TcpStreamBuffer& buffer, const pcap::CapturedPacket& packet,
+void order_tcp_segment(TcpStreamBuffer& buffer, const pcap::CapturedPacket& packet, bool known,
                        std::vector<TcpRun>& runs) {
+    const std::size_t held_limit = known ? kMaxHeldTcpBytes : kMaxHeldOtherTcpBytes;
     TcpSequenceState& s = buffer.sequence;
     s.released.clear();
     std::uint32_t data_seq = packet.tcp_seq;
@@ -323,14 +325,14 @@ void order_tcp_segment(TcpStreamBuffer& buffer, const pcap::CapturedPacket& pack
             slot->second.bytes.assign(packet.payload.begin(), packet.payload.end());
             slot->second.timestamp_us = packet.timestamp_us;
         }
-        give_up_hopeless_gaps(buffer, runs);
+        give_up_hopeless_gaps(buffer, runs, held_limit);
         return;
     }
     runs.push_back(
         {packet.payload.subspan(static_cast<std::size_t>(s.next - start)), packet.timestamp_us});
     s.next = end;
     release_contiguous(s, packet.timestamp_us, runs);
-    give_up_hopeless_gaps(buffer, runs);
+    give_up_hopeless_gaps(buffer, runs, held_limit);
 }
 
 void note_peer_ack(TcpStreamBuffer& buffer, std::uint32_t ack, std::vector<TcpRun>& runs) {

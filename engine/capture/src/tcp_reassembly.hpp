@@ -38,8 +38,10 @@ struct TcpRun {
 };
 
 // A TCP direction holds at most this much data ahead of a gap before it gives
-// the gap up.
+// the gap up. A connection not known to carry RTSP holds far less: other
+// traffic in the capture must not take memory for its own losses.
 inline constexpr std::size_t kMaxHeldTcpBytes = std::size_t{4} << 20;
+inline constexpr std::size_t kMaxHeldOtherTcpBytes = std::size_t{64} << 10;
 inline constexpr std::size_t kMaxHeldTcpSegments = 4096;
 
 // Puts a segment of the direction in sequence order and appends to `runs`
@@ -47,7 +49,7 @@ inline constexpr std::size_t kMaxHeldTcpSegments = 4096;
 // already delivered are dropped; a SYN with a new initial number starts a new
 // stream. Runs view the packet's payload or segments the state keeps until
 // its next step.
-void order_tcp_segment(TcpStreamBuffer& buffer, const pcap::CapturedPacket& packet,
+void order_tcp_segment(TcpStreamBuffer& buffer, const pcap::CapturedPacket& packet, bool known,
                        std::vector<TcpRun>& runs);
 
 // The peer acknowledged everything before `ack`: a gap below it is one the

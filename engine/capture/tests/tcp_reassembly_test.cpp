@@ -189,12 +189,13 @@ pcap::CapturedPacket segment(std::uint32_t seq, std::string_view text, std::uint
     return packet;
 }
 
-std::string delivered(TcpStreamBuffer& buffer, const std::vector<pcap::CapturedPacket>& packets) {
+std::string delivered(TcpStreamBuffer& buffer, const std::vector<pcap::CapturedPacket>& packets,
+                      bool known = true) {
     std::string out;
     std::vector<TcpRun> runs;
     for (const auto& packet : packets) {
         runs.clear();
-        order_tcp_segment(buffer, packet, runs);
+        order_tcp_segment(buffer, packet, known, runs);
         for (const TcpRun& run : runs) out.append(run.bytes.begin(), run.bytes.end());
     }
     return out;
@@ -247,19 +248,22 @@ TEST(TcpReassembly, PeerAcknowledgementGivesUpAGapAtOnce) {
 }
 
 TEST(TcpReassembly, HeldDataIsBounded) {
-    TcpStreamBuffer buffer;
-    std::vector<TcpRun> runs;
-    const std::string chunk(64 * 1024, 'x');
-    (void)delivered(buffer, {segment(1, "a")});
-    // Everything after a one-byte gap waits until the bound is passed.
-    std::uint32_t seq = 3;
-    std::size_t released = 0;
-    for (int i = 0; i < 80; ++i, seq += static_cast<std::uint32_t>(chunk.size()))
-        released += delivered(buffer, {segment(seq, chunk)}).size();
-    EXPECT_LE(buffer.sequence.held_bytes, kMaxHeldTcpBytes);
-    EXPECT_GT(released, 0u);
-    EXPECT_EQ(buffer.sequence.gaps, 1u);
-    EXPECT_EQ(buffer.sequence.missing_bytes, 1u);
+    for (const bool known : {true, false}) {
+        SCOPED_TRACE(known ? "RTSP connection" : "other connection");
+        TcpStreamBuffer buffer;
+        const std::string chunk(16 * 1024, 'x');
+        (void)delivered(buffer, {segment(1, "a")}, known);
+        // Everything after a one-byte gap waits until the bound is passed.
+        std::uint32_t seq = 3;
+        std::size_t released = 0;
+        for (int i = 0; i < 320; ++i, seq += static_cast<std::uint32_t>(chunk.size())) {
+            released += delivered(buffer, {segment(seq, chunk)}, known).size();
+            EXPECT_LE(buffer.sequence.held_bytes, known ? kMaxHeldTcpBytes : kMaxHeldOtherTcpBytes);
+        }
+        EXPECT_GT(released, 0u);
+        EXPECT_EQ(buffer.sequence.gaps, 1u);
+        EXPECT_EQ(buffer.sequence.missing_bytes, 1u);
+    }
 }
 
 }  // namespace
