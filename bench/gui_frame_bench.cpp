@@ -12,30 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "alloc_counter.hpp"
+
 #include "ondrel/gui/context.hpp"
 #include "ondrel/gui/ui.hpp"
-
-namespace {
-
-std::atomic<std::size_t> allocations{0};
-
-}  // namespace
-
-// Replacement allocation functions that count; GCC cannot see that the
-// matching deletes below are replaced too.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -82,13 +62,13 @@ void BM_Frame2000Widgets(benchmark::State& state) {
     };
     for (int i = 0; i < 5; ++i) (void)frame();  // settle pools and last-frame records
     std::size_t frames = 0;
-    const std::size_t before = allocations.load();
+    const std::size_t before = ondrel::bench::alloc_counter.allocations.load();
     for (auto _ : state) {
         auto out = frame();
         benchmark::DoNotOptimize(out);
         ++frames;
     }
-    const std::size_t after = allocations.load();
+    const std::size_t after = ondrel::bench::alloc_counter.allocations.load();
     state.counters["widgets"] = static_cast<double>(rows * per_row);
     state.counters["shapes"] = static_cast<double>(ctx.shape_log().shape_count());
     state.counters["allocs_per_frame"] =

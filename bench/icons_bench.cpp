@@ -9,31 +9,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "alloc_counter.hpp"
+
 #include "ondrel/ecomp/icon.hpp"
 #include "ondrel/gui/context.hpp"
 #include "ondrel/gui/ui.hpp"
-
-namespace {
-
-std::atomic<std::size_t> g_allocations{0};
-
-}  // namespace
-
-// Counting replacements of the global allocator; GCC cannot see that new and
-// delete below are a matching pair around malloc and free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -62,11 +42,11 @@ void run_frames(benchmark::State& state, const std::vector<Placed>& icons) {
         ctx.run(std::move(in), build);
     };
     for (int i = 0; i < 3; ++i) frame();  // pools and atlas warmed up
-    const std::size_t before = g_allocations.load();
+    const std::size_t before = ondrel::bench::alloc_counter.allocations.load();
     for (auto _ : state) frame();
-    state.counters["allocs/frame"] =
-        benchmark::Counter(static_cast<double>(g_allocations.load() - before) /
-                           static_cast<double>(state.iterations()));
+    state.counters["allocs/frame"] = benchmark::Counter(
+        static_cast<double>(ondrel::bench::alloc_counter.allocations.load() - before) /
+        static_cast<double>(state.iterations()));
 }
 
 Rect cell(int i, float size) {

@@ -96,24 +96,43 @@ void BM_SaveSession(benchmark::State& state) {
     report(state, peak, size);
 }
 
-void BM_OpenSession(benchmark::State& state) {
+// Writes `bytes` to a file, opens it once per iteration and checks each
+// result with `opened_as_expected`.
+template <class Check>
+void measure_opens(benchmark::State& state, std::string_view bytes, Check opened_as_expected) {
     const auto path = std::filesystem::temp_directory_path() /
                       fmt::format("ondrel-bench-{}.odsession", ::getpid());
-    const std::string bytes = *ondrel::model::encode_session_file(bounded_session());
     std::ofstream(path, std::ios::binary) << bytes;
     std::size_t peak = 0;
     for (auto _ : state) {
         PeakMeter meter;
         auto session = ondrel::diagnosis::open_session_file(path);
         peak = std::max(peak, meter.peak());
-        if (!session || session->rtp_packets.size() != 25000) state.SkipWithError("open failed");
+        if (!opened_as_expected(session)) state.SkipWithError("unexpected open result");
         benchmark::DoNotOptimize(session);
     }
     std::filesystem::remove(path);
     report(state, peak, bytes.size());
 }
 
+void BM_OpenSession(benchmark::State& state) {
+    measure_opens(
+        state, *ondrel::model::encode_session_file(bounded_session()),
+        [](const auto& session) { return session && session->rtp_packets.size() == 25000; });
+}
+
+// A hostile file: 200 MiB of "[0,0,...]", well-formed JSON but no archive.
+// It must fail fast with memory near the file's own size.
+void BM_OpenHostileZeros(benchmark::State& state) {
+    std::string text((std::size_t{200} << 20) + 1, ',');
+    text.front() = '[';
+    for (std::size_t i = 1; i < text.size(); i += 2) text[i] = '0';
+    text.back() = ']';
+    measure_opens(state, text, [](const auto& session) { return !session; });
+}
+
 BENCHMARK(BM_SaveSession)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenHostileZeros)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenSession)->Unit(benchmark::kMillisecond);
 
 }  // namespace

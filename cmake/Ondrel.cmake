@@ -65,3 +65,4 @@ function(ondrel_test_support name)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/EmbedFiles.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/BrowserCheck.cmake)

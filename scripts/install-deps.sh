@@ -20,10 +20,14 @@ packages=(
   python3 python3-gi gir1.2-gst-rtsp-server-1.0 gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav ffmpeg tcpdump tshark
+  # network namespaces with random packet drop for the probe's loss test
+  iproute2 nftables
   # PDF validators
   qpdf poppler-utils
   # a real window for the screenshot test: X server without a screen, Mesa's llvmpipe
   xvfb xauth fonts-dejavu-core
+  # a real browser for the HTML report test, driven by puppeteer-core from npm
+  chromium nodejs
 )
 
 sudo_cmd=()
@@ -36,12 +40,25 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ "${#missing[@]}" -eq 0 ]; then
-  exit 0
+# Some Node.js builds bring npm along and conflict with Debian's npm package.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
 fi
 
-export DEBIAN_FRONTEND=noninteractive
-# tshark asks whether non-root users may capture; answer once, quietly.
-echo "wireshark-common wireshark-common/install-setuid boolean false" | "${sudo_cmd[@]}" debconf-set-selections 2>/dev/null || true
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ "${#missing[@]}" -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  # tshark asks whether non-root users may capture; answer once, quietly.
+  echo "wireshark-common wireshark-common/install-setuid boolean false" | "${sudo_cmd[@]}" debconf-set-selections 2>/dev/null || true
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The browser test's npm packages, exactly as locked; again only after the
+# lock file changed. The test drives Debian's Chromium, so no browser download.
+browser_tests="$(cd "$(dirname "$0")/.." && pwd)/testing/browser"
+if [ ! "$browser_tests/node_modules/.package-lock.json" -nt "$browser_tests/package-lock.json" ]; then
+  (cd "$browser_tests" &&
+    PUPPETEER_SKIP_DOWNLOAD=1 PUPPETEER_SKIP_CHROME_DOWNLOAD=1 \
+      PUPPETEER_SKIP_CHROME_HEADLESS_SHELL_DOWNLOAD=1 \
+      npm ci --no-audit --no-fund --loglevel=error)
+fi

@@ -75,36 +75,68 @@ TEST(Catalog, KitTablesShareTheirKeysInOrder) {
     for (const CatalogEntry& e : english) EXPECT_TRUE(e.text.has_value()) << e.key;
 }
 
-TEST(Catalog, KitTextsInEveryLanguage) {
+TEST(Catalog, KitWindowLabelsInEveryLanguage) {
+    struct Case {
+        LanguageId language;
+        std::array<std::string_view, 4> labels;  // close, minimize, maximize, restore
+    };
+    const std::vector<Case> cases = {
+        {LanguageId::English, {"Close", "Minimize", "Maximize", "Restore"}},
+        {LanguageId::ChineseSimplified,
+         {"\u5173\u95ed", "\u6700\u5c0f\u5316", "\u6700\u5927\u5316", "\u8fd8\u539f"}},
+        {LanguageId::ChineseTraditional,
+         {"\u95dc\u9589", "\u6700\u5c0f\u5316", "\u6700\u5927\u5316", "\u9084\u539f"}},
+        {LanguageId::Japanese,
+         {"\u9589\u3058\u308b", "\u6700\u5c0f\u5316", "\u6700\u5927\u5316",
+          "\u5143\u306b\u623b\u3059"}},
+        {LanguageId::Korean,
+         {"\ub2eb\uae30", "\ucd5c\uc18c\ud654", "\ucd5c\ub300\ud654",
+          "\uc774\uc804 \ud06c\uae30\ub85c"}},
+        {LanguageId::German, {"Schlie\u00dfen", "Minimieren", "Maximieren", "Wiederherstellen"}},
+        {LanguageId::French, {"Fermer", "R\u00e9duire", "Agrandir", "Restaurer"}},
+        {LanguageId::Spanish, {"Cerrar", "Minimizar", "Maximizar", "Restaurar"}},
+        {LanguageId::Portuguese, {"Fechar", "Minimizar", "Maximizar", "Restaurar"}},
+        {LanguageId::Russian,
+         {"\u0417\u0430\u043a\u0440\u044b\u0442\u044c",
+          "\u0421\u0432\u0435\u0440\u043d\u0443\u0442\u044c",
+          "\u0420\u0430\u0437\u0432\u0435\u0440\u043d\u0443\u0442\u044c",
+          "\u0412\u043e\u0441\u0441\u0442\u0430\u043d\u043e\u0432\u0438\u0442\u044c"}},
+    };
+    constexpr std::array<std::string_view, 4> keys = {"window.close", "window.minimize",
+                                                      "window.maximize", "window.restore"};
+    gui::testing::Harness h;
+    EXPECT_EQ(kit_catalog(h.ctx).language, LanguageId::English);
+    for (const Case& c : cases) {
+        set_language(h.ctx, c.language);
+        const CatalogRef kit = kit_catalog(h.ctx);
+        EXPECT_EQ(kit.language, c.language);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            EXPECT_EQ(kit.lookup(keys[i]), c.labels[i]) << static_cast<int>(c.language);
+        }
+        EXPECT_EQ(kit.lookup("no.such.key"), "no.such.key");
+    }
+}
+
+TEST(Catalog, KitTextsWithoutTranslationShowEnglish) {
     struct Case {
         std::string_view key;
         std::string_view english;
     };
     const std::vector<Case> cases = {
-        {"window.close", "Close"},
-        {"window.minimize", "Minimize"},
-        {"window.maximize", "Maximize"},
-        {"window.restore", "Restore"},
         {"menu.file", "File"},
         {"menu.help", "Help"},
+        {"action.quit", "Quit"},
         {"select.prompt", "Select\u2026"},
         {"select.empty", "No matching options"},
         {"search.clear", "Clear search"},
     };
     gui::testing::Harness h;
-    EXPECT_EQ(kit_catalog(h.ctx).language, LanguageId::English);
-    for (int l = 0; l < 10; ++l) {
+    for (int l = 0; l <= 10; ++l) {
         set_language(h.ctx, static_cast<LanguageId>(l));
         const CatalogRef kit = kit_catalog(h.ctx);
-        EXPECT_EQ(kit.language, static_cast<LanguageId>(l));
-        for (const Case& c : cases) {
-            const std::string_view text = kit.lookup(c.key);
-            EXPECT_FALSE(text.empty()) << l << " " << c.key;
-            if (l == 0) {
-                EXPECT_EQ(text, c.english);
-            }
-        }
-        EXPECT_EQ(kit.lookup("no.such.key"), "no.such.key");
+        for (const Case& c : cases) EXPECT_EQ(kit.lookup(c.key), c.english) << l << " " << c.key;
+        // The Quit row's key is in neither catalog: the key itself.
+        EXPECT_EQ(kit.lookup("menu.quit"), "menu.quit");
     }
 }
 

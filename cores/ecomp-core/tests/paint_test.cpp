@@ -111,6 +111,17 @@ TEST(Rings, FocusRingHaloAndOutlineByTheme) {
     }
 }
 
+TEST(Rings, FocusRingFromTokens) {
+    for (const ThemeTokens& t : {ThemeTokens::dark_preset(), ThemeTokens::light_preset()}) {
+        EXPECT_EQ(drawn([&](gui::Ui& ui) {
+                      paint_focus_ring(ui, kBox, t, kRadii, true, t.accent_strong);
+                  }),
+                  drawn([&](gui::Ui& ui) {
+                      paint_focus_ring(ui, kBox, kRadii, t.accent, t.dark, true, t.accent_strong);
+                  }));
+    }
+}
+
 TEST(Rings, FocusRingOffScreenDrawsNothing) {
     EXPECT_TRUE(drawn([](gui::Ui& ui) {
                     paint_focus_ring(ui, gui::Rect{{-90, -90}, {-50, -50}}, kRadii,

@@ -2,11 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "ondrel/text/utf8.hpp"
+
 namespace ondrel::json::detail {
 
 std::string unknown_variant_message(std::string_view got, const std::string_view* texts,
                                     std::size_t count) {
-    std::string out = fmt::format("unknown variant `{}`, ", got);
+    std::string out = fmt::format("unknown variant `{}`, ", text::excerpt(got));
     switch (count) {
         case 0:
             out += "there are no variants";
@@ -34,7 +36,7 @@ std::string struct_expected(std::string_view name, std::size_t fields) {
 }
 
 std::string quoted_message(std::string_view head, std::string_view key) {
-    return fmt::format("{} `{}`", head, key);
+    return fmt::format("{} `{}`", head, text::excerpt(key));
 }
 
 bool read_unit_variant_object(Reader& r, std::string_view expected, std::string& text,

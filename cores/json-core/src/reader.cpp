@@ -456,7 +456,8 @@ bool Reader::read_integer_parts(std::string_view expected, std::uint64_t positiv
     const std::string_view text = text_.substr(pos_, end - pos_);
     if (!integral) {
         return fail(ErrorKind::WrongType,
-                    fmt::format("invalid type: floating point `{}`, expected {}", text, expected));
+                    fmt::format("invalid type: floating point `{}`, expected {}",
+                                text::excerpt(text), expected));
     }
     negative = text[0] == '-';
     magnitude_value = 0;
@@ -470,8 +471,8 @@ bool Reader::read_integer_parts(std::string_view expected, std::uint64_t positiv
         magnitude_value = magnitude_value * 10 + digit;
     }
     if (!in_range || magnitude_value > (negative ? negative_max : positive_max)) {
-        return fail(ErrorKind::OutOfRange,
-                    fmt::format("invalid value: integer `{}`, expected {}", text, expected));
+        return fail(ErrorKind::OutOfRange, fmt::format("invalid value: integer `{}`, expected {}",
+                                                       text::excerpt(text), expected));
     }
     pos_ = end;
     return true;
@@ -607,7 +608,32 @@ bool Reader::next_element(bool& found) {
     return next_entry(']', found);
 }
 
-bool Reader::skip_value() {
+namespace {
+// End of a plain integer at `pos` (digits that no fraction, exponent or
+// further digit follows), or 0: the common skipped number, taken without
+// the general scanner.
+std::size_t plain_integer_end(std::string_view text, std::size_t pos) {
+    std::size_t i = pos;
+    if (i < text.size() && text[i] == '-') {
+        ++i;
+    }
+    if (i >= text.size() || !is_digit(text[i])) {
+        return 0;
+    }
+    if (text[i++] != '0') {
+        while (i < text.size() && is_digit(text[i])) {
+            ++i;
+        }
+    }
+    if (i < text.size() &&
+        (is_digit(text[i]) || text[i] == '.' || text[i] == 'e' || text[i] == 'E')) {
+        return 0;
+    }
+    return i;
+}
+}  // namespace
+
+bool Reader::skip_value(SkipDepth depth) {
     // Closing brackets of the open containers: grows with the input, never the stack.
     std::vector<char> open;
     bool first = false;
@@ -620,6 +646,9 @@ bool Reader::skip_value() {
             }
             const char c = text_[pos_];
             if (c == '{' || c == '[') {
+                if (depth == SkipDepth::Limited && depth_ + open.size() >= options_.max_depth) {
+                    return fail(ErrorKind::DepthLimit, "recursion limit exceeded");
+                }
                 ++pos_;
                 open.push_back(c == '{' ? '}' : ']');
                 first = true;
@@ -631,6 +660,8 @@ bool Reader::skip_value() {
                 if (!parse_string(ignored)) {
                     return false;
                 }
+            } else if (const std::size_t end = plain_integer_end(text_, pos_); end != 0) {
+                pos_ = end;
             } else if (!skip_scalar()) {
                 return false;
             }
@@ -724,7 +755,7 @@ bool Reader::fail_wrong_type(std::string_view expected) {
             if (!parse_string(s)) {
                 return false;
             }
-            got = fmt::format("string \"{}\"", s);
+            got = fmt::format("string \"{}\"", text::excerpt(s));
             break;
         }
         case 't':
@@ -747,7 +778,7 @@ bool Reader::fail_wrong_type(std::string_view expected) {
                 return false;
             }
             got = fmt::format("{} `{}`", integral ? "integer" : "floating point",
-                              text_.substr(pos_, end - pos_));
+                              text::excerpt(text_.substr(pos_, end - pos_)));
         }
     }
     return fail_at(at, ErrorKind::WrongType,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ondrel/text/utf8.hpp"
 #include "swar.hpp"
 
 namespace ondrel::json {
@@ -60,20 +61,35 @@ void append_quoted(std::string& out, std::string_view v) {
     out += '"';
     const char* p = v.data();
     const std::size_t n = v.size();
-    std::size_t run = 0;
+    std::size_t run = 0;  // start of the bytes not yet copied
     std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        if (has_string_special(load8(p + i), false)) {
+    while (i < n) {
+        while (i + 8 <= n && !has_string_special(load8(p + i), true)) {
+            i += 8;
+        }
+        if (i >= n) {
             break;
         }
-    }
-    for (; i < n; ++i) {
         const auto c = static_cast<unsigned char>(p[i]);
-        if (needs_escape[c]) {
-            out.append(p + run, i - run);
-            append_escape(out, c);
-            run = i + 1;
+        if (c < 0x80) {
+            if (needs_escape[c]) {
+                out.append(p + run, i - run);
+                append_escape(out, c);
+                run = i + 1;
+            }
+            ++i;
+            continue;
         }
+        if (const std::size_t len = text::utf8_sequence_length(v, i); len != 0) {
+            i += len;
+            continue;
+        }
+        // A file the reader refuses helps nobody: ill-formed bytes become
+        // U+FFFD, one per maximal ill-formed subpart.
+        out.append(p + run, i - run);
+        out += "\xEF\xBF\xBD";
+        i += text::decode_char(v, i).length;
+        run = i;
     }
     out.append(p + run, n - run);
     out += '"';

@@ -192,6 +192,8 @@ TEST(ReaderTest, SkipsDeepValuesWithoutRecursionOrDepthLimit) {
     const std::string deep = nested_arrays(100000, "{\"k\": [1, \"s\", null, {}]}");
     Reader reader(deep);
     ASSERT_TRUE(reader.skip_value() && reader.finish()) << reader.error().text();
+    Reader numbers("[-0, 0, 12, -7, 3.5e2, 1E1, 0.5, 99999999999999999999999]");
+    ASSERT_TRUE(numbers.skip_value() && numbers.finish()) << numbers.error().text();
 
     struct Case {
         std::string input;
@@ -206,6 +208,11 @@ TEST(ReaderTest, SkipsDeepValuesWithoutRecursionOrDepthLimit) {
         {"{\"a\": [1,]}", ErrorKind::Syntax},
         {"[\"\\q\"]", ErrorKind::Syntax},
         {"[tx]", ErrorKind::Syntax},
+        {"[01]", ErrorKind::Syntax},
+        {"[-]", ErrorKind::Syntax},
+        {"[1e]", ErrorKind::Syntax},
+        {"[1.]", ErrorKind::Syntax},
+        {"[12", ErrorKind::Eof},
     };
     for (const auto& c : bad) {
         Reader r(c.input);

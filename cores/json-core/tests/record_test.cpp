@@ -215,6 +215,29 @@ Error read_error(std::string_view text, ReadOptions options = {}) {
     return result ? Error{} : result.error();
 }
 
+TEST(RecordTest, ErrorsQuoteOnlyAShortPrefixOfHugeValues) {
+    const std::string huge(1'000'000, 'x');
+    const std::string digits(1'000'000, '7');
+    const std::string quoted_prefix = std::string(64, 'x') + "\u2026";
+    const std::string number_prefix = std::string(64, '7') + "\u2026";
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"id": "a", "offset_ms": 1, "level": "ok", "notes": ")" + huge + R"("})",
+         "invalid type: string \"" + quoted_prefix + "\", expected a sequence"},
+        {R"({"id": "a", "offset_ms": 1, "level": ")" + huge + R"(", "notes": []})",
+         "unknown variant `" + quoted_prefix + "`"},
+        {R"({"id": "a", "status_code": )" + digits + "}",
+         "invalid value: integer `" + number_prefix + "`"},
+        {R"({"id": "a", "status_code": 1.)" + digits + "}",
+         "invalid type: floating point `1." + std::string(62, '7') + "\u2026`"},
+        {R"({"id": )" + digits + "}", "invalid type: integer `" + number_prefix + "`"},
+    };
+    for (const auto& [input, prefix] : cases) {
+        const Error error = read_error<sample::Step>(input);
+        EXPECT_LT(error.message.size(), 200U) << error.message.substr(0, 300);
+        EXPECT_EQ(error.message.rfind(prefix, 0), 0U) << error.message.substr(0, 300);
+    }
+}
+
 TEST(RecordTest, ErrorsOfStepRecords) {
     struct Case {
         std::string input;

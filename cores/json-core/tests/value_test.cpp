@@ -102,5 +102,67 @@ TEST(ValueTest, ValueMembersOfRecordsReadAnything) {
     EXPECT_EQ(to_json(*list), "[\n  1,\n  \"x\",\n  [\n    null\n  ],\n  {\n    \"k\": {}\n  }\n]");
 }
 
+TEST(PickMembersTest, KeepsTheValuesAtThePathsWithLastOccurrenceWinning) {
+    constexpr std::string_view kProduct[] = {"manifest", "product"};
+    constexpr std::string_view kId[] = {"manifest", "sessionId"};
+    constexpr std::string_view kManifest[] = {"manifest"};
+    const MemberPath paths[] = {kProduct, kId, kManifest};
+    struct Case {
+        std::string input;
+        std::optional<Value> product;
+        std::optional<Value> id;
+        std::optional<ValueType> manifest;
+    };
+    const Value ondrel(std::string("ondrel"));
+    const Case cases[] = {
+        {R"({"x": [1, {"manifest": 2}], "manifest": {"product": "ondrel", "sessionId": 7}})",
+         ondrel, Value(Number{"7", true}), ValueType::Object},
+        // A later member of the same key replaces all an earlier one held.
+        {R"({"manifest": {"product": "ondrel"}, "manifest": 5})", std::nullopt, std::nullopt,
+         ValueType::Number},
+        {R"({"manifest": [1], "manifest": {"sessionId": "a", "sessionId": null}})", std::nullopt,
+         Value(), ValueType::Object},
+        {R"({"manifest": {"product": {"deep": [1]}}})", Value(Value::Object{}), std::nullopt,
+         ValueType::Object},
+        {R"([{"manifest": {"product": "ondrel"}}])", std::nullopt, std::nullopt, std::nullopt},
+        {R"("manifest")", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto picked = pick_members(c.input, paths);
+        ASSERT_TRUE(picked) << c.input << picked.error().text();
+        EXPECT_EQ((*picked)[0], c.product) << c.input;
+        EXPECT_EQ((*picked)[1], c.id) << c.input;
+        EXPECT_EQ((*picked)[2] ? std::optional((*picked)[2]->type()) : std::nullopt, c.manifest)
+            << c.input;
+    }
+}
+
+TEST(PickMembersTest, ChecksTheWholeDocumentLikeParseValue) {
+    constexpr std::string_view kProduct[] = {"manifest", "product"};
+    const MemberPath paths[] = {kProduct};
+    const std::string deep = "{\"a\": " + std::string(200, '[') + std::string(200, ']') + "}";
+    const std::string deep_inside =
+        "{\"manifest\": {\"b\": " + std::string(127, '[') + std::string(127, ']') + "}}";
+    const std::string bad[] = {"",
+                               "{\"manifest\": {\"product\": \"ondrel\"}",
+                               "{\"manifest\": {\"product\": \"ondrel\"}} x",
+                               "{\"a\": [1,]}",
+                               "[\"\xE9\"]",
+                               deep,
+                               deep_inside};
+    for (const std::string& text : bad) {
+        const auto picked = pick_members(text, paths);
+        const auto parsed = parse_value(text);
+        ASSERT_FALSE(picked) << text.substr(0, 40);
+        ASSERT_FALSE(parsed) << text.substr(0, 40);
+        EXPECT_EQ(picked.error().text(), parsed.error().text()) << text.substr(0, 40);
+        EXPECT_EQ(picked.error().kind, parsed.error().kind) << text.substr(0, 40);
+    }
+    const std::string just_deep_enough =
+        "{\"manifest\": {\"b\": " + std::string(126, '[') + std::string(126, ']') + "}}";
+    EXPECT_TRUE(pick_members(just_deep_enough, paths));
+    EXPECT_TRUE(parse_value(just_deep_enough));
+}
+
 }  // namespace
 }  // namespace ondrel::json

@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 
+#include "ondrel/json/value.hpp"
 #include "ondrel/json/writer.hpp"
 
 namespace ondrel::json {
@@ -91,6 +92,35 @@ TEST(WriterTest, EscapesOnlyTheListedCharacters) {
         append_quoted(out, c.in);
         EXPECT_EQ(out, c.out);
     }
+}
+
+TEST(WriterTest, IllFormedUtf8BecomesReplacementCharacters) {
+    const std::string R = "\xEF\xBF\xBD";
+    const std::string ascii20(20, 'a');
+    const std::pair<std::string, std::string> cases[] = {
+        {"ab\xE9"
+         "cd",
+         "ab" + R + "cd"},
+        {"\xC3", R},                       // cut off at the end
+        {"\xED\xA0\x80", R + R + R},       // a surrogate: three maximal subparts
+        {"\xF0\x9F\x98!", R + "!"},        // a cut four-byte sequence is one
+        {"\"\xFF\n", "\\\"" + R + "\\n"},  // next to escapes
+        {ascii20 + "\xE9" + ascii20 + "\xC3\xA9", ascii20 + R + ascii20 + "\xC3\xA9"},
+    };
+    for (const auto& [in, expected] : cases) {
+        std::string out;
+        append_quoted(out, in);
+        EXPECT_EQ(out, "\"" + expected + "\"") << in;
+        EXPECT_TRUE(parse_value(out).has_value()) << in;
+    }
+    Writer w;
+    w.begin_object();
+    w.key("k\xE9y");
+    w.value_string("control:\xE9");
+    w.end_object();
+    const auto back = parse_value(w.text());
+    ASSERT_TRUE(back.has_value()) << back.error().text();
+    EXPECT_EQ(*back->find("k" + R + "y")->as_string(), "control:" + R);
 }
 
 TEST(WriterTest, PrettyLayout) {

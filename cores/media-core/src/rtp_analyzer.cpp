@@ -220,6 +220,10 @@ std::vector<RtpStreamSnapshot> stream_snapshots(const RtpAnalyzer& analyzer) {
     return snapshots;
 }
 
+const rtsp::SdpMediaTrack* track_for_channel(const RtpAnalyzer& analyzer, std::uint8_t channel) {
+    return track_of(analyzer, channel);
+}
+
 std::optional<std::string> codec_for_channel(const RtpAnalyzer& analyzer, std::uint8_t channel) {
     const auto* track = track_of(analyzer, channel);
     if (!track) return std::nullopt;

@@ -37,17 +37,114 @@ constexpr std::array<std::string_view, 10> kMethods = {
     "OPTIONS", "DESCRIBE", "SETUP",    "PLAY",          "PAUSE",
     "RECORD",  "ANNOUNCE", "TEARDOWN", "GET_PARAMETER", "SET_PARAMETER"};
 
+struct Sanitized {
+    std::string url;
+    bool removed = false;  // user information or a secret query value went
+};
+
+void append_query_marker_encoded(std::string& out, std::string_view query) {
+    for (const char c : query) {
+        if (c == '<') {
+            out += "%3C";
+        } else if (c == '>') {
+            out += "%3E";
+        } else {
+            out += c;
+        }
+    }
+}
+
 // Text fallback for inputs the URL parser refuses: cut everything up to the
-// last "@" of the authority, since a password may hold a raw "@".
-std::string strip_user_info_text(std::string_view url) {
+// last "@" of the authority, since a password may hold a raw "@", and redact
+// secret query values as the parser's road does, marker encoded alike.
+Sanitized sanitize_text_fallback(std::string_view url) {
     const std::size_t scheme_end = url.find("://");
-    if (scheme_end == std::string_view::npos) return std::string(url);
+    if (scheme_end == std::string_view::npos) return {std::string(url), false};
     const std::size_t start = scheme_end + 3;
     std::size_t end = url.find_first_of("/?#", start);
     if (end == std::string_view::npos) end = url.size();
-    const std::size_t at = url.substr(start, end - start).rfind('@');
-    if (at == std::string_view::npos) return std::string(url);
-    return fmt::format("{}{}", url.substr(0, start), url.substr(start + at + 1));
+    Sanitized out{std::string(url.substr(0, start)), false};
+    std::string_view rest = url.substr(start);
+    if (const std::size_t at = url.substr(start, end - start).rfind('@');
+        at != std::string_view::npos) {
+        rest = rest.substr(at + 1);
+        out.removed = true;
+    }
+    const std::size_t hash = rest.find('#');
+    const std::size_t question = rest.substr(0, hash).find('?');
+    if (question != std::string_view::npos) {
+        const std::size_t query_end = hash == std::string_view::npos ? rest.size() : hash;
+        bool changed = false;
+        const std::string query = detail::redact_query(
+            rest.substr(question + 1, query_end - question - 1), kSensitiveKeys, changed);
+        if (changed) {
+            out.url += rest.substr(0, question + 1);
+            append_query_marker_encoded(out.url, query);
+            out.url += rest.substr(query_end);
+            out.removed = true;
+            return out;
+        }
+    }
+    out.url += rest;
+    return out;
+}
+
+Sanitized sanitize(std::string_view url) {
+    bool removed = false;
+    if (auto parsed = detail::extract_with_url_parser(url, kSensitiveKeys, removed))
+        return {std::move(parsed->sanitized_url), removed};
+    return sanitize_text_fallback(url);
+}
+
+bool starts_with_rtsp_scheme(std::string_view text) {
+    return text::starts_with_ignore_ascii_case(text, "rtsp://") ||
+           text::starts_with_ignore_ascii_case(text, "rtsps://");
+}
+
+bool is_url_break(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == '"' ||
+           c == '\'' || c == '<' || c == '>';
+}
+
+// Where a URL echoed inside a header value or body line ends: at white space,
+// a quote or an angle bracket, or where an RTP-Info parameter (";seq=",
+// ";rtptime=", ";ssrc=") or the next stream (", url=") begins.
+std::size_t echoed_url_end(std::string_view text, std::size_t start) {
+    for (std::size_t i = start; i < text.size(); ++i) {
+        const char c = text[i];
+        if (is_url_break(c)) return i;
+        if (c != ';' && c != ',') continue;
+        std::size_t next = i + 1;
+        while (next < text.size() && (text[next] == ' ' || text[next] == '\t')) ++next;
+        const std::string_view after = text.substr(next);
+        const bool boundary = c == ';'
+                                  ? text::starts_with_ignore_ascii_case(after, "seq=") ||
+                                        text::starts_with_ignore_ascii_case(after, "rtptime=") ||
+                                        text::starts_with_ignore_ascii_case(after, "ssrc=")
+                                  : text::starts_with_ignore_ascii_case(after, "url=");
+        if (boundary) return i;
+    }
+    return text.size();
+}
+
+// Cameras echo the request URL (RTP-Info, SDP control lines, ...): every
+// rtsp:// or rtsps:// URL that carries a secret is replaced by its sanitised
+// form; every other byte stays as received.
+void append_echoed_urls_sanitised(std::string_view text, std::string& out) {
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((text[i] != 'r' && text[i] != 'R') || !starts_with_rtsp_scheme(text.substr(i)))
+            continue;
+        const std::size_t end = echoed_url_end(text, i);
+        Sanitized clean = sanitize(text.substr(i, end - i));
+        if (clean.removed) {
+            out += text.substr(copied, i - copied);
+            out += clean.url;
+            copied = end;
+        }
+        i = end - 1;
+    }
+    out += text.substr(copied);
 }
 
 int hex_value(char c) {
@@ -105,14 +202,35 @@ void redact_line(std::string_view line, std::string& out) {
         }
     }
     const auto parts = text::split_white_space(content);
-    if (parts.size() == 3 && contains_ci(kMethods, parts[0]) && parts[2].starts_with("RTSP/")) {
-        std::string clean = sanitize_url(parts[1]);
-        if (clean != parts[1]) {
-            out += fmt::format("{} {} {}{}", parts[0], clean, parts[2], tail);
-            return;
+    if (parts.size() >= 3 && contains_ci(kMethods, parts[0])) {
+        std::size_t version = 2;
+        while (version < parts.size() && !parts[version].starts_with("RTSP/")) ++version;
+        if (parts.size() == 3 && version == 2) {
+            std::string clean = sanitize_url(parts[1]);
+            if (clean != parts[1]) {
+                out += fmt::format("{} {} {}{}", parts[0], clean, parts[2], tail);
+                return;
+            }
+        } else if (version < parts.size()) {
+            // Extra words: the URL is everything between the method and the
+            // version (it may hold a raw space); the rest stays as it was.
+            const std::size_t url_start =
+                static_cast<std::size_t>(parts[1].data() - content.data());
+            const std::size_t url_end =
+                static_cast<std::size_t>(parts[version - 1].data() - content.data()) +
+                parts[version - 1].size();
+            const std::string_view url = content.substr(url_start, url_end - url_start);
+            std::string clean = sanitize_url(url);
+            if (clean != url) {
+                out += content.substr(0, url_start);
+                out += clean;
+                append_echoed_urls_sanitised(content.substr(url_end), out);
+                out += tail;
+                return;
+            }
         }
     }
-    out += line;
+    append_echoed_urls_sanitised(line, out);
 }
 
 }  // namespace
@@ -122,9 +240,10 @@ std::span<const std::string_view> sensitive_query_keys() {
 }
 
 UrlCredentials extract_url_credentials(std::string_view url) {
-    if (auto parsed = detail::extract_with_url_parser(url, sensitive_query_keys()))
+    bool removed = false;
+    if (auto parsed = detail::extract_with_url_parser(url, kSensitiveKeys, removed))
         return std::move(*parsed);
-    return UrlCredentials{strip_user_info_text(url), std::nullopt, std::nullopt};
+    return UrlCredentials{sanitize_text_fallback(url).url, std::nullopt, std::nullopt};
 }
 
 std::string sanitize_url(std::string_view url) {
@@ -182,15 +301,24 @@ std::string render_redacted_message(std::span<const std::uint8_t> raw) {
     return render_redacted_message(detail::as_chars(raw));
 }
 
+namespace {
+bool contains_rtsp_url(std::string_view token) {
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        if (starts_with_rtsp_scheme(token.substr(i))) return true;
+    }
+    return false;
+}
+}  // namespace
+
 std::vector<std::string> redact_log_tokens(std::string_view line) {
     std::vector<std::string> tokens;
     for (std::string_view token : text::split_white_space(line)) {
-        if (token.find("rtsp://") == std::string_view::npos) {
+        if (!contains_rtsp_url(token)) {
             tokens.emplace_back(token);
             continue;
         }
         constexpr std::string_view kStrip = "\"',:";
-        // The token holds "rtsp://", so something other than the stripped marks remains.
+        // The token holds a URL scheme, so something other than the stripped marks remains.
         const std::size_t first = token.find_first_not_of(kStrip);
         const std::size_t last = token.find_last_not_of(kStrip);
         tokens.push_back(sanitize_url(token.substr(first, last - first + 1)));

@@ -6,6 +6,7 @@
 #include <ondrel/base64/base64.hpp>
 #include <ondrel/rtsp/sdp_description.hpp>
 #include <ondrel/text/ascii.hpp>
+#include <ondrel/text/utf8.hpp>
 #include <ondrel/text/white_space.hpp>
 
 namespace ondrel::rtsp {
@@ -180,7 +181,10 @@ tl::expected<std::vector<SdpMediaTrack>, std::string> parse_sdp_tracks(
     std::string_view sdp, std::string_view request_url,
     std::optional<std::string_view> content_base,
     std::optional<std::string_view> content_location) {
-    auto description = parse_sdp(sdp);
+    // Received bytes become text here, as everywhere else: a camera's stray
+    // Latin-1 byte must not reach the session as invalid UTF-8.
+    const std::string text = text::decode_utf8_lossy(sdp);
+    auto description = parse_sdp(text);
     if (!description) return tl::unexpected("SDP parse failed: " + description.error());
     auto base = base_url(request_url, content_base, content_location);
     if (!base) return tl::unexpected(base.error());

@@ -38,6 +38,20 @@ TEST(UrlCredentialsTest, Extraction) {
         {"rtsp://admin:p@ss@host:99999/x", "rtsp://host:99999/x", std::nullopt, std::nullopt},
         {"rtsp://host:99999/a@b", "rtsp://host:99999/a@b", std::nullopt, std::nullopt},
         {"rtsp://host:99999?q=a@b", "rtsp://host:99999?q=a@b", std::nullopt, std::nullopt},
+        // The fallback redacts secret query values like the parser's road.
+        {"rtsp://admin:pw@host:99999/x?token=abc&channel=1",
+         "rtsp://host:99999/x?token=%3Credacted%3E&channel=1", std::nullopt, std::nullopt},
+        {"rtsp://host:99999?Pwd=a&user=&&sig=s#frag",
+         "rtsp://host:99999?Pwd=%3Credacted%3E&user=&&sig=%3Credacted%3E#frag", std::nullopt,
+         std::nullopt},
+        {"rtsp://host:99999/x?a=<b>&token=c", "rtsp://host:99999/x?a=%3Cb%3E&token=%3Credacted%3E",
+         std::nullopt, std::nullopt},
+        {"rtsp://host:99999/x?channel=1&tokens=2", "rtsp://host:99999/x?channel=1&tokens=2",
+         std::nullopt, std::nullopt},
+        {"rtsp://host:99999/x#?token=a", "rtsp://host:99999/x#?token=a", std::nullopt,
+         std::nullopt},
+        {"rtsp://u:p@h:99999?token=t", "rtsp://h:99999?token=%3Credacted%3E", std::nullopt,
+         std::nullopt},
     };
     for (const auto& c : cases) {
         const auto got = extract_url_credentials(c.input);
@@ -89,10 +103,16 @@ TEST(RedactMessageTest, Lines) {
         {"setup rtsp://cam/live?token=t RTSP/\n",
          "setup rtsp://cam/live?token=%3Credacted%3E RTSP/\n"},
         {"DESCRIBE  rtsp://cam/live   RTSP/1.0\r\n", "DESCRIBE  rtsp://cam/live   RTSP/1.0\r\n"},
-        {"DESCRIBE rtsp://u:p@cam/live RTSP/1.0 extra\r\n",
-         "DESCRIBE rtsp://u:p@cam/live RTSP/1.0 extra\r\n"},
-        {"DESCRIBE rtsp://u:p@cam/live rtsp/1.0\r\n", "DESCRIBE rtsp://u:p@cam/live rtsp/1.0\r\n"},
-        {"FETCH rtsp://u:p@cam/live RTSP/1.0\r\n", "FETCH rtsp://u:p@cam/live RTSP/1.0\r\n"},
+        // Request lines with extra words: the URL between method and version
+        // is sanitised in place, the other bytes stay.
+        {"DESCRIBE  rtsp://u:p@cam/live RTSP/1.0  extra\r\n",
+         "DESCRIBE  rtsp://cam/live RTSP/1.0  extra\r\n"},
+        {"DESCRIBE rtsp://u:p@cam/my live?token=t RTSP/1.0\r\n",
+         "DESCRIBE rtsp://cam/my%20live?token=%3Credacted%3E RTSP/1.0\r\n"},
+        {"DESCRIBE rtsp://cam/live RTSP/1.0 x\r\n", "DESCRIBE rtsp://cam/live RTSP/1.0 x\r\n"},
+        // Not request lines, but the URL in them is still an echoed URL.
+        {"DESCRIBE rtsp://u:p@cam/live rtsp/1.0\r\n", "DESCRIBE rtsp://cam/live rtsp/1.0\r\n"},
+        {"FETCH rtsp://u:p@cam/live RTSP/1.0\r\n", "FETCH rtsp://cam/live RTSP/1.0\r\n"},
         {"RTSP/1.0 200 OK\r\n", "RTSP/1.0 200 OK\r\n"},
         // URL-valued headers lose user information and secret query values.
         {"Content-Base: rtsp://admin:pw@cam/live/\r\n", "Content-Base: rtsp://cam/live/\r\n"},
@@ -100,6 +120,19 @@ TEST(RedactMessageTest, Lines) {
          "content-location:  rtsp://cam/live/?token=%3Credacted%3E\r\n"},
         {"Location: rtsp://a:b@other/x", "Location: rtsp://other/x"},
         {"Location: rtsp://other/x\r\n", "Location: rtsp://other/x\r\n"},
+        // URLs the camera echoes: replaced only when they carry a secret.
+        {"RTP-Info: url=rtsp://u:p@cam/live/trackID=1?token=t;seq=10;rtptime=20, "
+         "url=rtsp://u:p@cam/live/trackID=2;seq=5\r\n",
+         "RTP-Info: url=rtsp://cam/live/trackID=1?token=%3Credacted%3E;seq=10;rtptime=20, "
+         "url=rtsp://cam/live/trackID=2;seq=5\r\n"},
+        {"RTP-Info: url=rtsp://cam/a;seq=1,url=rtsp://x:y@cam/b\r\n",
+         "RTP-Info: url=rtsp://cam/a;seq=1,url=rtsp://cam/b\r\n"},
+        {"a=control:rtsp://admin:pw@cam/live/track1\r\n", "a=control:rtsp://cam/live/track1\r\n"},
+        {"a=control:RTSPS://admin:pw@cam/x\n", "a=control:rtsps://cam/x\n"},
+        {"a=control:RTSP://Cam/live/track1\r\n", "a=control:RTSP://Cam/live/track1\r\n"},
+        {"a=control:trackID=1\r\n", "a=control:trackID=1\r\n"},
+        {"x-note:  see \"rtsp://u:p@h:99999/a?auth=z\"  now",
+         "x-note:  see \"rtsp://h:99999/a?auth=%3Credacted%3E\"  now"},
         {"", ""},
     };
     for (const auto& [input, expected] : cases)
@@ -120,9 +153,18 @@ TEST(RedactMessageTest, WholeMessageKeepsEverythingElse) {
 TEST(RedactLogTokensTest, SanitisesUrlTokensOnly) {
     const auto tokens = redact_log_tokens(
         "  [rtsp @ 0x55]  failed to open \"rtsp://admin:pw@10.0.0.2/live\", 'rtsp://x:y@h/a': \t "
-        "end ");
-    const std::vector<std::string> expected = {
-        "[rtsp", "@", "0x55]", "failed", "to", "open", "rtsp://10.0.0.2/live", "rtsp://h/a", "end"};
+        "end rtsps://u:p@h/s RTSP://u:p@h:99999/?token=t");
+    const std::vector<std::string> expected = {"[rtsp",
+                                               "@",
+                                               "0x55]",
+                                               "failed",
+                                               "to",
+                                               "open",
+                                               "rtsp://10.0.0.2/live",
+                                               "rtsp://h/a",
+                                               "end",
+                                               "rtsps://h/s",
+                                               "RTSP://h:99999/?token=%3Credacted%3E"};
     EXPECT_EQ(tokens, expected);
     EXPECT_TRUE(redact_log_tokens(" \t ").empty());
 }

@@ -273,6 +273,16 @@ TEST(SdpTracks, BaseUrlChoiceAndControlResolution) {
     EXPECT_EQ(first.at(0).control, "one");
 }
 
+TEST(SdpTracks, BytesThatAreNotUtf8ReadAsReplacementCharacters) {
+    const auto tracks = parse_sdp_tracks(
+        sdp({"m=video 0 RTP/AVP 96", "a=rtpmap:96 H264/90000", "a=control:cam\xE9ra"}), kRequest,
+        std::nullopt, std::nullopt);
+    ASSERT_TRUE(tracks);
+    ASSERT_EQ(tracks->size(), 1u);
+    EXPECT_EQ((*tracks)[0].control, "cam\xEF\xBF\xBDra");
+    EXPECT_EQ((*tracks)[0].resolved_control, "rtsp://192.0.2.10/cam%EF%BF%BDra");
+}
+
 TEST(SdpTracks, FailsOnlyOnUnreadableSdpOrBase) {
     EXPECT_EQ(parse_sdp_tracks(sdp({"m=video 0 RTP/AVP 96"}), "not a url", "neither", std::nullopt)
                   .error(),

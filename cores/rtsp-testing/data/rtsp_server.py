@@ -3,9 +3,11 @@
 # Digest credentials (user "user", password "pa ss"). Prints the bound port
 # and its process id, then serves until killed.
 #
-# Without options /live is a small JPEG picture. --codec h264 sends H.264
-# (320x240, 10 fps) instead, and --audio pcmu adds a G.711 mu-law track, as
-# many cameras send.
+# Without options /live is a small JPEG picture. --codec h264 or h265 sends
+# H.264 or H.265 (320x240, 10 fps) instead, and --audio pcmu or pcma adds a
+# G.711 track, as many cameras send. --auth basic asks for Basic credentials
+# instead; --tcp-only refuses UDP transports (461), as a camera behind a
+# firewall that drops UDP appears; --address binds elsewhere than 127.0.0.1.
 import argparse
 import os
 
@@ -22,35 +24,49 @@ VIDEO = {
     "h264": ("videotestsrc is-live=1 ! video/x-raw,format=I420,width=320,height=240,framerate=10/1 "
              "! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=10 bitrate=300 "
              "! rtph264pay name=pay0 pt=96 config-interval=1"),
+    "h265": ("videotestsrc is-live=1 ! video/x-raw,format=I420,width=320,height=240,framerate=10/1 "
+             "! x265enc tune=zerolatency speed-preset=ultrafast key-int-max=10 bitrate=300 "
+             "! rtph265pay name=pay0 pt=96 config-interval=1"),
 }
 AUDIO = {
     "none": "",
     "pcmu": (" audiotestsrc is-live=1 wave=sine ! audio/x-raw,rate=8000,channels=1 "
              "! mulawenc ! rtppcmupay name=pay1 pt=0"),
+    "pcma": (" audiotestsrc is-live=1 wave=sine ! audio/x-raw,rate=8000,channels=1 "
+             "! alawenc ! rtppcmapay name=pay1 pt=8"),
 }
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--codec", choices=sorted(VIDEO), default="jpeg")
 parser.add_argument("--audio", choices=sorted(AUDIO), default="none")
+parser.add_argument("--auth", choices=["basic", "digest"], default="digest")
+parser.add_argument("--tcp-only", action="store_true")
+parser.add_argument("--address", default="127.0.0.1")
 args = parser.parse_args()
 
 Gst.init(None)
 server = GstRtspServer.RTSPServer()
-server.set_address("127.0.0.1")
+server.set_address(args.address)
 server.set_service("0")
 
 factory = GstRtspServer.RTSPMediaFactory()
 factory.set_launch("( " + VIDEO[args.codec] + AUDIO[args.audio] + " )")
 factory.set_shared(True)
+if args.tcp_only:
+    factory.set_protocols(GstRtsp.RTSPLowerTrans.TCP)
 factory.add_role_from_structure(Gst.Structure.from_string(
     "user, media.factory.access=(boolean)true, media.factory.construct=(boolean)true")[0])
 server.get_mount_points().add_factory("/live", factory)
 
 auth = GstRtspServer.RTSPAuth()
-auth.set_supported_methods(GstRtsp.RTSPAuthMethod.DIGEST)
 token = GstRtspServer.RTSPToken()
 token.set_string("media.factory.role", "user")
-auth.add_digest("user", "pa ss", token)
+if args.auth == "basic":
+    auth.set_supported_methods(GstRtsp.RTSPAuthMethod.BASIC)
+    auth.add_basic(GstRtspServer.RTSPAuth.make_basic("user", "pa ss"), token)
+else:
+    auth.set_supported_methods(GstRtsp.RTSPAuthMethod.DIGEST)
+    auth.add_digest("user", "pa ss", token)
 server.set_auth(auth)
 
 server.attach(None)

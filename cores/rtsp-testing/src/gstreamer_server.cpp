@@ -9,10 +9,15 @@
 
 namespace ondrel::rtsp_testing {
 
-GStreamerServer::GStreamerServer() {
+GStreamerServer::GStreamerServer() : GStreamerServer(GStreamerOptions{}) {}
+
+GStreamerServer::GStreamerServer(const GStreamerOptions& options) : address_(options.address) {
     if (!std::filesystem::exists("/usr/bin/python3")) return;
-    const std::string command =
-        fmt::format("/usr/bin/python3 {}/rtsp_server.py 2>/dev/null", ONDREL_RTSP_TESTING_DATA_DIR);
+    const std::string command = fmt::format(
+        "{} /usr/bin/python3 {}/rtsp_server.py --codec {} --audio {} --auth {} --address {}{} "
+        "2>/dev/null",
+        options.command_prefix, ONDREL_RTSP_TESTING_DATA_DIR, options.codec, options.audio,
+        options.auth, options.address, options.tcp_only ? " --tcp-only" : "");
     pipe_ = popen(command.c_str(), "r");
     unsigned port = 0;
     if (pipe_ && std::fscanf(pipe_, "%u %d", &port, &pid_) == 2 && port <= 65535)
@@ -25,7 +30,7 @@ GStreamerServer::~GStreamerServer() {
 }
 
 std::string GStreamerServer::url() const {
-    return fmt::format("rtsp://127.0.0.1:{}/live", port_);
+    return fmt::format("rtsp://{}:{}/live", address_, port_);
 }
 
 }  // namespace ondrel::rtsp_testing

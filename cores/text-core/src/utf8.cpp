@@ -118,6 +118,19 @@ std::u32string decode_utf8_code_points(std::string_view bytes) {
     return out;
 }
 
+std::string excerpt(std::string_view text, std::size_t max_bytes) {
+    if (text.size() <= max_bytes) return std::string(text);
+    std::size_t cut = 0;
+    while (cut < max_bytes) {
+        const std::size_t next = cut + decode_char(text, cut).length;
+        if (next > max_bytes) break;
+        cut = next;
+    }
+    std::string out(text.substr(0, cut));
+    out += "\u2026";
+    return out;
+}
+
 void append_utf8(std::string& out, char32_t cp) {
     if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
         out.append(kReplacement);

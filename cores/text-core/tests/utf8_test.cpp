@@ -96,3 +96,22 @@ TEST(Utf8DecodeChar, ReadsOneCharacterOrOneReplacement) {
 
 }  // namespace
 }  // namespace ondrel::text
+
+namespace ondrel::text {
+namespace {
+
+TEST(Utf8Excerpt, CutsBeforeAWholeCharacterAndMarksTheCut) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"abcd", "abcd"},                 // exactly the limit: kept whole
+        {"abcde", "abcd\u2026"},          // one byte over
+        {"abc\u00e9", "abc\u2026"},       // the accented letter would straddle the limit
+        {"a\u00e9xy", "a\u00e9x\u2026"},  // it fits whole
+        {"\U0001F600\U0001F600", "\U0001F600\u2026"},
+    };
+    for (const auto& [input, expected] : cases) EXPECT_EQ(excerpt(input, 4), expected) << input;
+    EXPECT_EQ(excerpt(std::string(1'000'000, 'x')).size(), 64U + 3U);
+}
+
+}  // namespace
+}  // namespace ondrel::text

@@ -21,8 +21,9 @@
 #include <ondrel/text/utf8.hpp>
 #include <ondrel/text/white_space.hpp>
 
-#include "media_feed.hpp"
+#include "capture_replay.hpp"
 #include "ondrel/capture/session_build.hpp"
+#include "packet_recorder.hpp"
 #include "tcp_reassembly.hpp"
 
 namespace ondrel::capture {
@@ -90,9 +91,8 @@ PacketTimes packet_times(CaptureReplayState& state, std::uint64_t timestamp_us) 
 void replay_rtcp_packet(CaptureReplayState& state, std::uint8_t channel,
                         std::span<const std::uint8_t> data, double offset_ms) {
     ++state.next_capture_id;
-    const auto observation =
-        media::analyze_rtcp_packet(fmt::format("rtcp-{}", state.next_capture_id), channel, data);
-    state.draft.push_rtcp_packet(observation, offset_ms);
+    record_rtcp_packet(state, fmt::format("rtcp-{}", state.next_capture_id), channel, data,
+                       offset_ms);
 }
 
 void index_client_port(UdpFlowIndex& index, const UdpMediaFlow& flow, std::uint16_t client_port,
@@ -416,26 +416,19 @@ void map_capture_tracks(CaptureReplayState& state, const std::optional<std::stri
         }
     }
     media::set_tracks(state.analyzer, std::move(pairs));
-    state.channel_media.fill(std::nullopt);
 }
 
 void replay_rtp_packet(CaptureReplayState& state, std::uint8_t channel,
                        std::span<const std::uint8_t> packet, double offset_ms,
                        std::int64_t arrival_ms) {
     ++state.next_capture_id;
-    auto& known_media = state.channel_media[channel];
-    if (!known_media) known_media = channel_media(state.analyzer, channel);
-    const ChannelMedia& carried = *known_media;
-    auto observation = media::analyze_packet(
-        state.analyzer, fmt::format(FMT_COMPILE("rtp-{}"), state.next_capture_id), channel, packet,
-        arrival_ms, received_at_text(offset_ms));
-    if (!observation) return;
-    state.draft.record_analyzed_rtp(*observation, state.analyzer, carried.is_video, offset_ms);
-    if (!carried.is_video) return;
-    if (const auto payload = media::peek_rtp_payload(packet)) {
-        feed_video_payload(state.draft, state.h264, state.h265, carried, *observation, *payload,
-                           offset_ms);
-    }
+    record_rtp_packet(state, channel, packet,
+                      RtpArrival{
+                          .id = fmt::format(FMT_COMPILE("rtp-{}"), state.next_capture_id),
+                          .offset_ms = offset_ms,
+                          .arrival_ms = arrival_ms,
+                          .received_at = received_at_text(offset_ms),
+                      });
 }
 
 namespace {
@@ -483,9 +476,7 @@ void replay_fallback_packet(CaptureReplayState& state, const pcap::CapturedPacke
 void finish_capture_replay(CaptureReplayState& state, bool fell_back) {
     if (fell_back && state.draft.rtp_packet_count != 0)
         state.draft.transport_used = std::string(kNoSignallingTransport);
-    // Statistics were read in place per packet; the session keeps their last state.
-    state.draft.stream_snapshots = media::stream_snapshots(state.analyzer);
-    flush_depacketizers(state.draft, state.h264, state.h265, state.draft.latest_offset_ms);
+    finish_recording(state, state.draft.latest_offset_ms);
 }
 
 CaptureReplayState fresh_replay_state(const std::string& file_name) {

@@ -1,41 +1,69 @@
 #include "ondrel/capture/live_capture.hpp"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
-#include <ondrel/media/rtp_header.hpp>
+#include <ondrel/text/time_format.hpp>
 
-#include "media_feed.hpp"
+#include "packet_recorder.hpp"
 
 namespace ondrel::capture {
+namespace {
 
-double elapsed_offset_ms(const LiveCaptureState& state) {
-    const auto elapsed = std::chrono::steady_clock::now() - state.started_at;
+// The RFC 3339 text with milliseconds of `wall`; the date and time are
+// formatted once per second rather than for every packet.
+std::string received_at_text(LiveCaptureState& state, std::chrono::system_clock::time_point wall) {
+    const auto millis = std::chrono::floor<std::chrono::milliseconds>(wall);
+    const auto second = std::chrono::floor<std::chrono::seconds>(millis);
+    if (state.written_second != second) {
+        std::string text = text::format_rfc3339_millis_z(second);
+        text.resize(text.size() - 5);  // ".000Z"
+        state.written_second = second;
+        state.written_second_text = std::move(text);
+    }
+    return fmt::format(FMT_COMPILE("{}.{:03}Z"), state.written_second_text,
+                       (millis - second).count());
+}
+
+}  // namespace
+
+LiveArrival live_arrival_now() {
+    return {std::chrono::steady_clock::now(), std::chrono::system_clock::now()};
+}
+
+double elapsed_offset_ms(const LiveCaptureState& state, std::chrono::steady_clock::time_point at) {
+    const auto elapsed = at - state.started_at;
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed);
     const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed - seconds);
     return (static_cast<double>(seconds.count()) + static_cast<double>(nanos.count()) / 1e9) *
            1000.0;
 }
 
-void ingest_live_rtp_packet(LiveCaptureState& state, std::uint64_t packet_number,
-                            std::uint8_t channel, std::span<const std::uint8_t> packet) {
-    const double offset_ms = elapsed_offset_ms(state);
-    const ChannelMedia carried = channel_media(state.analyzer, channel);
-    auto observation = media::analyze_packet_now(
-        state.analyzer, fmt::format("rtp-{}", packet_number), channel, packet);
-    if (!observation) return;
-    state.draft.record_analyzed_rtp(*observation, state.analyzer, carried.is_video, offset_ms);
-    const auto payload = media::peek_rtp_payload(packet);
-    if (payload && carried.is_video) {
-        feed_video_payload(state.draft, state.h264, state.h265, carried, *observation, *payload,
-                           offset_ms);
-    }
+double elapsed_offset_ms(const LiveCaptureState& state) {
+    return elapsed_offset_ms(state, std::chrono::steady_clock::now());
 }
 
-void finish_live_capture(LiveCaptureState& state, bool is_udp) {
-    const double offset_ms = elapsed_offset_ms(state);
-    // Statistics were read in place per packet; the session keeps their last state.
-    state.draft.stream_snapshots = media::stream_snapshots(state.analyzer);
-    flush_depacketizers(state.draft, state.h264, state.h265, offset_ms);
+void ingest_live_rtp_packet(LiveCaptureState& state, std::uint64_t packet_number,
+                            std::uint8_t channel, std::span<const std::uint8_t> packet,
+                            const LiveArrival& arrival) {
+    const auto wall_ms = std::chrono::time_point_cast<std::chrono::milliseconds>(arrival.wall);
+    record_rtp_packet(state, channel, packet,
+                      RtpArrival{
+                          .id = fmt::format(FMT_COMPILE("rtp-{}"), packet_number),
+                          .offset_ms = elapsed_offset_ms(state, arrival.monotonic),
+                          .arrival_ms = wall_ms.time_since_epoch().count(),
+                          .received_at = received_at_text(state, arrival.wall),
+                      });
+}
+
+void ingest_live_rtp_packet(LiveCaptureState& state, std::uint64_t packet_number,
+                            std::uint8_t channel, std::span<const std::uint8_t> packet) {
+    ingest_live_rtp_packet(state, packet_number, channel, packet, live_arrival_now());
+}
+
+void finish_live_capture(LiveCaptureState& state, bool is_udp,
+                         std::chrono::steady_clock::time_point finished_at) {
+    finish_recording(state, elapsed_offset_ms(state, finished_at));
     if (state.draft.rtp_packet_count != 0) return;
     model::DiagnosticFinding finding{
         .id = "no-rtp-after-play",
@@ -55,6 +83,10 @@ void finish_live_capture(LiveCaptureState& state, bool is_udp) {
         .evidence_refs = {},
     };
     state.draft.push_finding(std::move(finding));
+}
+
+void finish_live_capture(LiveCaptureState& state, bool is_udp) {
+    finish_live_capture(state, is_udp, std::chrono::steady_clock::now());
 }
 
 }  // namespace ondrel::capture

@@ -134,8 +134,10 @@ void JitterPeak::update(std::size_t index, double jitter_ms) {
     if (index >= by_stream_.size()) by_stream_.resize(index + 1, std::nan(""));
     double& stored = by_stream_[index];
     if (!std::isnan(stored)) values_.erase(values_.find(stored));
-    stored = jitter_ms;
-    if (!std::isnan(jitter_ms)) values_.insert(jitter_ms);
+    // Only a positive value can raise the peak above its 0.0 floor; leaving
+    // the others out spares a node for every new stream, which starts at 0.
+    stored = jitter_ms > 0.0 ? jitter_ms : std::nan("");
+    if (!std::isnan(stored)) values_.insert(stored);
 }
 
 double JitterPeak::value() const {

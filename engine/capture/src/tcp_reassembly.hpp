@@ -6,7 +6,7 @@
 
 #include <ondrel/pcap/capture.hpp>
 
-#include "ondrel/capture/capture_import.hpp"
+#include "capture_replay.hpp"
 
 namespace ondrel::capture {
 

@@ -14,6 +14,7 @@
 #include <ondrel/capture/capture_import.hpp>
 #include <ondrel/rtsp/redaction.hpp>
 
+#include "capture_replay.hpp"
 #include "capture_test_support.hpp"
 
 namespace ondrel::capture {

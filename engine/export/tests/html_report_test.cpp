@@ -9,6 +9,7 @@
 
 #include <ondrel/diagnosis/example_trace.hpp>
 #include <ondrel/export/ai_prompt.hpp>
+#include <ondrel/test_support/hostile_session.hpp>
 #include <ondrel/text/utf8.hpp>
 
 namespace ondrel::exports {
@@ -161,23 +162,7 @@ TEST(HtmlReport, TranscriptKeepsTheFirstFortyMessages) {
 }
 
 TEST(HtmlReport, HostileTextsRenderAsText) {
-    model::StreamSession session = diagnosis::build_example_session();
-    const std::string hostile = "<script>alert(\"x\")</script> it's & \xff\xfe end";
-    session.source = model::ProbeSource::Sample{hostile};
-    session.transport_used = hostile;
-    session.messages.resize(1);
-    session.messages[0].raw_redacted = hostile;
-    session.messages[0].method_or_status = hostile;
-    session.handshake.resize(1);
-    session.handshake[0].summary = hostile;
-    model::DiagnosticFinding finding;
-    finding.id = "hostile";
-    finding.severity = model::Severity::Error;
-    finding.title = hostile;
-    finding.detail = hostile;
-    finding.root_cause = hostile;
-    finding.fix_action = hostile;
-    session.findings.push_back(finding);
+    const model::StreamSession session = test_support::hostile_session();
 
     const std::string html = render_html_report(session, &session);
     EXPECT_TRUE(text::is_valid_utf8(html));

@@ -45,6 +45,10 @@ rtsp::RtspHeaders request_headers(ProbeClient& client, std::string_view method,
     return headers;
 }
 
+std::span<const std::uint8_t> bytes_of(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
 std::string next_message_id(ProbeClient& client) {
     ++client.message_count;
     return fmt::format("rtsp-{}", client.message_count);
@@ -81,10 +85,6 @@ model::HandshakeStep answer_step(std::size_t steps_so_far, std::string_view meth
 
 namespace {
 
-std::span<const std::uint8_t> bytes_of(const std::string& text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 // The next item that is not interleaved media: frames that arrive before an
 // answer are dropped unseen.
 asio::awaitable<rtsp::RtspStreamItem> next_control_item(rtsp::RtspConnection& connection) {
@@ -117,7 +117,8 @@ asio::awaitable<tl::expected<RtspReply, std::string>> rtsp_exchange(ProbeClient&
                                                       method, std::nullopt),
                           detail::milliseconds_between(client.live.started_at, sent_at));
 
-    auto written = co_await rtsp::write_rtsp_message(client.connection.stream, bytes_of(request));
+    auto written =
+        co_await rtsp::write_rtsp_message(client.connection.stream, detail::bytes_of(request));
     if (!written) co_return tl::make_unexpected(std::move(written.error()));
 
     auto item =

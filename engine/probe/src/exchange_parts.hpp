@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,8 @@ namespace ondrel::probe::detail {
 [[nodiscard]] rtsp::RtspHeaders request_headers(ProbeClient& client, std::string_view method,
                                                 std::string_view url, std::uint32_t cseq,
                                                 rtsp::RtspHeaders extra_headers);
+
+[[nodiscard]] std::span<const std::uint8_t> bytes_of(const std::string& text);
 
 // "rtsp-{}" with the raised message count.
 [[nodiscard]] std::string next_message_id(ProbeClient& client);

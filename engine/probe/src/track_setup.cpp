@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <ondrel/async/deadline.hpp>
 #include <ondrel/rtsp/frames.hpp>
 #include <ondrel/rtsp/message.hpp>
 #include <ondrel/text/ascii.hpp>
@@ -68,6 +69,27 @@ bool is_video(const rtsp::SdpMediaTrack& track) {
     return text::equals_ignore_ascii_case(track.media, "video");
 }
 
+std::string endpoint_text(const asio::ip::udp::endpoint& endpoint) {
+    const auto& address = endpoint.address();
+    if (address.is_v6()) return fmt::format("[{}]:{}", address.to_string(), endpoint.port());
+    return fmt::format("{}:{}", address.to_string(), endpoint.port());
+}
+
+// Records how a public STUN service sees the RTP port; a failed or late answer
+// leaves no trace.
+asio::awaitable<void> check_mapped_address(ProbeClient& client, asio::ip::udp::socket& rtp_socket,
+                                           const asio::ip::address& local_ip,
+                                           std::uint16_t rtp_port) {
+    auto mapped = co_await async::within(
+        network::query_stun_mapped_address(rtp_socket, client.stun.query), client.stun.limit);
+    if (!mapped || !*mapped) co_return;
+    const asio::ip::udp::endpoint seen = **mapped;
+    auto& metadata = client.live.draft.metadata;
+    metadata["udp.stun"] =
+        fmt::format("{}:{} -> {}", local_ip.to_string(), rtp_port, endpoint_text(seen));
+    if (seen != asio::ip::udp::endpoint(local_ip, rtp_port)) metadata["udp.nat"] = "true";
+}
+
 Boundary setup_failure_boundary(std::uint16_t status) {
     if (status == 401 || status == 403) return Boundary::Auth;
     if (status == 461) return Boundary::Transport;
@@ -76,6 +98,12 @@ Boundary setup_failure_boundary(std::uint16_t status) {
 
 }  // namespace
 
+// g++ 12 reports a mismatched operator delete for this coroutine frame; the
+// frame's own operator new and delete do match.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 asio::awaitable<tl::expected<std::vector<ChannelTrack>, HandshakeFailed>> setup_tracks(
     ProbeClient& client, const std::vector<rtsp::SdpMediaTrack>& tracks, bool udp,
     asio::ip::address local_ip) {
@@ -95,6 +123,11 @@ asio::awaitable<tl::expected<std::vector<ChannelTrack>, HandshakeFailed>> setup_
             if (!rtp_port) co_return tl::unexpected(rtp_port.error());
             const auto rtcp_port = local_port(ports->rtcp);
             if (!rtcp_port) co_return tl::unexpected(rtcp_port.error());
+            if (!client.stun_checked && client.stun.is_public &&
+                client.stun.is_public(client.server_ip)) {
+                client.stun_checked = true;
+                co_await check_mapped_address(client, ports->rtp, local_ip, *rtp_port);
+            }
             transport = fmt::format("RTP/AVP;unicast;client_port={}-{}", *rtp_port, *rtcp_port);
         } else {
             transport =
@@ -142,5 +175,9 @@ asio::awaitable<tl::expected<std::vector<ChannelTrack>, HandshakeFailed>> setup_
     }
     co_return pairs;
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace ondrel::probe

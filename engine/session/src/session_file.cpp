@@ -1,6 +1,7 @@
 #include "ondrel/model/session_file.hpp"
 
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include <fmt/format.h>
@@ -41,24 +42,54 @@ std::size_t estimated_size(const StreamSession& s) {
            s.messages.size() * 2048;
 }
 
-bool is_legacy_manifest(const json::Value& root) {
-    const json::Value* manifest = root.find("manifest");
-    if (manifest == nullptr || manifest->as_object() == nullptr) return false;
-    const json::Value* product = manifest->find("product");
-    return product != nullptr && product->as_string() != nullptr &&
-           *product->as_string() == kSessionFileProduct;
-}
+constexpr std::string_view kManifestProduct[] = {"manifest", "product"};
+constexpr std::string_view kManifestSessionId[] = {"manifest", "sessionId"};
 
-StreamSession legacy_session(const json::Value& root, std::string_view file_name,
-                             std::chrono::system_clock::time_point now) {
+// The legacy test needs two values of the manifest; the rest of the file is
+// only checked, never built, so a hostile file costs no more than its bytes.
+tl::expected<StreamSession, std::string> read_legacy_form(
+    std::string_view bytes, std::string_view file_name, std::chrono::system_clock::time_point now) {
+    const json::MemberPath paths[] = {kManifestProduct, kManifestSessionId};
+    const auto picked = json::pick_members(bytes, paths);
+    if (!picked) {
+        return tl::unexpected(fmt::format("malformed .odsession JSON: {}", picked.error().text()));
+    }
+    const auto& product = (*picked)[0];
+    if (!product || product->as_string() == nullptr ||
+        *product->as_string() != kSessionFileProduct) {
+        return tl::unexpected(std::string("file is not a valid Ondrel .odsession archive"));
+    }
+    const auto& id = (*picked)[1];
     StreamSession s = StreamSession::empty();
-    const json::Value* id = root.find("manifest")->find("sessionId");
-    s.session_id = id != nullptr && id->as_string() != nullptr ? *id->as_string()
-                                                               : std::string(kLegacySessionId);
+    s.session_id =
+        id && id->as_string() != nullptr ? *id->as_string() : std::string(kLegacySessionId);
     s.created_at = text::format_rfc3339_offset(now);
     s.source = ProbeSource::SessionFile{std::string(file_name)};
     s.transport_used = std::string(kLegacyTransport);
     return s;
+}
+
+tl::expected<StreamSession, std::string> decode_or_throw(
+    std::string_view bytes, std::string_view file_name, std::chrono::system_clock::time_point now) {
+    if (auto envelope = json::from_json<OdsessionEnvelope>(bytes)) {
+        if (envelope->product != kSessionFileProduct) {
+            return tl::unexpected(fmt::format("unsupported .odsession product '{}'",
+                                              text::excerpt(envelope->product)));
+        }
+        if (envelope->version > kSessionFileVersion) {
+            return tl::unexpected(
+                fmt::format("unsupported .odsession version {}", envelope->version));
+        }
+        StreamSession session = std::move(envelope->session);
+        session.annex_b.clear();
+        if (envelope->annex_b_b64) {
+            // A damaged Base64 text costs the video bytes, never the session.
+            auto decoded = base64::decode(text::trim(*envelope->annex_b_b64));
+            if (decoded) session.annex_b = std::move(*decoded);
+        }
+        return session;
+    }
+    return read_legacy_form(bytes, file_name, now);
 }
 
 }  // namespace
@@ -114,35 +145,15 @@ tl::expected<std::string, std::string> encode_session_file(
 
 tl::expected<StreamSession, std::string> decode_session_file(
     std::string_view bytes, std::string_view file_name, std::chrono::system_clock::time_point now) {
-    if (auto envelope = json::from_json<OdsessionEnvelope>(bytes)) {
-        if (envelope->product != kSessionFileProduct) {
-            return tl::unexpected(
-                fmt::format("unsupported .odsession product '{}'", envelope->product));
-        }
-        if (envelope->version > kSessionFileVersion) {
-            return tl::unexpected(
-                fmt::format("unsupported .odsession version {}", envelope->version));
-        }
-        StreamSession session = std::move(envelope->session);
-        session.annex_b.clear();
-        if (envelope->annex_b_b64) {
-            // A damaged Base64 text costs the video bytes, never the session.
-            auto decoded = base64::decode(text::trim(*envelope->annex_b_b64));
-            if (decoded) session.annex_b = std::move(*decoded);
-        }
-        return session;
+    try {
+        return decode_or_throw(bytes, file_name, now);
+    } catch (const std::bad_alloc&) {
+        return tl::unexpected(session_file_memory_error(file_name));
     }
-    const auto root = json::parse_value(bytes);
-    if (!root) {
-        return tl::unexpected(fmt::format("malformed .odsession JSON: {}", root.error().text()));
-    }
-    if (!is_legacy_manifest(*root)) {
-        return tl::unexpected(std::string("file is not a valid Ondrel .odsession archive"));
-    }
-    return legacy_session(*root, file_name, now);
 }
 
-tl::expected<std::string, std::string> read_session_file_bytes(const std::filesystem::path& path) {
+tl::expected<file::FileBytes, std::string> read_session_file_bytes(
+    const std::filesystem::path& path) {
     auto file = file::read_file(path, kMaxSessionFileBytes);
     if (!file) {
         const std::string reason =
@@ -151,7 +162,11 @@ tl::expected<std::string, std::string> read_session_file_bytes(const std::filesy
                 : file.error().reason;
         return tl::unexpected(fmt::format("read .odsession {}: {}", path.string(), reason));
     }
-    return std::string(file->text());
+    return std::move(*file);
+}
+
+std::string session_file_memory_error(std::string_view shown_path) {
+    return fmt::format("read .odsession {}: not enough memory to open the file", shown_path);
 }
 
 std::string session_file_name(const std::filesystem::path& path) {

@@ -125,6 +125,16 @@ TEST(SessionFile, ProductAndVersionChecks) {
     }
 }
 
+TEST(SessionFile, ErrorTextsQuoteOnlyAShortPrefix) {
+    const std::string product(1'000'000, 'p');
+    const auto s = decode(envelope(
+        fmt::format(R"("version": 2, "product": "{}", "productVersion": "", "createdAt": "", )"
+                    R"("sessionId": "", )",
+                    product)));
+    ASSERT_FALSE(s.has_value());
+    EXPECT_EQ(s.error(), "unsupported .odsession product '" + std::string(64, 'p') + "\u2026'");
+}
+
 TEST(SessionFile, NotAnArchive) {
     const std::string not_archive = "file is not a valid Ondrel .odsession archive";
     const char* texts[] = {
@@ -236,7 +246,9 @@ TEST_F(SessionFileOnDisk, ReadErrorsNameThePath) {
         fmt::format("read .odsession {}: file is larger than the 1024 MiB limit", huge.string()));
 
     std::ofstream(dir_ / "small.odsession") << "{}";
-    EXPECT_EQ(read_session_file_bytes(dir_ / "small.odsession"), "{}");
+    const auto small = read_session_file_bytes(dir_ / "small.odsession");
+    ASSERT_TRUE(small.has_value());
+    EXPECT_EQ(small->text(), "{}");
 }
 
 TEST(SessionFileName, LastComponentOrFallback) {

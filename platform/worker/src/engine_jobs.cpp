@@ -2,6 +2,7 @@
 #include <ondrel/diagnosis/session_file_open.hpp>
 #include <ondrel/discovery/onvif_discovery.hpp>
 #include <ondrel/export/write_export.hpp>
+#include <ondrel/probe/probe_job.hpp>
 
 #include "ondrel/worker/jobs.hpp"
 
@@ -9,6 +10,10 @@ namespace ondrel::worker {
 
 WorkerJobs engine_jobs() {
     WorkerJobs jobs;
+    jobs.run_probe = [](const probe::ProbeConfig& config, probe::CancelToken cancel,
+                        probe::ProbeProgress progress) {
+        return probe::run_probe_job_blocking(config, std::move(cancel), std::move(progress));
+    };
     jobs.import_capture = [](const std::string& path) {
         return capture::import_capture_file(path);
     };

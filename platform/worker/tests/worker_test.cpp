@@ -330,8 +330,8 @@ namespace {
 
 using namespace worker_testing;
 
-// The engine's own import and session-file jobs, with files that are not
-// there; the probe is not wired yet.
+// The engine's own jobs with input that cannot work: files that are not there
+// and a probe without a URL, which fails before any progress.
 TEST(WorkerTest, EngineJobsReportTheirOwnErrors) {
     TestWorker worker(engine_jobs());
     std::vector<std::pair<WorkerRequest, std::string>> cases;
@@ -340,7 +340,10 @@ TEST(WorkerTest, EngineJobsReportTheirOwnErrors) {
     cases.emplace_back(
         WorkerRequest{WorkerRequest::OpenSession{ticket(2), "/nonexistent/b.odsession"}},
         "read .odsession /nonexistent/b.odsession: ");
-    cases.emplace_back(probe_request(3), "this job is not available");
+    probe::ProbeConfig no_url;
+    no_url.transport = model::Transport::Tcp;
+    cases.emplace_back(WorkerRequest{WorkerRequest::Probe{ticket(3), no_url}},
+                       "Invalid RTSP URL: relative URL without a base");
     for (auto& [request, start] : cases) {
         SCOPED_TRACE(start);
         ASSERT_TRUE(submit_job(worker.handle, std::move(request)));

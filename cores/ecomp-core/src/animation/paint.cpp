@@ -59,6 +59,11 @@ void paint_focus_ring(gui::Ui& ui, gui::Rect rect, gui::CornerRadius radius, gui
     }
 }
 
+void paint_focus_ring(gui::Ui& ui, gui::Rect rect, const ThemeTokens& tokens,
+                      gui::CornerRadius radius, bool halo, std::optional<gui::Color32> outline) {
+    paint_focus_ring(ui, rect, radius, tokens.accent, tokens.dark, halo, outline);
+}
+
 void paint_selection_ring(gui::Painter& painter, gui::Rect rect, gui::CornerRadius radius,
                           gui::Color32 colour) {
     const gui::Color32 glow =

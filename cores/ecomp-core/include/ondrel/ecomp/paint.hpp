@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "ondrel/ecomp/theme.hpp"
 #include "ondrel/gui/color.hpp"
 #include "ondrel/gui/geometry.hpp"
 #include "ondrel/gui/painter.hpp"
@@ -21,6 +22,9 @@ namespace ondrel::ecomp {
 // `outline` is given, a thin inner outline in a faded form of it.
 void paint_focus_ring(gui::Ui& ui, gui::Rect rect, gui::CornerRadius radius, gui::Color32 accent,
                       bool dark, bool halo, std::optional<gui::Color32> outline);
+// The same in the tokens' accent and appearance.
+void paint_focus_ring(gui::Ui& ui, gui::Rect rect, const ThemeTokens& tokens,
+                      gui::CornerRadius radius, bool halo, std::optional<gui::Color32> outline);
 // The ring of an open or focused select: halo outside, outline inside.
 void paint_selection_ring(gui::Painter& painter, gui::Rect rect, gui::CornerRadius radius,
                           gui::Color32 colour);

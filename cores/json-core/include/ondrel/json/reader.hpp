@@ -24,6 +24,10 @@ struct ReadOptions {
 
 enum class ValueType : std::uint8_t { Null, Bool, Number, String, Array, Object };
 
+// Whether a skipped value counts against the nesting limit: values a record
+// does not know are exempt, a document that is only being checked is not.
+enum class SkipDepth : std::uint8_t { Exempt, Limited };
+
 // Pull reader over one JSON text (strict RFC 8259, UTF-8).
 //
 // Every operation returns true on success. On failure it returns false and
@@ -76,9 +80,9 @@ class Reader {
     [[nodiscard]] bool begin_array(std::string_view expected = "a sequence");
     [[nodiscard]] bool next_element(bool& found);
 
-    // Skips one whole value of any shape and depth without recursion; the
-    // value is still checked to be well-formed JSON.
-    [[nodiscard]] bool skip_value();
+    // Skips one whole value of any shape without recursion; the value is
+    // still checked to be well-formed JSON.
+    [[nodiscard]] bool skip_value(SkipDepth depth = SkipDepth::Exempt);
 
     // Checks that only white space follows the outermost value.
     [[nodiscard]] bool finish();

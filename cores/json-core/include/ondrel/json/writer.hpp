@@ -10,7 +10,8 @@ namespace ondrel::json {
 
 // Streaming pretty writer: two-space indentation, one member or element per
 // line, "key": value, "{}" and "[]" for empty containers, no newline after the
-// outermost value. The caller keeps the calls well nested; a key is written
+// outermost value. Strings and keys are always written as well-formed UTF-8
+// (ill-formed bytes become U+FFFD). The caller keeps the calls well nested; a key is written
 // before every value inside an object and never inside an array.
 class Writer {
   public:
@@ -53,7 +54,8 @@ class Writer {
 void append_f64(std::string& out, double v);
 std::string format_f64(double v);
 
-// Appends `v` as a JSON string literal with the writer's escaping rules.
+// Appends `v` as a JSON string literal with the writer's escaping rules;
+// bytes that are not well-formed UTF-8 are written as U+FFFD.
 void append_quoted(std::string& out, std::string_view v);
 
 }  // namespace ondrel::json

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -79,7 +80,8 @@ struct RtcpPacketObservation {
 // Per-capture RTP statistics. Streams are kept in order of first appearance so
 // that every listing is deterministic.
 struct RtpAnalyzer {
-    std::vector<RtpStreamState> streams;
+    // A deque: a new SSRC never moves the states of the streams before it.
+    std::deque<RtpStreamState> streams;
     std::unordered_map<std::uint32_t, std::size_t> stream_index;  // SSRC -> streams[]
     std::size_t last_stream = 0;  // streams[] of the previous packet
     // channel -> track, as an index into `tracks` plus one (0: no track); a
@@ -107,6 +109,9 @@ void set_tracks(RtpAnalyzer& analyzer,
 // Snapshots of every stream, in order of first appearance.
 std::vector<RtpStreamSnapshot> stream_snapshots(const RtpAnalyzer& analyzer);
 
+// The track mapped to a channel, or none; valid until the tracks are replaced.
+[[nodiscard]] const rtsp::SdpMediaTrack* track_for_channel(const RtpAnalyzer& analyzer,
+                                                           std::uint8_t channel);
 [[nodiscard]] std::optional<std::string> codec_for_channel(const RtpAnalyzer& analyzer,
                                                            std::uint8_t channel);
 [[nodiscard]] std::optional<std::string> media_for_channel(const RtpAnalyzer& analyzer,

@@ -14,6 +14,7 @@ namespace ondrel::rtsp {
 
 // One track per payload format of every media description, with control URLs
 // resolved against Content-Base, else Content-Location, else the request URL.
+// Bytes that are not UTF-8 read as U+FFFD.
 // Fails only with "SDP parse failed: ..." or "invalid SDP base URL: ...".
 [[nodiscard]] tl::expected<std::vector<SdpMediaTrack>, std::string> parse_sdp_tracks(
     std::string_view sdp, std::string_view request_url,

@@ -32,6 +32,11 @@ struct DecodedChar {
 };
 DecodedChar decode_char(std::string_view bytes, std::size_t at);
 
+// At most `max_bytes` of the text's start, cut before a whole character and
+// followed by "…" when anything was cut; for quoting outside input in messages
+// without carrying all of it along.
+std::string excerpt(std::string_view text, std::size_t max_bytes = 64);
+
 // Appends the UTF-8 form of a scalar value; surrogates and values above
 // U+10FFFF become U+FFFD.
 void append_utf8(std::string& out, char32_t code_point);

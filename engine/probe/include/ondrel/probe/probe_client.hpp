@@ -16,6 +16,7 @@
 #include <ondrel/url/url.hpp>
 
 #include "ondrel/probe/cancel_token.hpp"
+#include "ondrel/probe/stun_check.hpp"
 
 namespace ondrel::probe {
 
@@ -55,6 +56,8 @@ struct ProbeClient {
     std::uint32_t cseq = 1;         // of the next request; wraps
     std::uint64_t message_count = 0;
     asio::ip::address server_ip;  // decides whether the STUN check runs
+    StunCheck stun;
+    bool stun_checked = false;  // at most one query per handshake
 
     // Takes the connected stream; server_ip is its remote address, or
     // 127.0.0.1 when that cannot be read.

@@ -39,8 +39,8 @@ struct WorkerJobs {
 // The scan window the worker gives the LAN discovery.
 inline constexpr std::uint64_t kDiscoveryTimeoutMs = 1600;
 
-// The engine's jobs as far as they exist: capture import, session files, exports and
-// the LAN discovery.
+// The engine's jobs: live probe, capture import, session files, exports and the
+// LAN discovery.
 [[nodiscard]] WorkerJobs engine_jobs();
 
 }  // namespace ondrel::worker

@@ -1,0 +1,76 @@
+#include "packet_recorder.hpp"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <ondrel/media/rtp_header.hpp>
+#include <ondrel/text/ascii.hpp>
+
+namespace ondrel::capture {
+namespace {
+
+// What the RTP packets of one channel carry, from the track mapped to it: a
+// channel without a track counts as H.264 video. The codec text lives in the
+// analyzer's track (or is the literal), read before the tracks change again.
+struct ChannelMedia {
+    bool is_video = true;
+    std::string_view codec = "H264";
+    bool h265 = false;
+};
+
+ChannelMedia channel_media(const media::RtpAnalyzer& analyzer, std::uint8_t channel) {
+    ChannelMedia result;
+    if (const rtsp::SdpMediaTrack* track = media::track_for_channel(analyzer, channel)) {
+        result.is_video = text::equals_ignore_ascii_case(track->media, "video");
+        result.codec = track->codec;
+    }
+    result.h265 = media::is_h265_codec(result.codec);
+    return result;
+}
+
+void record_sorted(SessionDraft& draft, std::vector<media::NalEvent> events, double offset_ms) {
+    // The summary names the SSRC, one entry per SSRC: a capture always gives
+    // the same session whatever order the depacketiser keeps its streams in.
+    std::sort(events.begin(), events.end(), [](const media::NalEvent& a, const media::NalEvent& b) {
+        return a.summary < b.summary;
+    });
+    for (media::NalEvent& event : events) draft.record_nal_event(std::move(event), offset_ms);
+}
+
+}  // namespace
+
+void record_rtp_packet(PacketRecorder& recorder, std::uint8_t channel,
+                       std::span<const std::uint8_t> packet, RtpArrival arrival) {
+    const ChannelMedia carried = channel_media(recorder.analyzer, channel);
+    const double offset_ms = arrival.offset_ms;
+    auto observation =
+        media::analyze_packet(recorder.analyzer, std::move(arrival.id), channel, packet,
+                              arrival.arrival_ms, std::move(arrival.received_at));
+    if (!observation) return;
+    SessionDraft& draft = recorder.draft;
+    draft.record_analyzed_rtp(*observation, recorder.analyzer, carried.is_video, offset_ms);
+    if (!carried.is_video) return;
+    const auto payload = media::peek_rtp_payload(packet);
+    if (!payload) return;
+    draft.append_annex_b(carried.codec, *payload);
+    auto events = carried.h265 ? media::push(recorder.h265, *observation, *payload)
+                               : media::push(recorder.h264, *observation, *payload);
+    for (media::NalEvent& event : events) draft.record_nal_event(std::move(event), offset_ms);
+}
+
+void record_rtcp_packet(PacketRecorder& recorder, std::string id, std::uint8_t channel,
+                        std::span<const std::uint8_t> data, double offset_ms) {
+    const auto observation = media::analyze_rtcp_packet(std::move(id), channel, data);
+    recorder.draft.push_rtcp_packet(observation, offset_ms);
+}
+
+void finish_recording(PacketRecorder& recorder, double offset_ms) {
+    // Statistics were read in place per packet; the session keeps their last state.
+    recorder.draft.stream_snapshots = media::stream_snapshots(recorder.analyzer);
+    record_sorted(recorder.draft, media::finish(recorder.h264), offset_ms);
+    record_sorted(recorder.draft, media::finish(recorder.h265), offset_ms);
+}
+
+}  // namespace ondrel::capture

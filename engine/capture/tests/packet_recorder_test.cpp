@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include <ondrel/capture/live_capture.hpp>
+#include <ondrel/capture/session_build.hpp>
+#include <ondrel/model/json_form.hpp>
+
+#include "capture_replay.hpp"
+#include "capture_test_support.hpp"
+#include "packet_recorder.hpp"
+
+namespace ondrel::capture {
+namespace {
+
+using testing::Bytes;
+
+struct TimedPacket {
+    std::uint8_t channel = 0;
+    Bytes bytes;
+    std::chrono::microseconds at{0};
+};
+
+// A random mix of what cameras and broken senders put on the wire: several
+// SSRCs on a video and an audio channel, single NAL units, STAP-A with
+// parameter sets, FU-A runs with lost pieces, sequence gaps, duplicates and
+// reordering, timestamps that jump and wrap, packets cut short, and an
+// unmapped channel.
+std::vector<TimedPacket> random_stream(std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    const auto below = [&rng](std::uint32_t n) {
+        return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(rng);
+    };
+    const auto noise = [&](std::size_t size) {
+        Bytes bytes(size);
+        for (auto& b : bytes) b = static_cast<std::uint8_t>(below(256));
+        return bytes;
+    };
+    std::vector<std::uint32_t> ssrcs;
+    for (std::uint32_t i = 0, n = 1 + below(4); i < n; ++i) ssrcs.push_back(rng());
+    std::vector<std::uint16_t> sequences(ssrcs.size());
+    std::vector<std::uint32_t> timestamps(ssrcs.size());
+    for (std::size_t i = 0; i < ssrcs.size(); ++i) {
+        sequences[i] = static_cast<std::uint16_t>(rng());
+        timestamps[i] = rng();
+    }
+    std::vector<TimedPacket> packets;
+    std::chrono::microseconds at{below(1000)};
+    for (std::uint32_t unit = 0, units = 20 + below(200); unit < units; ++unit) {
+        const std::size_t s = below(static_cast<std::uint32_t>(ssrcs.size()));
+        const std::uint8_t channel = below(10) < 8 ? 0 : (below(4) == 0 ? 4 : 2);
+        if (below(3) == 0) timestamps[s] += below(8) == 0 ? 0x80000000u : 3600u;
+        std::vector<Bytes> payloads;
+        const std::uint32_t kind = below(10);
+        if (channel != 0) {
+            payloads.push_back(noise(below(160)));
+        } else if (kind == 0) {
+            payloads.push_back(testing::kSps320x240);
+        } else if (kind == 1) {
+            Bytes stap = {0x18, 0, static_cast<std::uint8_t>(testing::kSps320x240.size())};
+            stap.insert(stap.end(), testing::kSps320x240.begin(), testing::kSps320x240.end());
+            stap.insert(stap.end(), {0, static_cast<std::uint8_t>(testing::kPps.size())});
+            stap.insert(stap.end(), testing::kPps.begin(), testing::kPps.end());
+            payloads.push_back(std::move(stap));
+        } else if (kind < 5) {
+            Bytes single = noise(1 + below(60));
+            single[0] = below(4) == 0 ? 0x65 : 0x41;
+            payloads.push_back(std::move(single));
+        } else {
+            const std::uint8_t type = below(4) == 0 ? 5 : 1;
+            const std::uint32_t pieces = 2 + below(4);
+            for (std::uint32_t i = 0; i < pieces; ++i) {
+                Bytes fu = noise(2 + below(80));
+                fu[0] = 0x7c;
+                fu[1] = static_cast<std::uint8_t>((i == 0 ? 0x80 : 0) |
+                                                  (i + 1 == pieces ? 0x40 : 0) | type);
+                if (below(6) != 0) payloads.push_back(std::move(fu));
+            }
+        }
+        for (std::size_t i = 0; i < payloads.size(); ++i) {
+            const std::uint32_t step = below(40);
+            sequences[s] = static_cast<std::uint16_t>(sequences[s] + (step == 0   ? 5
+                                                                      : step == 1 ? 0
+                                                                      : step == 2 ? 0xFFFD
+                                                                                  : 1));
+            Bytes packet = testing::rtp_packet(
+                {.sequence = sequences[s],
+                 .rtp_timestamp = timestamps[s],
+                 .ssrc = ssrcs[s],
+                 .payload_type = static_cast<std::uint8_t>(channel == 0 ? 96 : 0),
+                 .marker = i + 1 == payloads.size(),
+                 .payload = payloads[i]});
+            if (below(50) == 0) packet.resize(below(12));
+            at += std::chrono::microseconds(below(30000));
+            packets.push_back({channel, std::move(packet), at});
+        }
+    }
+    return packets;
+}
+
+// Both roads read the same SDP: H.264 video on channel 0, audio on channel 2.
+template <class Recorder>
+void configure(Recorder& recorder) {
+    rtsp::SdpMediaTrack audio;
+    audio.id = "m1-pt0";
+    audio.media = "audio";
+    audio.codec = "PCMU";
+    audio.payload_type = 0;
+    audio.clock_rate = 8000;
+    const std::vector<rtsp::SdpMediaTrack> tracks = {testing::video_track(), audio};
+    recorder.draft.ingest_sdp_tracks(tracks);
+    media::configure(recorder.h264, tracks);
+    media::configure(recorder.h265, tracks);
+    media::set_tracks(recorder.analyzer, {{0, tracks[0]}, {2, tracks[1]}});
+}
+
+struct Sessions {
+    model::StreamSession live;
+    model::StreamSession replay;
+};
+
+Sessions through_both_roads(const std::vector<TimedPacket>& packets) {
+    const auto started = std::chrono::steady_clock::time_point(std::chrono::hours(1));
+    const auto wall = std::chrono::system_clock::time_point(std::chrono::seconds(1700000000));
+
+    LiveCaptureState live;
+    live.started_at = started;
+    configure(live);
+    CaptureReplayState replay;
+    configure(replay);
+
+    std::uint64_t number = 0;
+    for (const TimedPacket& packet : packets) {
+        ++number;
+        const LiveArrival arrival{started + packet.at, wall + packet.at};
+        ingest_live_rtp_packet(live, number, packet.channel, packet.bytes, arrival);
+        const auto arrival_ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(arrival.wall.time_since_epoch());
+        replay_rtp_packet(replay, packet.channel, packet.bytes,
+                          elapsed_offset_ms(live, arrival.monotonic), arrival_ms.count());
+    }
+    const auto end = packets.empty() ? std::chrono::microseconds(0) : packets.back().at;
+    finish_live_capture(live, false, started + end);
+    finish_recording(replay, elapsed_offset_ms(live, started + end));
+    return {build_session(std::move(live.draft)), build_session(std::move(replay.draft))};
+}
+
+// The live capture and the capture replay are two fronts of one recorder:
+// given the same packets at the same times they give the same session.
+TEST(PacketRecorder, LiveAndReplayRoadsGiveTheSameSession) {
+    std::size_t with_access_units = 0;
+    for (std::uint32_t seed = 1; seed <= 24; ++seed) {
+        const auto packets = random_stream(seed);
+        Sessions sessions = through_both_roads(packets);
+        sessions.live.created_at = sessions.replay.created_at;
+        EXPECT_EQ(model::session_to_json(sessions.live), model::session_to_json(sessions.replay))
+            << "seed " << seed;
+        EXPECT_EQ(sessions.live.annex_b, sessions.replay.annex_b) << "seed " << seed;
+        EXPECT_FALSE(sessions.live.rtp_packets.empty()) << "seed " << seed;
+        if (!sessions.live.access_units.empty()) ++with_access_units;
+    }
+    EXPECT_GT(with_access_units, 12u);
+}
+
+// The live road takes its times from the caller: the same arrivals give the
+// same draft however late the packets are ingested.
+TEST(PacketRecorder, LiveOffsetsComeFromTheArrivalTimes) {
+    LiveCaptureState state;
+    state.started_at = std::chrono::steady_clock::time_point(std::chrono::seconds(10));
+    const auto wall = std::chrono::system_clock::time_point(std::chrono::seconds(1700000000));
+    const LiveArrival arrival{state.started_at + std::chrono::microseconds(250500),
+                              wall + std::chrono::milliseconds(3)};
+    ingest_live_rtp_packet(state, 7, 0, testing::rtp_packet({.sequence = 1}), arrival);
+    ingest_live_rtp_packet(state, 8, 0, testing::rtp_packet({.sequence = 2}),
+                           {arrival.monotonic, wall + std::chrono::milliseconds(1999)});
+    finish_live_capture(state, true, state.started_at + std::chrono::seconds(2));
+    ASSERT_EQ(state.draft.rtp_packets.size(), 2u);
+    EXPECT_EQ(state.draft.rtp_packets[0].id, "rtp-7");
+    EXPECT_EQ(state.draft.rtp_packets[0].offset_ms, 250.5);
+    EXPECT_EQ(state.draft.first_rtp_offset_ms, 250.5);
+    EXPECT_EQ(state.draft.latest_offset_ms, 250.5);
+    ASSERT_EQ(state.draft.stream_snapshots.size(), 1u);
+    EXPECT_EQ(state.draft.stream_snapshots[0].first_seen_at, "2023-11-14T22:13:20.003Z");
+    EXPECT_EQ(state.draft.stream_snapshots[0].last_seen_at, "2023-11-14T22:13:21.999Z");
+}
+
+}  // namespace
+}  // namespace ondrel::capture
