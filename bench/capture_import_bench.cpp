@@ -7,7 +7,12 @@
 //
 // The captures are recorded on first use by make_large_captures.sh into
 // $ONDREL_BENCH_CAPTURES (default /tmp/ondrel-bench-captures); they are not
-// committed.
+// committed. A 2 GB capture is then made there by repeating the records of the
+// UDP one, to show that the import's memory does not grow with the file.
+//
+// The *Process benchmarks time whole processes side by side: this program
+// run as `capture_import_bench --import-only FILE`, `tshark -q -z rtp,streams`
+// and `cat FILE > /dev/null`.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,7 +40,33 @@ std::string capture_dir() {
 }
 
 std::string capture_path(int which) {
-    return capture_dir() + (which == 0 ? "/large-tcp.pcap" : "/large-udp.pcap");
+    switch (which) {
+        case 0:
+            return capture_dir() + "/large-tcp.pcap";
+        case 1:
+            return capture_dir() + "/large-udp.pcap";
+        default:
+            return capture_dir() + "/huge-udp.pcap";
+    }
+}
+
+constexpr std::uint64_t kHugeBytes = std::uint64_t{2} << 30;
+
+// Repeats the records of the UDP capture until the file reaches 2 GB.
+bool make_huge_capture() {
+    if (fs::exists(capture_path(2)) && fs::file_size(capture_path(2)) >= kHugeBytes) return true;
+    std::ifstream in(capture_path(1), std::ios::binary);
+    std::vector<char> bytes(static_cast<std::size_t>(fs::file_size(capture_path(1))));
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!in || bytes.size() <= 24) return false;
+    std::ofstream out(capture_path(2), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), 24);
+    std::uint64_t written = 24;
+    while (written < kHugeBytes && out) {
+        out.write(bytes.data() + 24, static_cast<std::streamsize>(bytes.size() - 24));
+        written += bytes.size() - 24;
+    }
+    return static_cast<bool>(out);
 }
 
 bool ensure_captures() {
@@ -48,6 +79,8 @@ bool ensure_captures() {
         return std::system(command.c_str()) == 0 && fs::exists(capture_path(0)) &&
                fs::exists(capture_path(1));
     }();
+    static const bool huge = ready && make_huge_capture();
+    return ready && huge;
     return ready;
 }
 
@@ -162,6 +195,67 @@ void BM_Tshark(benchmark::State& state, int which) {
 BENCHMARK_CAPTURE(BM_Tshark, tcp, 0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Tshark, udp, 1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// One whole process, started fresh each time: wall time and peak memory.
+void run_process(benchmark::State& state, int which, std::vector<std::string> (*command)(int)) {
+    if (skip_without_captures(state)) return;
+    ChildRun run;
+    for (auto _ : state) {
+        run = in_child([&] { return exec_quietly(command(which)); });
+        state.SetIterationTime(run.seconds);
+        if (!run.ok) break;
+    }
+    if (!run.ok) state.SkipWithError("the process failed");
+    state.counters["max_rss_MB"] = run.max_rss_mb;
+    state.counters["file_MB"] = file_mb(which);
+}
+
+std::vector<std::string> import_command(int which) {
+    return {fs::read_symlink("/proc/self/exe").string(), "--import-only", capture_path(which)};
+}
+std::vector<std::string> tshark_command(int which) {
+    return {"tshark", "-r", capture_path(which), "-q", "-z", "rtp,streams"};
+}
+std::vector<std::string> cat_command(int which) {
+    return {"cat", capture_path(which)};
+}
+
+void BM_ImportProcess(benchmark::State& state, int which) {
+    run_process(state, which, import_command);
+}
+void BM_TsharkProcess(benchmark::State& state, int which) {
+    run_process(state, which, tshark_command);
+}
+void BM_CatProcess(benchmark::State& state, int which) {
+    run_process(state, which, cat_command);
+}
+#define ONDREL_PROCESS_BENCH(name, iterations) \
+    BENCHMARK_CAPTURE(name, tcp, 0)            \
+        ->UseManualTime()                      \
+        ->Iterations(iterations)               \
+        ->Unit(benchmark::kMillisecond);       \
+    BENCHMARK_CAPTURE(name, udp, 1)            \
+        ->UseManualTime()                      \
+        ->Iterations(iterations)               \
+        ->Unit(benchmark::kMillisecond)
+ONDREL_PROCESS_BENCH(BM_ImportProcess, 9);
+ONDREL_PROCESS_BENCH(BM_TsharkProcess, 5);
+ONDREL_PROCESS_BENCH(BM_CatProcess, 9);
+BENCHMARK_CAPTURE(BM_ImportProcess, huge_udp, 2)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CatProcess, huge_udp, 2)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--import-only")
+        return ondrel::capture::import_capture_file(argv[2]) ? 0 : 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

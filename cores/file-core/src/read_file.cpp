@@ -12,22 +12,10 @@
 
 #include <fmt/format.h>
 
+#include "open_regular.hpp"
+
 namespace ondrel::file {
 namespace {
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    [[nodiscard]] int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 tl::unexpected<FileError> fail(FileErrorKind kind, std::string reason) {
     return tl::unexpected(FileError{kind, std::move(reason)});
@@ -52,16 +40,23 @@ std::unique_ptr<std::uint8_t[]> allocate(std::size_t size) {
 
 }  // namespace
 
-tl::expected<FileBytes, FileError> read_file(const std::filesystem::path& path,
-                                             std::uint64_t max_bytes) {
-    // Non-blocking so that a named pipe without a writer cannot stall the open.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) return fail_errno(FileErrorKind::open_failed, errno);
+tl::expected<OpenFile, FileError> open_regular_file(const std::filesystem::path& path) {
+    OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK), 0);
+    if (file.fd < 0) return fail_errno(FileErrorKind::open_failed, errno);
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) return fail_errno(FileErrorKind::read_failed, errno);
+    if (::fstat(file.fd, &info) != 0) return fail_errno(FileErrorKind::read_failed, errno);
     if (S_ISDIR(info.st_mode)) return fail_errno(FileErrorKind::not_regular, EISDIR);
     if (!S_ISREG(info.st_mode)) return fail(FileErrorKind::not_regular, "not a regular file");
-    const auto expected_size = static_cast<std::uint64_t>(info.st_size);
+    file.size = static_cast<std::uint64_t>(info.st_size);
+    return file;
+}
+
+tl::expected<FileBytes, FileError> read_file(const std::filesystem::path& path,
+                                             std::uint64_t max_bytes) {
+    const auto opened = open_regular_file(path);
+    if (!opened) return tl::unexpected(opened.error());
+    const OpenFile& fd = *opened;
+    const std::uint64_t expected_size = fd.size;
     if (expected_size > max_bytes) return too_large(expected_size, max_bytes);
 
     try {
@@ -73,7 +68,7 @@ tl::expected<FileBytes, FileError> read_file(const std::filesystem::path& path,
                 // At the size the file had when opened: one more read tells
                 // whether it grew meanwhile.
                 std::uint8_t probe = 0;
-                const ssize_t got = ::read(fd.get(), &probe, 1);
+                const ssize_t got = ::read(fd.fd, &probe, 1);
                 if (got < 0) {
                     if (errno == EINTR) continue;
                     return fail_errno(FileErrorKind::read_failed, errno);
@@ -90,7 +85,7 @@ tl::expected<FileBytes, FileError> read_file(const std::filesystem::path& path,
                 buffer[size++] = probe;
                 continue;
             }
-            const ssize_t got = ::read(fd.get(), buffer.get() + size, capacity - size);
+            const ssize_t got = ::read(fd.fd, buffer.get() + size, capacity - size);
             if (got < 0) {
                 if (errno == EINTR) continue;
                 return fail_errno(FileErrorKind::read_failed, errno);

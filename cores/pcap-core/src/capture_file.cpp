@@ -2,10 +2,11 @@
 #include <array>
 #include <new>
 #include <utility>
+#include <variant>
 
 #include <fmt/format.h>
 
-#include "frame_walk.hpp"
+#include "frame_decoder.hpp"
 #include "ondrel/pcap/capture.hpp"
 #include "ondrel/pcap/format.hpp"
 #include "parse_capture.hpp"
@@ -15,9 +16,24 @@ namespace {
 
 using Failure = tl::unexpected<std::string>;
 
+// Walks the frames of a capture held whole in memory.
+template <class Visit>
 tl::expected<std::uint64_t, std::string> walk_frames(std::span<const std::uint8_t> bytes,
-                                                     CaptureFormat format, FrameSink sink) {
-    return format == CaptureFormat::Pcap ? walk_pcap(bytes, sink) : walk_pcapng(bytes, sink);
+                                                     CaptureFormat format, Visit&& visit) {
+    FrameDecoder decoder(format);
+    std::size_t pos = 0;
+    for (;;) {
+        auto step = decoder.step(bytes.subspan(pos));
+        if (!step) return Failure(std::move(step.error()));
+        if (std::holds_alternative<NeedBytes>(*step)) {
+            if (auto error = decoder.end_error(bytes.size() - pos))
+                return Failure(std::move(*error));
+            return decoder.frame_count();
+        }
+        const DecodeStep& done = std::get<DecodeStep>(*step);
+        if (done.frame) visit(*done.frame);
+        pos += done.consumed;
+    }
 }
 
 tl::expected<RawCaptureFrames, std::string> collect_frames(std::span<const std::uint8_t> bytes,
@@ -25,7 +41,7 @@ tl::expected<RawCaptureFrames, std::string> collect_frames(std::span<const std::
     RawCaptureFrames result;
     auto keep = [&](const RawCaptureFrame& frame) { result.frames.push_back(frame); };
     try {
-        auto count = walk_frames(bytes, format, FrameSink(keep));
+        auto count = walk_frames(bytes, format, keep);
         if (!count) return Failure(std::move(count.error()));
         result.frame_count = *count;
     } catch (const std::bad_alloc&) {
@@ -74,7 +90,7 @@ tl::expected<CaptureFile, std::string> parse_capture(std::span<const std::uint8_
     auto count_kept = [&](const RawCaptureFrame& frame) {
         kept += decode_link_layer(frame).has_value() ? 1 : 0;
     };
-    auto count = walk_frames(bytes, *format, FrameSink(count_kept));
+    auto count = walk_frames(bytes, *format, count_kept);
     if (!count) return Failure(std::move(count.error()));
     file.frame_count = *count;
     auto keep = [&](const RawCaptureFrame& frame) {
@@ -87,7 +103,7 @@ tl::expected<CaptureFile, std::string> parse_capture(std::span<const std::uint8_
         return Failure(file_name.empty() ? "capture file: " + reason
                                          : fmt::format("failed to read {}: {}", file_name, reason));
     }
-    (void)walk_frames(bytes, *format, FrameSink(keep));
+    (void)walk_frames(bytes, *format, keep);
     return file;
 }
 

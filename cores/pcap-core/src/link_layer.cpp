@@ -51,14 +51,18 @@ struct TransportPorts {
     Bytes payload;
     std::uint16_t src_port;
     std::uint16_t dst_port;
+    std::uint32_t seq = 0;
+    std::uint32_t ack = 0;
+    std::uint8_t flags = 0;
 };
 
 std::optional<TransportPorts> tcp_payload(Bytes segment) {
     const bytes::ByteReader reader(segment, bytes::ByteOrder::Big);
     if (segment.size() < 20) return std::nullopt;
     const std::size_t offset = static_cast<std::size_t>(*reader.u8(12) >> 4) * 4;
-    if (offset < 20 || offset >= segment.size()) return std::nullopt;
-    return TransportPorts{segment.subspan(offset), *reader.u16(0), *reader.u16(2)};
+    if (offset < 20 || offset > segment.size()) return std::nullopt;
+    return TransportPorts{segment.subspan(offset), *reader.u16(0), *reader.u16(2),
+                          *reader.u32(4),          *reader.u32(8), *reader.u8(13)};
 }
 
 std::optional<TransportPorts> udp_payload(Bytes datagram) {
@@ -73,7 +77,7 @@ std::optional<TransportPorts> udp_payload(Bytes datagram) {
 
 }  // namespace
 
-std::optional<CapturedPacket> decode_link_layer(const RawCaptureFrame& frame) {
+std::optional<CapturedPacket> decode_transport_segment(const RawCaptureFrame& frame) {
     if (frame.link_type != kLinkTypeEthernet) return std::nullopt;
     const auto ip = network_layer(frame.data);
     if (!ip || ip->size() < 20) return std::nullopt;
@@ -106,7 +110,16 @@ std::optional<CapturedPacket> decode_link_layer(const RawCaptureFrame& frame) {
         ports->src_port,
         ports->dst_port,
         protocol == kProtoUdp,
+        ports->seq,
+        ports->ack,
+        ports->flags,
     };
+}
+
+std::optional<CapturedPacket> decode_link_layer(const RawCaptureFrame& frame) {
+    auto packet = decode_transport_segment(frame);
+    if (!packet || packet->payload.empty()) return std::nullopt;
+    return packet;
 }
 
 }  // namespace ondrel::pcap

@@ -2,7 +2,7 @@
 #include <array>
 
 #include <ondrel/bytes/byte_reader.hpp>
-#include "frame_walk.hpp"
+#include "frame_decoder.hpp"
 
 namespace ondrel::pcap {
 namespace {
@@ -25,31 +25,35 @@ constexpr std::array<PcapMagic, 4> kMagics{{
 
 }  // namespace
 
-tl::expected<std::uint64_t, std::string> walk_pcap(std::span<const std::uint8_t> bytes,
-                                                   FrameSink sink) {
-    if (bytes.size() < kGlobalHeaderSize)
-        return tl::unexpected(std::string("pcap stream is shorter than global header"));
-    const auto magic = std::find_if(kMagics.begin(), kMagics.end(), [&](const PcapMagic& m) {
-        return std::equal(m.bytes.begin(), m.bytes.end(), bytes.begin());
-    });
-    if (magic == kMagics.end()) return tl::unexpected(std::string("unsupported pcap magic"));
-
-    const bytes::ByteReader reader(bytes, magic->order);
-    const std::uint32_t link_type = *reader.u32(20);
-    std::size_t pos = kGlobalHeaderSize;
-    std::uint64_t count = 0;
-    while (reader.fits(pos, kRecordHeaderSize)) {
-        const std::uint32_t captured = *reader.u32(pos + 8);
-        const auto data = reader.slice(pos + kRecordHeaderSize, captured);
-        if (!data) break;
-        const std::uint32_t fraction = *reader.u32(pos + 4);
-        sink(RawCaptureFrame{*data, count, *reader.u32(pos),
-                             magic->nanoseconds ? fraction / 1000 : fraction, link_type});
-        ++count;
-        pos += kRecordHeaderSize + captured;
+tl::expected<StepResult, std::string> PcapRecords::step(std::span<const std::uint8_t> front,
+                                                        std::uint64_t index) {
+    if (!header_read_) {
+        if (front.size() < kGlobalHeaderSize) return NeedBytes{kGlobalHeaderSize};
+        const auto magic = std::find_if(kMagics.begin(), kMagics.end(), [&](const PcapMagic& m) {
+            return std::equal(m.bytes.begin(), m.bytes.end(), front.begin());
+        });
+        if (magic == kMagics.end()) return tl::unexpected(std::string("unsupported pcap magic"));
+        order_ = magic->order;
+        nanoseconds_ = magic->nanoseconds;
+        link_type_ = *bytes::ByteReader(front, order_).u32(20);
+        header_read_ = true;
+        return DecodeStep{kGlobalHeaderSize, std::nullopt};
     }
-    if (pos != bytes.size()) return tl::unexpected(std::string("pcap packet record is truncated"));
-    return count;
+    if (front.size() < kRecordHeaderSize) return NeedBytes{kRecordHeaderSize};
+    const bytes::ByteReader reader(front, order_);
+    const std::uint32_t captured = *reader.u32(8);
+    const auto data = reader.slice(kRecordHeaderSize, captured);
+    if (!data) return NeedBytes{kRecordHeaderSize + std::size_t{captured}};
+    const std::uint32_t fraction = *reader.u32(4);
+    return DecodeStep{kRecordHeaderSize + captured,
+                      RawCaptureFrame{*data, index, *reader.u32(0),
+                                      nanoseconds_ ? fraction / 1000 : fraction, link_type_}};
+}
+
+std::optional<std::string> PcapRecords::end_error(std::size_t left) const {
+    if (!header_read_) return "pcap stream is shorter than global header";
+    if (left != 0) return "pcap packet record is truncated";
+    return std::nullopt;
 }
 
 }  // namespace ondrel::pcap

@@ -7,13 +7,10 @@
 #include <fmt/format.h>
 
 #include <ondrel/bytes/byte_reader.hpp>
-#include "frame_walk.hpp"
+#include "frame_decoder.hpp"
 
 namespace ondrel::pcap {
 namespace {
-
-// Resolutions reach 10^127 units per second, so the division needs 128 bits.
-__extension__ typedef unsigned __int128 Uint128;
 
 constexpr std::uint32_t kSectionHeader = 0x0A0D0D0A;
 constexpr std::uint32_t kInterfaceDescription = 1;
@@ -24,13 +21,8 @@ constexpr std::uint16_t kOptionTsResol = 9;
 constexpr std::size_t kBlockOverhead = 12;
 constexpr std::size_t kMinSectionHeaderBlock = 28;
 
-struct Interface {
-    Uint128 units_per_second = 1'000'000;
-    std::uint16_t link_type = 0;
-    std::uint32_t snaplen = 0;
-};
-
 using Failure = tl::unexpected<std::string>;
+using BlockResult = tl::expected<std::optional<RawCaptureFrame>, std::string>;
 
 Failure fail(const char* text) {
     return Failure(std::string(text));
@@ -56,9 +48,9 @@ std::optional<bytes::ByteOrder> section_byte_order(std::span<const std::uint8_t>
     return std::nullopt;
 }
 
-tl::expected<Interface, std::string> read_interface(const bytes::ByteReader& body) {
+tl::expected<PcapngInterface, std::string> read_interface(const bytes::ByteReader& body) {
     if (body.size() < 8) return fail("truncated pcapng interface description block");
-    Interface iface;
+    PcapngInterface iface;
     iface.link_type = *body.u16(0);
     iface.snaplen = *body.u32(4);
     std::size_t at = 8;
@@ -74,116 +66,92 @@ tl::expected<Interface, std::string> read_interface(const bytes::ByteReader& bod
     return iface;
 }
 
-// Each walk step sees one block body and the interfaces of its section.
-class PcapngWalk {
-  public:
-    explicit PcapngWalk(FrameSink sink) : sink_(sink) {}
+BlockResult enhanced_packet(const bytes::ByteReader& body,
+                            const std::vector<PcapngInterface>& interfaces, std::uint64_t index) {
+    if (body.size() < 20) return fail("truncated pcapng enhanced packet block");
+    const std::uint32_t id = *body.u32(0);
+    if (id >= interfaces.size())
+        return Failure(fmt::format("pcapng packet references missing interface {}", id));
+    const auto data = body.slice(20, *body.u32(12));
+    if (!data) return fail("pcapng enhanced packet is truncated");
+    const PcapngInterface& iface = interfaces[id];
+    const std::uint64_t stamp = (std::uint64_t{*body.u32(4)} << 32) | *body.u32(8);
+    const Uint128 seconds = stamp / iface.units_per_second;
+    if (seconds > std::numeric_limits<std::uint32_t>::max())
+        return fail("pcapng timestamp seconds exceed record range");
+    // The remainder is below 2^64, so the product stays far inside 128 bits.
+    const Uint128 micros = (stamp % iface.units_per_second) * 1'000'000 / iface.units_per_second;
+    return RawCaptureFrame{*data, index, static_cast<std::uint32_t>(seconds),
+                           static_cast<std::uint32_t>(micros), iface.link_type};
+}
 
-    std::optional<std::string> enhanced_packet(const bytes::ByteReader& body) {
-        if (body.size() < 20) return "truncated pcapng enhanced packet block";
-        const std::uint32_t id = *body.u32(0);
-        if (id >= interfaces_.size())
-            return fmt::format("pcapng packet references missing interface {}", id);
-        const auto data = body.slice(20, *body.u32(12));
-        if (!data) return "pcapng enhanced packet is truncated";
-        const Interface& iface = interfaces_[id];
-        const std::uint64_t stamp = (std::uint64_t{*body.u32(4)} << 32) | *body.u32(8);
-        const Uint128 seconds = stamp / iface.units_per_second;
-        if (seconds > std::numeric_limits<std::uint32_t>::max())
-            return "pcapng timestamp seconds exceed record range";
-        // The remainder is below 2^64, so the product stays far inside 128 bits.
-        const Uint128 micros =
-            (stamp % iface.units_per_second) * 1'000'000 / iface.units_per_second;
-        emit(*data, static_cast<std::uint32_t>(seconds), static_cast<std::uint32_t>(micros),
-             iface.link_type);
-        return std::nullopt;
-    }
-
-    std::optional<std::string> simple_packet(const bytes::ByteReader& body) {
-        if (body.size() < 4) return "truncated pcapng simple packet";
-        if (interfaces_.empty()) return "pcapng simple packet has no interface";
-        const Interface& first = interfaces_.front();
-        std::uint64_t captured = *body.u32(0);
-        if (first.snaplen != 0 && first.snaplen < captured) captured = first.snaplen;
-        const std::uint64_t expected_body = ((captured + 3) & ~std::uint64_t{3}) + 4;
-        if (body.size() != expected_body)
-            return "pcapng simple packet length does not match interface snaplen";
-        emit(*body.slice(4, captured), 0, 0, first.link_type);
-        return std::nullopt;
-    }
-
-    std::optional<std::string> interface_description(const bytes::ByteReader& body) {
-        auto iface = read_interface(body);
-        if (!iface) return iface.error();
-        interfaces_.push_back(*iface);
-        return std::nullopt;
-    }
-
-    void new_section() { interfaces_.clear(); }
-    std::uint64_t frame_count() const { return count_; }
-
-  private:
-    void emit(std::span<const std::uint8_t> data, std::uint32_t seconds, std::uint32_t micros,
-              std::uint32_t link) {
-        sink_(RawCaptureFrame{data, count_, seconds, micros, link});
-        ++count_;
-    }
-
-    FrameSink sink_;
-    std::vector<Interface> interfaces_;
-    std::uint64_t count_ = 0;
-};
+BlockResult simple_packet(const bytes::ByteReader& body,
+                          const std::vector<PcapngInterface>& interfaces, std::uint64_t index) {
+    if (body.size() < 4) return fail("truncated pcapng simple packet");
+    if (interfaces.empty()) return fail("pcapng simple packet has no interface");
+    const PcapngInterface& first = interfaces.front();
+    std::uint64_t captured = *body.u32(0);
+    if (first.snaplen != 0 && first.snaplen < captured) captured = first.snaplen;
+    const std::uint64_t expected_body = ((captured + 3) & ~std::uint64_t{3}) + 4;
+    if (body.size() != expected_body)
+        return fail("pcapng simple packet length does not match interface snaplen");
+    return RawCaptureFrame{*body.slice(4, captured), index, 0, 0, first.link_type};
+}
 
 }  // namespace
 
-tl::expected<std::uint64_t, std::string> walk_pcapng(std::span<const std::uint8_t> bytes,
-                                                     FrameSink sink) {
+tl::expected<StepResult, std::string> PcapngBlocks::step(std::span<const std::uint8_t> block,
+                                                         std::uint64_t index) {
     static constexpr std::array<std::uint8_t, 4> section_type{0x0A, 0x0D, 0x0D, 0x0A};
-    PcapngWalk walk(sink);
-    std::optional<bytes::ByteOrder> order;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        if (bytes.size() - pos < kBlockOverhead) return fail("pcapng block header is truncated");
-        const auto block = bytes.subspan(pos);
-        // The section type reads the same in both byte orders; its own magic
-        // decides how to read everything after it, its length included.
-        const bool is_section = std::equal(section_type.begin(), section_type.end(), block.begin());
-        if (is_section) {
-            order = section_byte_order(block.subspan(8, 4));
-            if (!order) return fail("pcapng byte-order magic is invalid");
-        } else if (!order) {
-            return fail("pcapng section header is missing");
-        }
-        const bytes::ByteReader reader(block, *order);
-        const std::uint32_t type = is_section ? kSectionHeader : *reader.u32(0);
-        const std::uint32_t total = *reader.u32(4);
-        const std::size_t minimum = is_section ? kMinSectionHeaderBlock : kBlockOverhead;
-        if (total < minimum || total % 4 != 0 || total > block.size())
-            return fail("pcapng block is truncated");
-        if (*reader.u32(total - 4) != total) return fail("pcapng block length trailer mismatch");
-
-        const bytes::ByteReader body(block.subspan(8, total - kBlockOverhead), *order);
-        std::optional<std::string> error;
-        switch (type) {
-            case kSectionHeader:
-                walk.new_section();
-                break;
-            case kInterfaceDescription:
-                error = walk.interface_description(body);
-                break;
-            case kEnhancedPacket:
-                error = walk.enhanced_packet(body);
-                break;
-            case kSimplePacket:
-                error = walk.simple_packet(body);
-                break;
-            default:
-                break;
-        }
-        if (error) return tl::unexpected(std::move(*error));
-        pos += total;
+    if (block.size() < kBlockOverhead) return NeedBytes{kBlockOverhead};
+    // The section type reads the same in both byte orders; its own magic
+    // decides how to read everything after it, its length included.
+    const bool is_section = std::equal(section_type.begin(), section_type.end(), block.begin());
+    std::optional<bytes::ByteOrder> order = order_;
+    if (is_section) {
+        order = section_byte_order(block.subspan(8, 4));
+        if (!order) return fail("pcapng byte-order magic is invalid");
+    } else if (!order) {
+        return fail("pcapng section header is missing");
     }
-    return walk.frame_count();
+    const bytes::ByteReader reader(block, *order);
+    const std::uint32_t type = is_section ? kSectionHeader : *reader.u32(0);
+    const std::uint32_t total = *reader.u32(4);
+    const std::size_t minimum = is_section ? kMinSectionHeaderBlock : kBlockOverhead;
+    if (total < minimum || total % 4 != 0) return fail("pcapng block is truncated");
+    if (total > block.size()) return NeedBytes{total};
+    if (*reader.u32(total - 4) != total) return fail("pcapng block length trailer mismatch");
+
+    const bytes::ByteReader body(block.subspan(8, total - kBlockOverhead), *order);
+    BlockResult frame = std::optional<RawCaptureFrame>{};
+    switch (type) {
+        case kSectionHeader:
+            order_ = order;
+            interfaces_.clear();
+            break;
+        case kInterfaceDescription: {
+            auto iface = read_interface(body);
+            if (!iface) return Failure(std::move(iface.error()));
+            interfaces_.push_back(*iface);
+            break;
+        }
+        case kEnhancedPacket:
+            frame = enhanced_packet(body, interfaces_, index);
+            break;
+        case kSimplePacket:
+            frame = simple_packet(body, interfaces_, index);
+            break;
+        default:
+            break;
+    }
+    if (!frame) return Failure(std::move(frame.error()));
+    return DecodeStep{total, std::move(*frame)};
+}
+
+std::optional<std::string> PcapngBlocks::end_error(std::size_t left) const {
+    if (left == 0) return std::nullopt;
+    if (left < kBlockOverhead) return "pcapng block header is truncated";
+    return "pcapng block is truncated";
 }
 
 }  // namespace ondrel::pcap

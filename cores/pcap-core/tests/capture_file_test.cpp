@@ -14,6 +14,7 @@
 
 #include <ondrel/test_support/capture_writer.hpp>
 #include "ondrel/pcap/capture.hpp"
+#include "ondrel/pcap/capture_stream.hpp"
 
 namespace ondrel::pcap {
 namespace {
@@ -92,6 +93,121 @@ TEST(CaptureFileRead, ParsingBorrowedBytesViewsThem) {
     EXPECT_FALSE(capture->storage);
     EXPECT_GE(capture->packets[0].payload.data(), bytes.data());
     EXPECT_LT(capture->packets[0].payload.data(), bytes.data() + bytes.size());
+}
+
+// Every packet the stream gives, with its payload copied out of the buffer.
+struct StreamedPacket {
+    Bytes payload;
+    CapturedPacket fields;
+};
+
+tl::expected<std::vector<StreamedPacket>, std::string> stream_all(const fs::path& path,
+                                                                  std::uint64_t* frames = nullptr) {
+    auto stream = CaptureStream::open(path);
+    if (!stream) return tl::unexpected(stream.error());
+    std::vector<StreamedPacket> out;
+    for (;;) {
+        auto packet = stream->next();
+        if (!packet) return tl::unexpected(packet.error());
+        if (!*packet) break;
+        out.push_back({Bytes((*packet)->payload.begin(), (*packet)->payload.end()), **packet});
+    }
+    if (frames) *frames = stream->frame_count();
+    return out;
+}
+
+TEST(CaptureStreamRead, GivesWhatTheWholeFileReadGivesAcrossBufferRefills) {
+    // Records of many sizes, some past the 1 MiB buffer, in both formats.
+    std::vector<test_support::PcapRecord> records;
+    test_support::PcapngWriter pcapng;
+    pcapng.section().interface();
+    for (std::uint32_t i = 0; i < 1500; ++i) {
+        const std::size_t size = i % 500 == 7 ? 1'500'000 : 1 + (i * 977) % 3000;
+        const Bytes frame = build_frame({.protocol = static_cast<std::uint8_t>(i % 3 == 0 ? 6 : 17),
+                                         .tcp_seq = i,
+                                         .payload = Bytes(size, static_cast<std::uint8_t>(i))});
+        records.push_back({i, i, frame});
+        pcapng.enhanced(0, i, frame);
+    }
+    records.push_back({9, 9, build_frame({.protocol = 6, .tcp_flags = 0x02, .payload = {}})});
+    for (const Bytes& bytes : {pcap_file(records), pcapng.take()}) {
+        const TempFile file(bytes);
+        const auto whole = parse_capture_bytes(bytes);
+        ASSERT_TRUE(whole) << whole.error();
+        std::uint64_t frames = 0;
+        const auto streamed = stream_all(file.path(), &frames);
+        ASSERT_TRUE(streamed) << streamed.error();
+        EXPECT_EQ(frames, whole->frame_count);
+        std::vector<const StreamedPacket*> with_payload;
+        for (const auto& packet : *streamed) {
+            if (!packet.payload.empty()) with_payload.push_back(&packet);
+        }
+        ASSERT_EQ(with_payload.size(), whole->packets.size());
+        for (std::size_t i = 0; i < with_payload.size(); ++i) {
+            const CapturedPacket& expected = whole->packets[i];
+            EXPECT_EQ(with_payload[i]->payload,
+                      Bytes(expected.payload.begin(), expected.payload.end()));
+            EXPECT_EQ(with_payload[i]->fields.timestamp_us, expected.timestamp_us);
+            EXPECT_EQ(with_payload[i]->fields.tcp_seq, expected.tcp_seq);
+        }
+    }
+    // The TCP segment without payload comes through the stream only.
+    const TempFile file(pcap_file(records));
+    const auto streamed = stream_all(file.path());
+    ASSERT_TRUE(streamed);
+    EXPECT_TRUE(streamed->back().payload.empty());
+    EXPECT_EQ(streamed->back().fields.tcp_flags, 0x02);
+}
+
+TEST(CaptureStreamRead, BrokenFilesFailWithTheReadersTexts) {
+    const Bytes good = pcap_file({{1, 0, build_frame({})}, {2, 0, build_frame({})}});
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::string error;
+    };
+    Bytes huge_record = pcap_file({{1, 0, build_frame({})}});
+    huge_record[24 + 8] = 0xFF;  // captured length of about 4 GiB in a tiny file
+    huge_record[24 + 9] = 0xFF;
+    huge_record[24 + 10] = 0xFF;
+    huge_record[24 + 11] = 0xF0;
+    const Case cases[] = {
+        {"cut inside a record", test_support::cut(good, good.size() - 3),
+         "pcap packet record is truncated"},
+        {"record past the end", huge_record, "pcap packet record is truncated"},
+        {"too short", bytes_of("ab"), "capture file is too short"},
+        {"short header", test_support::cut(good, 20), "pcap stream is shorter than global header"},
+        {"pcapng cut", test_support::cut(test_support::PcapngWriter().section().take(), 20),
+         "pcapng block is truncated"},
+    };
+    for (const Case& c : cases) {
+        const TempFile file(c.bytes);
+        const auto streamed = stream_all(file.path());
+        ASSERT_FALSE(streamed) << c.name;
+        EXPECT_EQ(streamed.error(), c.error) << c.name;
+    }
+    const auto missing = stream_all("/nonexistent/ondrel.pcap");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(),
+              "failed to read /nonexistent/ondrel.pcap: No such file or directory");
+}
+
+TEST(CaptureStreamRead, FileThatShrinksWhileReadIsAnError) {
+    std::vector<test_support::PcapRecord> records;
+    for (std::uint32_t i = 0; i < 2000; ++i)
+        records.push_back({i, 0, build_frame({.payload = Bytes(1400, 0x55)})});
+    const TempFile file(pcap_file(records));
+    auto stream = CaptureStream::open(file.path());
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE(stream->next());
+    fs::resize_file(file.path(), 1'500'000);  // rotated away under the reader
+    tl::expected<std::optional<CapturedPacket>, std::string> packet = std::nullopt;
+    do {
+        packet = stream->next();
+    } while (packet && *packet);
+    ASSERT_FALSE(packet);
+    EXPECT_NE(packet.error().find("shrank"), std::string::npos) << packet.error();
+    EXPECT_EQ(packet.error().rfind("failed to read " + file.path().string() + ": ", 0), 0u);
 }
 
 // Real loopback recordings; what tshark counted is stored beside each file.

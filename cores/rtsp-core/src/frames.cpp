@@ -25,13 +25,6 @@ tl::unexpected<std::string> header_too_large() {
     return tl::make_unexpected(std::string("RTSP header exceeded 64KiB"));
 }
 
-std::uint64_t frame_length(const RtspFrame& frame) {
-    if (const auto* message = std::get_if<RtspFrameMessage>(&frame)) return message->total_len;
-    if (const auto* interleaved = std::get_if<RtspFrameInterleaved>(&frame))
-        return interleaved->total_len;
-    return 0;
-}
-
 // The value of the first `name=...` parameter of a Transport value that reads
 // as one number or a range of two.
 template <typename T, std::optional<T> (*parse)(std::string_view)>
@@ -63,8 +56,15 @@ std::optional<std::pair<T, T>> parse_pair_param(std::string_view transport, std:
 
 }  // namespace
 
+std::uint64_t rtsp_frame_length(const RtspFrame& frame) {
+    if (const auto* message = std::get_if<RtspFrameMessage>(&frame)) return message->total_len;
+    if (const auto* interleaved = std::get_if<RtspFrameInterleaved>(&frame))
+        return interleaved->total_len;
+    return 0;
+}
+
 tl::expected<std::uint64_t, std::string> parse_content_length(
-    std::span<const std::uint8_t> header_block) {
+    std::span<const std::uint8_t> header_block, ContentLengthRule rule) {
     const std::string text = text::decode_utf8_lossy(header_block);
     std::optional<std::uint64_t> found;
     for (const auto line : text::split_lines(text)) {
@@ -75,6 +75,7 @@ tl::expected<std::uint64_t, std::string> parse_content_length(
             continue;
         }
         const std::string_view value = text::trim(line.substr(colon + 1));
+        if (rule == ContentLengthRule::Lenient) return text::parse_u64(value).value_or(0);
         if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos) {
             return tl::make_unexpected(std::string("invalid RTSP Content-Length"));
         }
@@ -88,7 +89,8 @@ tl::expected<std::uint64_t, std::string> parse_content_length(
 }
 
 tl::expected<RtspFrame, std::string> decode_rtsp_frame(std::span<const std::uint8_t> buffer,
-                                                       std::uint64_t body_limit) {
+                                                       std::uint64_t body_limit,
+                                                       ContentLengthRule rule) {
     if (buffer.empty()) return RtspFrameIncomplete{};
     if (buffer[0] == '$') {
         if (buffer.size() < 4) return RtspFrameIncomplete{};
@@ -101,8 +103,13 @@ tl::expected<RtspFrame, std::string> decode_rtsp_frame(std::span<const std::uint
         return header_too_large();
     }
     if (*head_len > kMaxHeaderBlockBytes) return header_too_large();
-    const auto content_length = parse_content_length(buffer.first(*head_len));
+    auto content_length = parse_content_length(buffer.first(*head_len), rule);
     if (!content_length) return tl::make_unexpected(content_length.error());
+    if (rule == ContentLengthRule::Lenient &&
+        (*content_length > body_limit ||
+         *content_length > std::numeric_limits<std::uint64_t>::max() - *head_len)) {
+        *content_length = 0;
+    }
     if (*content_length > body_limit) {
         return tl::make_unexpected(fmt::format("RTSP body length {} exceeds configured limit {}",
                                                *content_length, body_limit));
@@ -122,7 +129,7 @@ std::optional<RtspStreamItem> take_rtsp_item(std::vector<std::uint8_t>& buffer,
         if (std::holds_alternative<RtspFrameIncomplete>(*frame)) return std::nullopt;
         pending = *frame;
     }
-    const std::uint64_t total = frame_length(*pending);
+    const std::uint64_t total = rtsp_frame_length(*pending);
     if (buffer.size() < total) return std::nullopt;
     const auto end = buffer.begin() + static_cast<std::ptrdiff_t>(total);
     RtspStreamItem item;
@@ -138,7 +145,7 @@ std::optional<RtspStreamItem> take_rtsp_item(std::vector<std::uint8_t>& buffer,
 }
 
 std::size_t next_read_size(std::size_t buffered, const std::optional<RtspFrame>& pending) {
-    const std::uint64_t window = pending ? frame_length(*pending) : kMaxHeaderBlockBytes;
+    const std::uint64_t window = pending ? rtsp_frame_length(*pending) : kMaxHeaderBlockBytes;
     if (window <= buffered) return 0;
     return static_cast<std::size_t>(std::min<std::uint64_t>(kMaxReadBytes, window - buffered));
 }

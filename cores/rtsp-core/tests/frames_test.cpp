@@ -98,6 +98,33 @@ TEST(ContentLengthTest, Values) {
     }
 }
 
+TEST(ContentLengthTest, LenientRuleReadsWhatItCanAndNeverFails) {
+    // Header block "R\r\nContent-Length: {}\r\n\r\n" is 23 bytes plus the value.
+    const std::pair<std::string, std::uint64_t> cases[] = {
+        {"12", 12},
+        {"+12", 12},
+        {"++12", 0},
+        {"-5", 0},
+        {"1 2", 0},
+        {"", 0},
+        {"abc", 0},
+        {"99999999999999999999", 0},  // overflows 64 bits
+        {"16777217", 0},              // beyond the body limit
+        {"16777216", 16777216},
+        {"10\r\nContent-Length: 11", 10},  // the first value counts
+    };
+    for (const auto& [value, length] : cases) {
+        const std::string block = "R\r\nContent-Length: " + value + "\r\n\r\n";
+        const auto frame =
+            decode_rtsp_frame(bytes_of(block), kDefaultMaxBodyBytes, ContentLengthRule::Lenient);
+        ASSERT_TRUE(frame) << value;
+        EXPECT_EQ(*frame, RtspFrame{RtspFrameMessage{block.size() + length}}) << value;
+    }
+    // The header limit still holds: a block that never ends is no message.
+    EXPECT_FALSE(decode_rtsp_frame(bytes_of(std::string(65536, 'a')), kDefaultMaxBodyBytes,
+                                   ContentLengthRule::Lenient));
+}
+
 TEST(TakeItemTest, DeliversItemsInOrderAndKeepsTheRest) {
     const std::string first = "RTSP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nabc";
     const std::string frame = std::string("$\x02\x00\x02", 4) + "xy";

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <ondrel/bytes/byte_reader.hpp>
 #include <ondrel/media/rtp_header.hpp>
+#include <ondrel/pcap/capture_stream.hpp>
 #include <ondrel/rtsp/frames.hpp>
 #include <ondrel/rtsp/message.hpp>
 #include <ondrel/rtsp/raw_message.hpp>
@@ -257,17 +258,17 @@ void handle_rtsp_message(CaptureReplayState& state, std::span<const std::uint8_t
     }
 }
 
-void replay_tcp_packet(CaptureReplayState& state, const pcap::CapturedPacket& packet,
-                       const PacketTimes& times, std::vector<CaptureItem>& items) {
-    const TcpDirection direction{packet.src_ip, packet.src_port, packet.dst_ip, packet.dst_port};
+// Cuts the units of one run of a direction's stream and replays them.
+void replay_tcp_run(CaptureReplayState& state, const TcpDirection& direction,
+                    TcpStreamBuffer& buffer, const TcpRun& run, std::vector<CaptureItem>& items) {
+    const PacketTimes times = packet_times(state, run.timestamp_us);
     const bool known =
         state.rtsp_flows.contains(direction) || state.rtsp_flows.contains(direction.reversed());
-    TcpStreamBuffer& buffer = state.tcp_buffers[direction];
     items.clear();
-    cut_capture_items(buffer, packet.payload, known, items);
+    cut_capture_items(buffer, run.bytes, known, items);
     for (const CaptureItem& item : items) {
         const auto source =
-            item.in_payload ? packet.payload : std::span<const std::uint8_t>(buffer.bytes);
+            item.in_payload ? run.bytes : std::span<const std::uint8_t>(buffer.bytes);
         const auto bytes = source.subspan(item.offset, item.length);
         if (!item.interleaved) {
             handle_rtsp_message(state, bytes, direction, times.offset_ms);
@@ -278,6 +279,52 @@ void replay_tcp_packet(CaptureReplayState& state, const pcap::CapturedPacket& pa
         }
     }
     compact_tcp_buffer(buffer);
+}
+
+void replay_tcp_runs(CaptureReplayState& state, const TcpDirection& direction,
+                     TcpStreamBuffer& buffer, TcpReplayScratch& scratch) {
+    for (const TcpRun& run : scratch.runs)
+        replay_tcp_run(state, direction, buffer, run, scratch.items);
+    scratch.runs.clear();
+}
+
+void replay_tcp_packet(CaptureReplayState& state, const pcap::CapturedPacket& packet,
+                       TcpReplayScratch& scratch) {
+    const TcpDirection direction{packet.src_ip, packet.src_port, packet.dst_ip, packet.dst_port};
+    scratch.runs.clear();
+    if ((packet.tcp_flags & pcap::kTcpAck) != 0) {
+        // What this side acknowledges tells whether the other side's gaps
+        // were lost by the capture rather than by the network.
+        if (const auto reverse = state.tcp_buffers.find(direction.reversed());
+            reverse != state.tcp_buffers.end()) {
+            note_peer_ack(reverse->second, packet.tcp_ack, scratch.runs);
+            replay_tcp_runs(state, direction.reversed(), reverse->second, scratch);
+        }
+    }
+    TcpStreamBuffer& buffer = state.tcp_buffers[direction];
+    const bool known =
+        state.rtsp_flows.contains(direction) || state.rtsp_flows.contains(direction.reversed());
+    order_tcp_segment(buffer, packet, known, scratch.runs);
+    replay_tcp_runs(state, direction, buffer, scratch);
+}
+
+// The end of the capture: data still held behind a gap is replayed, and the
+// session says how much the capture lacked.
+void finish_tcp_streams(CaptureReplayState& state, TcpReplayScratch& scratch) {
+    std::uint64_t gaps = 0;
+    std::uint64_t missing = 0;
+    std::uint64_t skipped = 0;
+    for (auto& [direction, buffer] : state.tcp_buffers) {
+        release_held_segments(buffer, scratch.runs);
+        replay_tcp_runs(state, direction, buffer, scratch);
+        gaps += buffer.sequence.gaps;
+        missing += buffer.sequence.missing_bytes;
+        skipped += buffer.sequence.skipped_bytes;
+    }
+    if (gaps == 0) return;
+    state.draft.metadata["capture.tcp_gaps"] = fmt::format("{}", gaps);
+    state.draft.metadata["capture.tcp_missing_bytes"] = fmt::format("{}", missing);
+    state.draft.metadata["capture.tcp_skipped_bytes"] = fmt::format("{}", skipped);
 }
 
 // Payload types the fallback takes for RTP: the static audio/video ones and the
@@ -384,47 +431,117 @@ void replay_rtp_packet(CaptureReplayState& state, std::uint8_t channel,
                       });
 }
 
-CaptureReplayState new_capture_replay_state(std::string file_name,
-                                            const pcap::CaptureFile& capture) {
+namespace {
+
+model::ProbeSource::PacketCapture capture_source(std::string file_name, pcap::CaptureFormat format,
+                                                 std::uint64_t frame_count) {
+    return {
+        .file_name = std::move(file_name),
+        .format = pcap::capture_format_name(format),
+        .capture_packets = frame_count,
+    };
+}
+
+void describe_capture(CaptureReplayState& state, pcap::CaptureFormat format,
+                      std::uint64_t frame_count) {
+    state.draft.metadata["capture.format"] = pcap::capture_format_name(format);
+    state.draft.metadata["capture.packet_count"] = fmt::format("{}", frame_count);
+}
+
+// One packet of the capture, in file order.
+void replay_captured_packet(CaptureReplayState& state, const pcap::CapturedPacket& packet,
+                            TcpReplayScratch& scratch) {
+    if (packet.is_udp) {
+        replay_udp_packet(state, packet, packet_times(state, packet.timestamp_us));
+        return;
+    }
+    // Offsets count from the first packet that carried data.
+    if (!state.first_capture_us && !packet.payload.empty())
+        state.first_capture_us = packet.timestamp_us;
+    replay_tcp_packet(state, packet, scratch);
+}
+
+// Captures without signalling: datagrams that look like RTP go to channel 0.
+bool needs_signalling_fallback(const CaptureReplayState& state) {
+    return state.draft.rtp_packet_count == 0 && state.udp_flows.empty();
+}
+
+void replay_fallback_packet(CaptureReplayState& state, const pcap::CapturedPacket& packet) {
+    if (!packet.is_udp || !looks_like_rtp(packet.payload)) return;
+    const PacketTimes times = packet_times(state, packet.timestamp_us);
+    register_payload_type_on_in_band_sps(state, packet.payload);
+    replay_rtp_packet(state, 0, packet.payload, times.offset_ms, times.arrival_ms);
+}
+
+void finish_capture_replay(CaptureReplayState& state, bool fell_back) {
+    if (fell_back && state.draft.rtp_packet_count != 0)
+        state.draft.transport_used = std::string(kNoSignallingTransport);
+    finish_recording(state, state.draft.latest_offset_ms);
+}
+
+CaptureReplayState fresh_replay_state(const std::string& file_name) {
     CaptureReplayState state;
     state.draft.session_id = capture_session_id(file_name);
     state.draft.transport_used = std::string(kCaptureTransport);
-    state.draft.source = model::ProbeSource::PacketCapture{
-        .file_name = std::move(file_name),
-        .format = pcap::capture_format_name(capture.format),
-        .capture_packets = capture.frame_count,
-    };
+    return state;
+}
+
+// The import proper: the file is read as a stream of packets, each replayed
+// as it is read, so memory does not grow with the file. Only a capture
+// without signalling is read a second time, for its fallback.
+tl::expected<model::StreamSession, std::string> import_capture_stream(
+    std::string file_name, const std::filesystem::path& path) {
+    auto stream = pcap::CaptureStream::open(path);
+    if (!stream) return tl::make_unexpected(std::move(stream.error()));
+    CaptureReplayState state = fresh_replay_state(file_name);
+    TcpReplayScratch scratch;
+    for (;;) {
+        auto packet = stream->next();
+        if (!packet) return tl::make_unexpected(std::move(packet.error()));
+        if (!*packet) break;
+        replay_captured_packet(state, **packet, scratch);
+    }
+    state.draft.source =
+        capture_source(std::move(file_name), stream->format(), stream->frame_count());
+    describe_capture(state, stream->format(), stream->frame_count());
+    finish_tcp_streams(state, scratch);
+    const bool fall_back = needs_signalling_fallback(state);
+    if (fall_back) {
+        auto again = pcap::CaptureStream::open(path);
+        if (!again) return tl::make_unexpected(std::move(again.error()));
+        for (;;) {
+            auto packet = again->next();
+            if (!packet) return tl::make_unexpected(std::move(packet.error()));
+            if (!*packet) break;
+            replay_fallback_packet(state, **packet);
+        }
+    }
+    finish_capture_replay(state, fall_back);
+    return build_session(std::move(state.draft));
+}
+
+}  // namespace
+
+CaptureReplayState new_capture_replay_state(std::string file_name,
+                                            const pcap::CaptureFile& capture) {
+    CaptureReplayState state = fresh_replay_state(file_name);
+    state.draft.source = capture_source(std::move(file_name), capture.format, capture.frame_count);
     return state;
 }
 
 CaptureReplayState replay_capture_packets(CaptureReplayState state,
                                           const pcap::CaptureFile& capture) {
-    state.draft.metadata["capture.format"] = pcap::capture_format_name(capture.format);
-    state.draft.metadata["capture.packet_count"] = fmt::format("{}", capture.frame_count);
-
-    std::vector<CaptureItem> items;
-    for (const pcap::CapturedPacket& packet : capture.packets) {
-        const PacketTimes times = packet_times(state, packet.timestamp_us);
-        if (packet.is_udp) {
-            replay_udp_packet(state, packet, times);
-        } else {
-            replay_tcp_packet(state, packet, times, items);
-        }
+    describe_capture(state, capture.format, capture.frame_count);
+    TcpReplayScratch scratch;
+    for (const pcap::CapturedPacket& packet : capture.packets)
+        replay_captured_packet(state, packet, scratch);
+    finish_tcp_streams(state, scratch);
+    const bool fall_back = needs_signalling_fallback(state);
+    if (fall_back) {
+        for (const pcap::CapturedPacket& packet : capture.packets)
+            replay_fallback_packet(state, packet);
     }
-
-    // Captures without signalling: datagrams that look like RTP go to channel 0.
-    if (state.draft.rtp_packet_count == 0 && state.udp_flows.empty()) {
-        for (const pcap::CapturedPacket& packet : capture.packets) {
-            if (!packet.is_udp || !looks_like_rtp(packet.payload)) continue;
-            const PacketTimes times = packet_times(state, packet.timestamp_us);
-            register_payload_type_on_in_band_sps(state, packet.payload);
-            replay_rtp_packet(state, 0, packet.payload, times.offset_ms, times.arrival_ms);
-        }
-        if (state.draft.rtp_packet_count != 0)
-            state.draft.transport_used = std::string(kNoSignallingTransport);
-    }
-
-    finish_recording(state, state.draft.latest_offset_ms);
+    finish_capture_replay(state, fall_back);
     return state;
 }
 
@@ -450,9 +567,7 @@ tl::expected<model::StreamSession, std::string> import_capture_file(std::string_
         file_name = "capture.pcap";
     }
     try {
-        auto capture = pcap::read_capture_file(fs_path);
-        if (!capture) return tl::make_unexpected(std::move(capture.error()));
-        return build_capture_session(std::move(file_name), *capture);
+        return import_capture_stream(std::move(file_name), fs_path);
     } catch (const std::bad_alloc&) {
         return tl::make_unexpected(fmt::format("failed to read {}: out of memory", path));
     }

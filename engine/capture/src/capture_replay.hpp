@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <ondrel/pcap/capture.hpp>
+#include <ondrel/rtsp/frames.hpp>
 #include <ondrel/rtsp/sdp_track.hpp>
 
 #include "ondrel/capture/packet_recorder.hpp"
@@ -30,20 +31,48 @@ struct TcpDirection {
     friend std::strong_ordering operator<=>(const TcpDirection& a, const TcpDirection& b);
 };
 
+// A TCP segment that arrived ahead of the bytes still missing before it.
+struct HeldTcpSegment {
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t timestamp_us = 0;
+};
+
+// Where a TCP direction stands in its sequence space. Numbers are unwrapped to
+// 64 bits (starting at 2^32, so that a segment a little before the first one
+// stays positive), which makes the wrap-around at 2^32 no special case.
+struct TcpSequenceState {
+    bool started = false;
+    bool saw_syn = false;
+    std::uint32_t isn = 0;                          // of the SYN that began the stream
+    std::uint64_t next = 0;                         // the next byte to deliver
+    std::uint64_t acked = 0;                        // the highest byte the peer acknowledged
+    std::map<std::uint64_t, HeldTcpSegment> ahead;  // by first byte
+    std::size_t held_bytes = 0;
+    // Segments released by the last step, kept while the runs that view them are used.
+    std::vector<std::vector<std::uint8_t>> released;
+    // Bytes the capture never had, in how many gaps, and bytes passed over to
+    // find the next unit after a gap.
+    std::uint64_t gaps = 0;
+    std::uint64_t missing_bytes = 0;
+    std::uint64_t skipped_bytes = 0;
+};
+
 // Payload bytes of one TCP direction not consumed yet, with how far the
-// searches have already looked, so that a unit that grows over many segments
-// is not scanned again from its start each time.
+// header search has already looked and the frame already decided for the
+// unit at the front, so that a unit that grows over many segments is not
+// scanned again from its start each time.
 struct TcpStreamBuffer {
     std::vector<std::uint8_t> bytes;  // pending bytes start at `head`
     std::size_t head = 0;
     // Below these offsets (from head) the searches found nothing.
     std::size_t start_scanned = 0;
     bool start_scanned_known = false;  // whether "$" counted in that search
-    std::size_t crlf_scanned = 0;
-    std::size_t lf_scanned = 0;
-    std::optional<std::size_t> lf_terminator_end;  // header end found by LF LF only
-    std::size_t measured_header_end = 0;           // header end the length below belongs to
-    std::uint64_t measured_message_length = 0;
+    std::size_t header_scanned = 0;
+    std::optional<rtsp::RtspFrame> frame;  // decided for the unit at head
+    // After a gap the bytes at head may start anywhere: only a unit start that
+    // looks real is taken until the next unit has been cut.
+    bool resync = false;
+    TcpSequenceState sequence;
 
     std::span<const std::uint8_t> pending() const {
         return std::span<const std::uint8_t>(bytes).subspan(head);

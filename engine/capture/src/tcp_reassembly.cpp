@@ -1,19 +1,20 @@
 #include "tcp_reassembly.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <variant>
 
-#include <ondrel/rtsp/raw_message.hpp>
-#include <ondrel/text/ascii.hpp>
-
-#include "saturating.hpp"
+#include <ondrel/rtsp/frames.hpp>
 
 namespace ondrel::capture {
 namespace {
 
 constexpr std::size_t kUnknownBufferLimit = 8192;
+// Bodies above the limit a live connection allows count as none.
+constexpr std::uint64_t kCaptureBodyLimit = rtsp::kDefaultMaxBodyBytes;
 constexpr std::array<std::string_view, 10> kStartTokens{
     "RTSP/",  "OPTIONS ",  "DESCRIBE ",      "SETUP ",         "PLAY ",
     "PAUSE ", "TEARDOWN ", "GET_PARAMETER ", "SET_PARAMETER ", "ANNOUNCE ",
@@ -40,12 +41,29 @@ bool may_start_token(char c) {
     }
 }
 
-// Smallest position at or after `from` where a unit starts.
-std::optional<std::size_t> find_unit_start(std::string_view view, std::size_t from, bool known) {
+enum class Plausible { yes, no, undecided };
+
+// After a gap, a "$" byte is taken for a frame only when what follows looks
+// like one: a length that holds an RTP or RTCP header, a version-2 first byte,
+// and another unit starting right after the frame.
+Plausible plausible_frame(std::string_view view, std::size_t at) {
+    if (view.size() - at < 5) return Plausible::undecided;
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(view[at + i]); };
+    const std::size_t length = (std::size_t{byte(2)} << 8) | byte(3);
+    if (length < 8 || (byte(4) & 0xC0) != 0x80) return Plausible::no;
+    const std::size_t end = at + 4 + length;
+    if (end >= view.size()) return Plausible::undecided;
+    return view[end] == '$' || may_start_token(view[end]) ? Plausible::yes : Plausible::no;
+}
+
+// Smallest position at or after `from` where a unit starts (or, after a gap,
+// may start once more bytes are in).
+std::optional<std::size_t> find_unit_start(std::string_view view, std::size_t from, bool known,
+                                           bool resync) {
     for (std::size_t p = from; p < view.size(); ++p) {
         const char c = view[p];
         if (c == '$') {
-            if (known) return p;
+            if (known && (!resync || plausible_frame(view, p) != Plausible::no)) return p;
             continue;
         }
         if (!may_start_token(c)) continue;
@@ -59,47 +77,23 @@ std::optional<std::size_t> find_unit_start(std::string_view view, std::size_t fr
 
 void restart_scans(TcpStreamBuffer& buffer) {
     buffer.start_scanned = 0;
-    buffer.crlf_scanned = 0;
-    buffer.lf_scanned = 0;
-    buffer.lf_terminator_end.reset();
-    buffer.measured_header_end = 0;
-    buffer.measured_message_length = 0;
+    buffer.header_scanned = 0;
+    buffer.frame.reset();
 }
 
-// End of the header block (terminator included): the first CR LF CR LF, or,
-// while there is none, the first LF LF.
-std::optional<std::size_t> header_end(TcpStreamBuffer& buffer, std::string_view view) {
-    if (const std::size_t at = view.find("\r\n\r\n", buffer.crlf_scanned);
-        at != std::string_view::npos) {
-        buffer.crlf_scanned = at;
-        return at + 4;
+// Whether a header block may have ended within `view`, or grown past the
+// limit. Only bytes not searched before are looked at, so a header block that
+// arrives in small pieces is not scanned again from its start for each piece.
+bool header_may_end(TcpStreamBuffer& buffer, std::string_view view) {
+    const std::size_t from = buffer.header_scanned >= 3 ? buffer.header_scanned - 3 : 0;
+    const std::string_view fresh = view.substr(std::min(from, view.size()));
+    if (fresh.find("\n\n") != std::string_view::npos ||
+        fresh.find("\r\n\r\n") != std::string_view::npos) {
+        return true;
     }
-    buffer.crlf_scanned = view.size() >= 3 ? view.size() - 3 : 0;
-    if (buffer.lf_terminator_end) return buffer.lf_terminator_end;
-    if (const std::size_t at = view.find("\n\n", buffer.lf_scanned); at != std::string_view::npos) {
-        buffer.lf_terminator_end = at + 2;
-        return buffer.lf_terminator_end;
-    }
-    buffer.lf_scanned = view.size() >= 1 ? view.size() - 1 : 0;
-    return std::nullopt;
+    buffer.header_scanned = view.size();
+    return view.size() >= rtsp::kMaxHeaderBlockBytes;
 }
-
-std::uint64_t message_length(TcpStreamBuffer& buffer, std::span<const std::uint8_t> view,
-                             std::size_t header_length) {
-    if (buffer.measured_header_end != header_length) {
-        const auto value = rtsp::raw_header_value(view.first(header_length), "Content-Length");
-        const std::uint64_t content_length =
-            value ? text::parse_u64(*value).value_or(0) : std::uint64_t{0};
-        buffer.measured_header_end = header_length;
-        buffer.measured_message_length =
-            saturating_add(std::uint64_t{header_length}, content_length);
-    }
-    return buffer.measured_message_length;
-}
-
-}  // namespace
-
-namespace {
 
 // Cuts every whole unit from `view`, whose search state `scans` keeps; items
 // are offsets into `view` plus `base`. Returns how many bytes of the view were
@@ -113,9 +107,11 @@ std::size_t cut_units(TcpStreamBuffer& scans, std::span<const std::uint8_t> view
             scans.start_scanned = 0;
             scans.start_scanned_known = known;
         }
-        const auto start = find_unit_start(as_chars(rest), scans.start_scanned, known);
+        const auto start =
+            find_unit_start(as_chars(rest), scans.start_scanned, known, scans.resync);
         if (!start) {
             if (rest.size() > kUnknownBufferLimit) {
+                if (scans.resync) scans.sequence.skipped_bytes += rest.size();
                 restart_scans(scans);
                 return view.size();
             }
@@ -124,41 +120,57 @@ std::size_t cut_units(TcpStreamBuffer& scans, std::span<const std::uint8_t> view
             return consumed;
         }
         if (*start > 0) {
+            if (scans.resync) scans.sequence.skipped_bytes += *start;
             consumed += *start;
             restart_scans(scans);
             continue;
         }
         scans.start_scanned = 0;
-
-        if (rest[0] == '$' && known) {
-            if (rest.size() < 4) return consumed;
-            const std::size_t length = static_cast<std::size_t>((rest[2] << 8) | rest[3]);
-            if (rest.size() < 4 + length) return consumed;
-            items.push_back({true, rest[1], in_payload, base + consumed + 4, length});
-            consumed += 4 + length;
-            restart_scans(scans);
-            continue;
+        if (scans.resync && rest[0] == '$' &&
+            plausible_frame(as_chars(rest), 0) == Plausible::undecided) {
+            return consumed;
         }
 
-        const auto header_length = header_end(scans, as_chars(rest));
-        if (!header_length) return consumed;
-        const std::uint64_t total = message_length(scans, rest, *header_length);
+        // The unit at the front is decided once, by the same framing as a
+        // live connection, with the lenient Content-Length rule.
+        if (!scans.frame) {
+            if (rest[0] != '$' && !header_may_end(scans, as_chars(rest))) return consumed;
+            const auto frame =
+                rtsp::decode_rtsp_frame(rest, kCaptureBodyLimit, rtsp::ContentLengthRule::Lenient);
+            if (!frame) {
+                // A header block that does not end within the limit: no message
+                // starts here, so search on past this start.
+                if (scans.resync) scans.sequence.skipped_bytes += 1;
+                consumed += 1;
+                restart_scans(scans);
+                continue;
+            }
+            if (std::holds_alternative<rtsp::RtspFrameIncomplete>(*frame)) return consumed;
+            scans.frame = *frame;
+        }
+        const std::uint64_t total = rtsp::rtsp_frame_length(*scans.frame);
         if (rest.size() < total) return consumed;
-        items.push_back({false, 0, in_payload, base + consumed, static_cast<std::size_t>(total)});
-        consumed += static_cast<std::size_t>(total);
+        const auto length = static_cast<std::size_t>(total);
+        if (const auto* frame = std::get_if<rtsp::RtspFrameInterleaved>(&*scans.frame)) {
+            items.push_back({true, frame->channel, in_payload, base + consumed + 4, length - 4});
+        } else {
+            items.push_back({false, 0, in_payload, base + consumed, length});
+            known = true;
+            scans.start_scanned_known = true;
+        }
+        consumed += length;
         restart_scans(scans);
-        known = true;
-        scans.start_scanned_known = true;
+        scans.resync = false;
     }
 }
 
-// Bytes still missing from an interleaved frame that the buffer has begun,
-// once its 4-byte header is in.
-std::optional<std::size_t> frame_remainder(const TcpStreamBuffer& buffer, bool known) {
-    const auto pending = buffer.pending();
-    if (!known || pending.size() < 4 || pending[0] != '$') return std::nullopt;
-    const std::size_t total = 4 + static_cast<std::size_t>((pending[2] << 8) | pending[3]);
-    return total - std::min(total, pending.size());
+// Bytes still missing from the unit at the front of the buffer, once its
+// length is decided.
+std::optional<std::size_t> unit_remainder(const TcpStreamBuffer& buffer) {
+    if (!buffer.frame) return std::nullopt;
+    const std::uint64_t total = rtsp::rtsp_frame_length(*buffer.frame);
+    const std::uint64_t held = buffer.pending().size();
+    return static_cast<std::size_t>(total - std::min(total, held));
 }
 
 }  // namespace
@@ -167,9 +179,9 @@ void cut_capture_items(TcpStreamBuffer& buffer, std::span<const std::uint8_t> pa
                        std::vector<CaptureItem>& items) {
     std::size_t used = 0;
     if (!buffer.pending().empty()) {
-        // Most segments continue a frame begun in the previous one: copy only
+        // Most segments continue a unit begun in the previous one: copy only
         // what completes it and cut the rest of the segment where it lies.
-        const auto missing = frame_remainder(buffer, known);
+        const auto missing = unit_remainder(buffer);
         if (!missing || *missing > payload.size()) {
             buffer.bytes.insert(buffer.bytes.end(), payload.begin(), payload.end());
             buffer.head += cut_units(buffer, buffer.pending(), buffer.head, false, known, items);
@@ -206,6 +218,134 @@ void compact_tcp_buffer(TcpStreamBuffer& buffer) {
                            buffer.bytes.begin() + static_cast<std::ptrdiff_t>(buffer.head));
         buffer.head = 0;
     }
+}
+
+namespace {
+
+constexpr std::uint64_t kUnwrappedBase = std::uint64_t{1} << 32;
+
+// The unwrapped number of `seq`: the one nearest to `near`.
+std::uint64_t unwrap(std::uint64_t near, std::uint32_t seq) {
+    const auto delta = static_cast<std::int32_t>(seq - static_cast<std::uint32_t>(near));
+    return near + static_cast<std::uint64_t>(static_cast<std::int64_t>(delta));
+}
+
+// Forgets the unit begun before a break in the stream.
+void drop_pending(TcpStreamBuffer& buffer) {
+    buffer.sequence.skipped_bytes += buffer.pending().size();
+    buffer.bytes.clear();
+    buffer.head = 0;
+    restart_scans(buffer);
+}
+
+// Releases the held segments that now continue the stream. Released data
+// counts from `timestamp_us` when given (the segment that filled the gap
+// arrived then), else from when it was captured.
+void release_contiguous(TcpSequenceState& s, std::optional<std::uint64_t> timestamp_us,
+                        std::vector<TcpRun>& runs) {
+    while (!s.ahead.empty() && s.ahead.begin()->first <= s.next) {
+        const auto first = s.ahead.begin();
+        const std::uint64_t start = first->first;
+        HeldTcpSegment segment = std::move(first->second);
+        s.ahead.erase(first);
+        s.held_bytes -= segment.bytes.size();
+        const std::uint64_t end = start + segment.bytes.size();
+        if (end <= s.next) continue;
+        const auto skip = static_cast<std::size_t>(s.next - start);
+        s.released.push_back(std::move(segment.bytes));
+        runs.push_back({std::span<const std::uint8_t>(s.released.back()).subspan(skip),
+                        timestamp_us.value_or(segment.timestamp_us)});
+        s.next = end;
+    }
+}
+
+// The bytes before the first held segment will not come: count them, drop
+// the unit they cut short and go on at the held data.
+void give_up_gap(TcpStreamBuffer& buffer, std::vector<TcpRun>& runs) {
+    TcpSequenceState& s = buffer.sequence;
+    if (s.ahead.empty()) return;
+    const std::uint64_t resume = s.ahead.begin()->first;
+    if (resume > s.next) {
+        ++s.gaps;
+        s.missing_bytes += resume - s.next;
+        drop_pending(buffer);
+        buffer.resync = true;
+        s.next = resume;
+    }
+    release_contiguous(s, std::nullopt, runs);
+}
+
+// Gives up gaps while too much waits behind them or the peer has acknowledged
+// bytes the capture lacks.
+void give_up_hopeless_gaps(TcpStreamBuffer& buffer, std::vector<TcpRun>& runs,
+                           std::size_t held_limit = kMaxHeldTcpBytes) {
+    TcpSequenceState& s = buffer.sequence;
+    while (!s.ahead.empty() && (s.held_bytes > held_limit || s.ahead.size() > kMaxHeldTcpSegments ||
+                                s.acked > s.next)) {
+        give_up_gap(buffer, runs);
+    }
+}
+
+}  // namespace
+
+void order_tcp_segment(TcpStreamBuffer& buffer, const pcap::CapturedPacket& packet, bool known,
+                       std::vector<TcpRun>& runs) {
+    const std::size_t held_limit = known ? kMaxHeldTcpBytes : kMaxHeldOtherTcpBytes;
+    TcpSequenceState& s = buffer.sequence;
+    s.released.clear();
+    std::uint32_t data_seq = packet.tcp_seq;
+    if ((packet.tcp_flags & pcap::kTcpSyn) != 0) {
+        // A repeated SYN changes nothing; one with a new initial number is a
+        // new connection on the same addresses.
+        if (!s.saw_syn || packet.tcp_seq != s.isn) {
+            if (s.started) drop_pending(buffer);
+            buffer.resync = false;
+            s.ahead.clear();
+            s.held_bytes = 0;
+            s.acked = 0;
+            s.saw_syn = true;
+            s.isn = packet.tcp_seq;
+            s.started = true;
+            s.next = kUnwrappedBase + static_cast<std::uint32_t>(packet.tcp_seq + 1);
+        }
+        ++data_seq;
+    }
+    if (packet.payload.empty()) return;
+    if (!s.started) {
+        s.started = true;
+        s.next = kUnwrappedBase + data_seq;
+    }
+    const std::uint64_t start = unwrap(s.next, data_seq);
+    const std::uint64_t end = start + packet.payload.size();
+    if (end <= s.next) return;  // delivered already: a retransmission or duplicate
+    if (start > s.next) {
+        auto [slot, fresh] = s.ahead.try_emplace(start);
+        if (fresh || slot->second.bytes.size() < packet.payload.size()) {
+            s.held_bytes += packet.payload.size() - slot->second.bytes.size();
+            slot->second.bytes.assign(packet.payload.begin(), packet.payload.end());
+            slot->second.timestamp_us = packet.timestamp_us;
+        }
+        give_up_hopeless_gaps(buffer, runs, held_limit);
+        return;
+    }
+    runs.push_back(
+        {packet.payload.subspan(static_cast<std::size_t>(s.next - start)), packet.timestamp_us});
+    s.next = end;
+    release_contiguous(s, packet.timestamp_us, runs);
+    give_up_hopeless_gaps(buffer, runs, held_limit);
+}
+
+void note_peer_ack(TcpStreamBuffer& buffer, std::uint32_t ack, std::vector<TcpRun>& runs) {
+    TcpSequenceState& s = buffer.sequence;
+    s.released.clear();
+    if (!s.started) return;
+    s.acked = std::max(s.acked, unwrap(s.next, ack));
+    give_up_hopeless_gaps(buffer, runs);
+}
+
+void release_held_segments(TcpStreamBuffer& buffer, std::vector<TcpRun>& runs) {
+    buffer.sequence.released.clear();
+    while (!buffer.sequence.ahead.empty()) give_up_gap(buffer, runs);
 }
 
 }  // namespace ondrel::capture

@@ -23,6 +23,11 @@ inline const Bytes kSps320x240 = {0x67, 0x64, 0x00, 0x0d, 0xac, 0xd9, 0x41, 0x41
 inline const Bytes kPps = {0x68, 0xeb, 0xe3, 0xcb, 0x22, 0xc0};
 
 using test_support::CaptureWriter;
+
+// The two ends of the captured RTSP connections.
+inline const test_support::Endpoint kCamera{{192, 168, 1, 20}, 554};
+inline const test_support::Endpoint kViewer{{127, 0, 0, 1}, 50000};
+
 using test_support::Endpoint;
 using test_support::interleaved;
 using test_support::rtp_packet;

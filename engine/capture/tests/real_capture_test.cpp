@@ -101,7 +101,8 @@ TEST_P(RealCapture, AgreesWithTheRecordedFigures) {
 INSTANTIATE_TEST_SUITE_P(Recordings, RealCapture,
                          ::testing::Values("h264-tcp-interleaved.pcap", "h264-udp.pcapng",
                                            "h265-tcp-interleaved.pcap", "h264-digest-auth.pcap",
-                                           "h264-udp-no-rtsp.pcap", "h264-udp-loss.pcap"),
+                                           "h264-udp-no-rtsp.pcap", "h264-udp-loss.pcap",
+                                           "h264-tcp-lossy.pcap"),
                          [](const auto& param_info) {
                              std::string name = param_info.param;
                              for (char& c : name)
@@ -130,6 +131,8 @@ TEST(RealCaptureVerdicts, HealthyStreamsAndTheirFaults) {
          "H264 stream verified healthy",
          {}},
         {"h264-udp-loss.pcap", udp, "", {"network-rtp-loss-cascade"}},
+        // Retransmitted and reordered segments: TCP repaired them, so no loss.
+        {"h264-tcp-lossy.pcap", tcp, "H264 stream verified healthy", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

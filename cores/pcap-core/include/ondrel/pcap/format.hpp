@@ -42,4 +42,8 @@ inline constexpr std::uint32_t kLinkTypeEthernet = 1;
 // nothing for every other frame. The payload views the frame's data.
 [[nodiscard]] std::optional<CapturedPacket> decode_link_layer(const RawCaptureFrame& frame);
 
+// As decode_link_layer, but TCP segments without payload (SYN, FIN, RST and
+// pure acknowledgements) are kept too: a reassembly of TCP streams needs them.
+[[nodiscard]] std::optional<CapturedPacket> decode_transport_segment(const RawCaptureFrame& frame);
+
 }  // namespace ondrel::pcap

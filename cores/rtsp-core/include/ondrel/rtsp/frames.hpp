@@ -60,12 +60,24 @@ struct UdpTransportPorts {
     friend bool operator==(const UdpTransportPorts&, const UdpTransportPorts&) = default;
 };
 
-[[nodiscard]] tl::expected<RtspFrame, std::string> decode_rtsp_frame(
-    std::span<const std::uint8_t> buffer, std::uint64_t body_limit);
+// How a Content-Length value is read. A live connection refuses a value it
+// cannot trust. A capture replay must go on past any damaged message, so it
+// takes the first value (one leading "+" allowed) and counts anything it cannot
+// use, an unreadable, overflowing or over-limit value, as no body: the header
+// block is then a message and the bytes after it are searched for the next one.
+enum class ContentLengthRule { Strict, Lenient };
 
-// Content-Length of a header block (0 when absent).
+[[nodiscard]] tl::expected<RtspFrame, std::string> decode_rtsp_frame(
+    std::span<const std::uint8_t> buffer, std::uint64_t body_limit,
+    ContentLengthRule rule = ContentLengthRule::Strict);
+
+// Content-Length of a header block (0 when absent). Under the lenient rule it
+// never fails.
 [[nodiscard]] tl::expected<std::uint64_t, std::string> parse_content_length(
-    std::span<const std::uint8_t> header_block);
+    std::span<const std::uint8_t> header_block, ContentLengthRule rule = ContentLengthRule::Strict);
+
+// Length of a frame that decode_rtsp_frame decided (0 for Incomplete).
+[[nodiscard]] std::uint64_t rtsp_frame_length(const RtspFrame& frame);
 
 // Takes the next whole item off the front of `buffer`, deciding and keeping
 // the pending frame on the way; absent while more bytes are needed. A framing

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -89,7 +91,10 @@ struct FrameOptions {
     std::array<std::uint8_t, 4> dst{10, 0, 0, 2};
     std::uint16_t src_port = 554;
     std::uint16_t dst_port = 50000;
-    std::uint8_t tcp_data_offset = 5;           // in 32-bit words
+    std::uint8_t tcp_data_offset = 5;  // in 32-bit words
+    std::uint32_t tcp_seq = 1;
+    std::uint32_t tcp_ack = 0;
+    std::uint8_t tcp_flags = 0x18;              // PSH, ACK
     std::optional<std::uint16_t> udp_length{};  // default: the real length
     Bytes payload = bytes_of("RTP!");
     Bytes trailer{};  // link-layer padding after the IP packet
@@ -99,10 +104,10 @@ inline Bytes build_frame(const FrameOptions& options) {
     ByteWriter transport(true);
     transport.u16(options.src_port).u16(options.dst_port);
     if (options.protocol == 6) {
-        transport.u32(1)
-            .u32(0)
+        transport.u32(options.tcp_seq)
+            .u32(options.tcp_ack)
             .u8(static_cast<std::uint8_t>(options.tcp_data_offset << 4))
-            .u8(0x18)
+            .u8(options.tcp_flags)
             .u16(65535)
             .u16(0)
             .u16(0);
@@ -232,6 +237,8 @@ class PcapngWriter {
 
 // Stages a whole conversation as a classic pcap file (little-endian,
 // microseconds, Ethernet), one IPv4 TCP segment or UDP datagram per call.
+// TCP segments of a direction follow each other in sequence unless a test
+// places one itself.
 struct Endpoint {
     std::array<std::uint8_t, 4> ip;
     std::uint16_t port = 0;
@@ -245,18 +252,36 @@ class CaptureWriter {
         tcp(from, to, Bytes(text.begin(), text.end()), at_ms);
     }
     void tcp(const Endpoint& from, const Endpoint& to, const Bytes& payload, double at_ms) {
-        frame(from, to, payload, at_ms, 6);
+        const auto next = next_seq_.find(direction_key(from, to));
+        tcp_segment(from, to, payload, at_ms, next == next_seq_.end() ? 1 : next->second);
+    }
+    // A segment at a given sequence number; the direction then continues after it.
+    void tcp_segment(const Endpoint& from, const Endpoint& to, const Bytes& payload, double at_ms,
+                     std::uint32_t seq, std::uint8_t flags = 0x18, std::uint32_t ack = 0) {
+        FrameOptions options;
+        options.tcp_seq = seq;
+        options.tcp_flags = flags;
+        options.tcp_ack = ack;
+        const std::uint32_t taken = (flags & 0x03) != 0 ? 1 : 0;  // SYN and FIN take one number
+        next_seq_[direction_key(from, to)] =
+            seq + static_cast<std::uint32_t>(payload.size()) + taken;
+        frame(from, to, payload, at_ms, 6, options);
     }
     void udp(const Endpoint& from, const Endpoint& to, const Bytes& payload, double at_ms) {
-        frame(from, to, payload, at_ms, 17);
+        frame(from, to, payload, at_ms, 17, FrameOptions{});
     }
 
     Bytes bytes() const { return pcap_file(records_); }
 
   private:
+    using DirectionKey = std::tuple<std::array<std::uint8_t, 4>, std::uint16_t,
+                                    std::array<std::uint8_t, 4>, std::uint16_t>;
+    static DirectionKey direction_key(const Endpoint& from, const Endpoint& to) {
+        return {from.ip, from.port, to.ip, to.port};
+    }
+
     void frame(const Endpoint& from, const Endpoint& to, const Bytes& payload, double at_ms,
-               std::uint8_t protocol) {
-        FrameOptions options;
+               std::uint8_t protocol, FrameOptions options) {
         options.protocol = protocol;
         options.src = from.ip;
         options.dst = to.ip;
@@ -270,6 +295,7 @@ class CaptureWriter {
     }
 
     std::vector<PcapRecord> records_;
+    std::map<DirectionKey, std::uint32_t> next_seq_;  // next sequence number per direction
 };
 
 // One RTSP interleaved frame: "$", channel, big-endian length, packet.

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <tl/expected.hpp>
+
+#include "ondrel/pcap/capture.hpp"
+
+namespace ondrel::pcap {
+
+// A capture file read as a stream of packets through one reused buffer, so
+// that memory stays the same whatever the file's size.
+class CaptureStream {
+  public:
+    // Opens the file and reads its format. Errors on the file itself read
+    // "failed to read {path}: {reason}"; a file too short to have a format
+    // gives the reader's text.
+    [[nodiscard]] static tl::expected<CaptureStream, std::string> open(
+        const std::filesystem::path& path);
+
+    CaptureStream(CaptureStream&&) noexcept;
+    CaptureStream& operator=(CaptureStream&&) noexcept;
+    ~CaptureStream();
+
+    [[nodiscard]] CaptureFormat format() const;
+    // Packet records or packet blocks read so far, kept or not.
+    [[nodiscard]] std::uint64_t frame_count() const;
+    // The size the file had when it was opened.
+    [[nodiscard]] std::uint64_t file_size() const;
+
+    // The next packet, TCP segments without payload included (SYN, FIN, RST,
+    // acknowledgements); absent at the end of the file. Its payload views the
+    // buffer and is overwritten by the next call. Errors: the reader's texts,
+    // and "failed to read {path}: {reason}" when the file cannot be read.
+    [[nodiscard]] tl::expected<std::optional<CapturedPacket>, std::string> next();
+
+  private:
+    struct State;
+    explicit CaptureStream(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace ondrel::pcap

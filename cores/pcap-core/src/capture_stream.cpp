@@ -1,0 +1,130 @@
+#include "ondrel/pcap/capture_stream.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <fmt/format.h>
+#include <ondrel/file/file_stream.hpp>
+
+#include "frame_decoder.hpp"
+#include "ondrel/pcap/format.hpp"
+
+namespace ondrel::pcap {
+namespace {
+
+// Large enough that reads are few and long, small enough to stay in cache
+// levels that matter little; records larger than this grow it.
+constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+
+}  // namespace
+
+struct CaptureStream::State {
+    State(std::string name, file::FileStream opened)
+        : path(std::move(name)), file(std::move(opened)), buffer(kBufferBytes) {}
+
+    std::string path;
+    file::FileStream file;
+    std::vector<std::uint8_t> buffer;
+    std::size_t begin = 0;  // unread bytes are [begin, end)
+    std::size_t end = 0;
+    bool at_end = false;
+    CaptureFormat format = CaptureFormat::Pcap;
+    std::optional<FrameDecoder> decoder;
+
+    std::span<const std::uint8_t> unread() const {
+        return std::span<const std::uint8_t>(buffer).subspan(begin, end - begin);
+    }
+
+    std::string failure(const file::FileError& error) const {
+        return fmt::format("failed to read {}: {}", path, error.reason);
+    }
+
+    // Reads until the unread bytes number at least `wanted` or the file ends.
+    tl::expected<void, std::string> fill(std::size_t wanted) {
+        if (wanted > buffer.size()) {
+            // Never more than the file can still hold: a record that claims
+            // gigabytes in a small file is found truncated, not allocated.
+            const std::uint64_t could_come =
+                (end - begin) +
+                (file.size_at_open() - std::min(file.size_at_open(), file.position()));
+            const auto size = static_cast<std::size_t>(
+                std::min<std::uint64_t>(wanted, could_come + kBufferBytes));
+            if (size > buffer.size()) {
+                std::vector<std::uint8_t> bigger(size);
+                std::memcpy(bigger.data(), buffer.data() + begin, end - begin);
+                buffer = std::move(bigger);
+                end -= begin;
+                begin = 0;
+            }
+        }
+        if (begin != 0) {
+            std::memmove(buffer.data(), buffer.data() + begin, end - begin);
+            end -= begin;
+            begin = 0;
+        }
+        auto got = file.read(std::span<std::uint8_t>(buffer).subspan(end));
+        if (!got) return tl::unexpected(failure(got.error()));
+        end += *got;
+        if (end < buffer.size()) at_end = true;
+        return {};
+    }
+};
+
+CaptureStream::CaptureStream(std::unique_ptr<State> state) : state_(std::move(state)) {}
+CaptureStream::CaptureStream(CaptureStream&&) noexcept = default;
+CaptureStream& CaptureStream::operator=(CaptureStream&&) noexcept = default;
+CaptureStream::~CaptureStream() = default;
+
+tl::expected<CaptureStream, std::string> CaptureStream::open(const std::filesystem::path& path) {
+    auto file = file::FileStream::open(path);
+    if (!file) {
+        return tl::unexpected(
+            fmt::format("failed to read {}: {}", path.string(), file.error().reason));
+    }
+    auto state = std::make_unique<State>(path.string(), std::move(*file));
+    if (auto filled = state->fill(4); !filled) return tl::unexpected(std::move(filled.error()));
+    const auto format = sniff_capture_format(state->unread());
+    if (!format) return tl::unexpected(format.error());
+    state->format = *format;
+    state->decoder.emplace(*format);
+    return CaptureStream(std::move(state));
+}
+
+CaptureFormat CaptureStream::format() const {
+    return state_->format;
+}
+
+std::uint64_t CaptureStream::frame_count() const {
+    return state_->decoder->frame_count();
+}
+
+std::uint64_t CaptureStream::file_size() const {
+    return state_->file.size_at_open();
+}
+
+tl::expected<std::optional<CapturedPacket>, std::string> CaptureStream::next() {
+    State& s = *state_;
+    for (;;) {
+        auto step = s.decoder->step(s.unread());
+        if (!step) return tl::unexpected(std::move(step.error()));
+        if (const auto* need = std::get_if<NeedBytes>(&*step)) {
+            if (s.at_end) {
+                if (auto error = s.decoder->end_error(s.end - s.begin))
+                    return tl::unexpected(std::move(*error));
+                return std::nullopt;
+            }
+            if (auto filled = s.fill(need->count); !filled)
+                return tl::unexpected(std::move(filled.error()));
+            continue;
+        }
+        const DecodeStep& done = std::get<DecodeStep>(*step);
+        s.begin += done.consumed;
+        if (!done.frame) continue;
+        if (auto packet = decode_transport_segment(*done.frame)) return packet;
+    }
+}
+
+}  // namespace ondrel::pcap
