@@ -13,6 +13,7 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <ondrel/platform/io_error.hpp>
 
 #include "ondrel/discovery/probe_match.hpp"
 #include "ondrel/text/utf8.hpp"
@@ -45,7 +46,7 @@ class Socket {
 };
 
 std::string os_error_text(int error) {
-    return fmt::format("{} (os error {})", std::system_category().message(error), error);
+    return platform::os_io_error(error).text;
 }
 
 tl::expected<int, std::string> open_bound_socket() {
