@@ -9,7 +9,6 @@
 #include <array>
 #include <cerrno>
 #include <map>
-#include <system_error>
 #include <utility>
 
 #include <fmt/format.h>
