@@ -34,12 +34,22 @@ TEST_F(WallWithStub, FramesOfTwoCamerasReachTheirTexturesUntilOneIsStopped) {
     wall.watch_camera(two);
 
     // Each texture gets created once and then keeps its id while frames move on.
+    // A poll takes only the newest frame, so under load several frames can land
+    // in one upload: wait for the uploads themselves, not for frame numbers.
     std::map<std::string, TextureId> first_ids;
+    const auto each_texture_updated = [&store] {
+        std::lock_guard lock(store.mutex);
+        if (store.live.size() != 2) return false;
+        for (const auto& [texture_id, texture] : store.live) {
+            if (texture.uploads < 2) return false;
+        }
+        return true;
+    };
     ASSERT_TRUE(eventually([&] {
         wall.poll_cameras();
         for (const auto& [id, texture] : wall.texture_ids) first_ids.emplace(id, texture);
         return wall.frame_seqs.size() == 2 && wall.frame_seqs.at("cam-1") >= 3 &&
-               wall.frame_seqs.at("cam-2") >= 3;
+               wall.frame_seqs.at("cam-2") >= 3 && each_texture_updated();
     }));
     EXPECT_GT(repaints.load(), 0);
     for (const auto& [id, texture] : first_ids) EXPECT_EQ(wall.texture_ids.at(id), texture) << id;
