@@ -1,7 +1,8 @@
 // A borderless window with the kit's chrome, for driving under a real window
 // manager: chrome_wm_app <title> [<screenshot folder>]. It writes
 // chrome_wm_focused.png and chrome_wm_unfocused.png into the folder the first
-// time it draws in each state, and ends when its close button is clicked.
+// time it draws in each state, chrome_wm_hovered.png the first time the
+// pointer rests over the buttons, and ends when its close button is clicked.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
 
     bool quit = false;
     bool focused = true;
+    bool hovered = false;
     const auto build = [&](gui::Ui& ui) {
         ecomp::apply_theme(tokens, ui);
         gui::Context& ctx = ui.ctx();
@@ -65,9 +67,12 @@ int main(int argc, char** argv) {
         ctx.add_window_drag_area(gui::Rect{{80.0F, 0.0F}, {size.x, kTitleBarHeight}});
         focused = ctx.viewport().focused.value_or(true);
         const bool maximized = ctx.viewport().maximized.value_or(false);
-        gui::UiBuilder b;
-        b.max_rect = gui::Rect::from_min_size(
+        const gui::Rect cluster = gui::Rect::from_min_size(
             kControlsAt, {ecomp::kWindowControlsWidth, ecomp::kWindowControlsHeight});
+        const auto pointer = ctx.input().pointer_pos();
+        hovered = pointer && cluster.contains(*pointer);
+        gui::UiBuilder b;
+        b.max_rect = cluster;
         b.layout = gui::Layout::left_to_right(gui::Align::Center);
         (void)ui.child(std::move(b), [&](gui::Ui& row) {
             if (ecomp::show_window_controls(
@@ -80,6 +85,7 @@ int main(int argc, char** argv) {
     };
 
     bool saved[2] = {false, false};
+    bool saved_hover = false;
     auto last_frame = std::chrono::steady_clock::now();
     while (!quit && !win.close_requested()) {
         bool ran = win.step(build, std::chrono::milliseconds(50));
@@ -97,6 +103,9 @@ int main(int argc, char** argv) {
             std::filesystem::create_directories(shots);
             const auto name = focused ? "chrome_wm_focused.png" : "chrome_wm_unfocused.png";
             if (window::write_png(shots / name, win.last_frame())) saved[state] = true;
+        }
+        if (!shots.empty() && hovered && focused && !saved_hover) {
+            saved_hover = window::write_png(shots / "chrome_wm_hovered.png", win.last_frame());
         }
     }
     std::error_code ec;

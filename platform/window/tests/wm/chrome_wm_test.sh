@@ -19,7 +19,7 @@ cleanup() {
   local pid
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  [ -n "${KEEP_WORK:-}" ] && cat "$work/app.log" || true
+  [ -n "${SHOW_APP_LOG:-}" ] && cat "$work/app.log" || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -132,10 +132,16 @@ other_found() { [ -n "$(other)" ]; }
 wait_for 30 other_found || fail "the second window did not appear"
 xdotool windowactivate "$(other)" 2>/dev/null || true
 wait_for 20 test -s "$work/shots/chrome_wm_unfocused.png" || fail "no unfocused frame"
+
+# Back in focus, the pointer over the buttons shows all three glyphs.
+xdotool windowactivate "$wid" 2>/dev/null || true
+xdotool mousemove --window "$wid" "$min_x" "$((circle_y + 6))"
+wait_for 20 test -s "$work/shots/chrome_wm_hovered.png" || fail "no hovered frame"
+
 mkdir -p "$shots"
-cp "$work/shots/chrome_wm_focused.png" "$work/shots/chrome_wm_unfocused.png" "$shots/"
-python3 - "$work/shots/chrome_wm_focused.png" "$work/shots/chrome_wm_unfocused.png" \
-  "$min_x" "$max_x" "$close_x" "$circle_y" <<'PY' || fail "circle colours"
+cp "$work/shots"/chrome_wm_*.png "$shots/"
+frames=("$work"/shots/chrome_wm_{focused,unfocused,hovered}.png)
+python3 - "${frames[@]}" "$min_x" "$max_x" "$close_x" "$circle_y" <<'PY' || fail "circle colours"
 import struct, sys, zlib
 
 def read_png(path):
@@ -168,12 +174,15 @@ def read_png(path):
         prev = line
     return lambda x, y: tuple(rows[y][x * 4:x * 4 + 3])
 
-focused, unfocused = read_png(sys.argv[1]), read_png(sys.argv[2])
-xs, y = [int(v) for v in sys.argv[3:6]], int(sys.argv[6])
+focused, unfocused, hovered = (read_png(p) for p in sys.argv[1:4])
+xs, y = [int(v) for v in sys.argv[4:7]], int(sys.argv[7])
 want = [(0xFE, 0xBC, 0x2E), (0x28, 0xC8, 0x40), (0xFF, 0x5F, 0x57)]
 for x, colour in zip(xs, want):
     assert focused(x, y) == colour, f'focused at {x}: {focused(x, y)} != {colour}'
     assert unfocused(x, y) == (0x55, 0x55, 0x5C), f'unfocused at {x}: {unfocused(x, y)}'
+# The minimize bar and the close cross darken their circles' centres.
+for x, colour in ((xs[0], want[0]), (xs[2], want[2])):
+    assert sum(hovered(x, y)) < sum(colour) - 60, f'no glyph at {x}: {hovered(x, y)}'
 PY
 
 # Minimize: hidden, and iconic.
