@@ -26,6 +26,8 @@ packages=(
   qpdf poppler-utils
   # a real window for the screenshot test: X server without a screen, Mesa's llvmpipe
   xvfb xauth fonts-dejavu-core
+  # a real window manager for the chrome test, driven by xdotool
+  openbox xdotool x11-utils
   # a real browser for the HTML report test, driven by puppeteer-core from npm
   chromium nodejs
 )

@@ -62,14 +62,28 @@ void map_keys(ImGuiIO& io) {
 // State helpers
 
 void Context::State::note_layer(LayerId layer) {
-    if (std::find(layer_uses.begin(), layer_uses.end(), layer) == layer_uses.end())
-        layer_uses.push_back(layer);
+    if (std::find(layer_uses.begin(), layer_uses.end(), layer) != layer_uses.end()) return;
+    layer_uses.push_back(layer);
+    if (modal_depth > 0) raised_layers.push_back(layer);
+}
+
+bool Context::State::is_raised(LayerId layer) const {
+    return std::find(raised_layers.begin(), raised_layers.end(), layer) != raised_layers.end();
+}
+
+void Context::State::raise_layers() {
+    if (raised_layers.empty()) return;
+    for (std::size_t i = 0; i < shapes.layers().size(); ++i) {
+        auto& layer = shapes.layer_at_index(i);
+        if (is_raised(layer.layer)) layer.first_use |= std::uint64_t{1} << 48U;
+    }
 }
 
 std::uint32_t Context::State::layer_rank(LayerId layer) const {
     const auto it = std::find(layer_uses.begin(), layer_uses.end(), layer);
     const auto use = static_cast<std::uint32_t>(it - layer_uses.begin());
-    return (static_cast<std::uint32_t>(layer.order) << 24U) | use;
+    const std::uint32_t raised = is_raised(layer) ? 1U : 0U;
+    return (static_cast<std::uint32_t>(layer.order) << 24U) | (raised << 20U) | use;
 }
 
 Id Context::State::top_hit(Vec2 pos) const {
@@ -232,6 +246,9 @@ void FrameDriver::begin_pass(Context& ctx, Context::State& s, bool first_pass) {
     s.rows.clear();
     s.imgui_layers_this_pass.clear();
     s.popup_seen = false;
+    s.modal_depth = 0;
+    s.raised_layers.clear();
+    s.modals.clear();
     s.output.cursor = CursorIcon::Default;
     s.output.commands.clear();
     s.output.drag_areas.clear();
@@ -299,6 +316,9 @@ void FrameDriver::finish_frame(Context::State& s) {
     now.last_time = s.raw.time;
 
     for (auto& w : s.widgets) w.rank = s.layer_rank(w.layer);
+    for (auto& a : s.areas) a.rank = s.layer_rank(a.layer);
+    for (auto& m : s.modals) m.rank = s.layer_rank(LayerId{Order::Foreground, m.id});
+    s.prev_modals = s.modals;
     s.prev_widgets.swap(s.widgets);
     s.prev_focus_order.swap(s.focus_order);
     s.prev_areas.swap(s.areas);
@@ -327,7 +347,9 @@ FrameOutput Context::run(RawInput input, FunctionRef<void(Ui&)> build) {
             s.areas.push_back({root_layer, screen});
             build(root);
         }
+        s.raise_layers();
         s.shapes.finish_pass();
+        s.last_pass_modals = s.modals;
         const bool last = !s.discard || pass + 1 >= s.max_passes;
         if (!last) {
             ImGui::EndFrame();
@@ -545,7 +567,7 @@ std::optional<LayerId> Context::layer_at(Vec2 pos) const {
     const AreaRecord* best = nullptr;
     for (const auto& area : s.prev_areas) {
         if (!area.rect.contains(pos)) continue;
-        if (best == nullptr || area.layer.order >= best->layer.order) best = &area;
+        if (best == nullptr || area.rank >= best->rank) best = &area;
     }
     if (best == nullptr) return std::nullopt;
     return best->layer;

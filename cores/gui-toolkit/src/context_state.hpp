@@ -48,6 +48,13 @@ struct WidgetRecord {
 struct AreaRecord {
     LayerId layer;
     Rect rect;
+    std::uint32_t rank = 0;  // as for widgets
+};
+
+struct ModalRecord {
+    Id id;
+    Rect rect;  // what the body used
+    std::uint32_t rank = 0;
 };
 
 // One family baked at one size.
@@ -93,6 +100,14 @@ struct Context::State {
     std::vector<AreaRecord> areas;
     std::vector<AreaRecord> prev_areas;
     bool popup_seen = false;
+    // Modal layers: layers first used inside a modal body are raised with it
+    // above every other layer of their order. The modals of this pass, of the
+    // last pass that ran (discarded or not) and of the last frame.
+    int modal_depth = 0;
+    std::vector<LayerId> raised_layers;
+    std::vector<ModalRecord> modals;
+    std::vector<ModalRecord> last_pass_modals;
+    std::vector<ModalRecord> prev_modals;
 
     // Style.
     std::shared_ptr<const Style> dark_style = std::make_shared<const Style>(Style::dark());
@@ -152,6 +167,9 @@ struct Context::State {
     void begin_layer_window(LayerId layer, Rect rect);
     void hide_key_from_imgui(Key key) const;
     void note_layer(LayerId layer);
+    [[nodiscard]] bool is_raised(LayerId layer) const;
+    // Moves the raised layers above the others of their order in paint order.
+    void raise_layers();
     [[nodiscard]] std::uint32_t layer_rank(LayerId layer) const;
     [[nodiscard]] const WidgetRecord* prev_widget(Id id) const;
 };

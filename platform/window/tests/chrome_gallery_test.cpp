@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "gallery.hpp"
+#include "gallery_shot.hpp"
 #include "ondrel/ecomp/tabs.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/ecomp/window_chrome.hpp"
@@ -73,6 +74,23 @@ TEST(KitGallery, ChromeAndTabsInBothThemes) {
     auto& window = **opened;
     // Keyboard focus on the middle buttons shows their glyph (maximize, and
     // restore in the maximized row).
+    window.ctx().request_focus(gui::Id::from_text("vardle-window-control").with(std::uint64_t{2}));
+    testing::run_themed_halves(window, half,
+                               [](gui::Ui& ui) { ecomp::paint_root_hairline(ui.ctx()); });
+    // Keyboard focus rings a tab of each look in turn.
+    const auto focus_tab_labelled = [&](std::string_view label, int nth) {
+        const gui::AccessibilityLog& log = window.ctx().accessibility();
+        int seen = 0;
+        for (const auto& n : log.nodes()) {
+            if (log.text(n.label) == label && seen++ == nth) window.ctx().request_focus(n.id);
+        }
+    };
+    focus_tab_labelled("Findings", 0);
+    testing::run_themed_halves(window, half);
+    testing::save_gallery_shot(window.last_frame(), "kit_tabs_underline_focus.png");
+    focus_tab_labelled("Overview", 1);
+    testing::run_themed_halves(window, half);
+    testing::save_gallery_shot(window.last_frame(), "kit_tabs_segmented_focus.png");
     window.ctx().request_focus(gui::Id::from_text("vardle-window-control").with(std::uint64_t{2}));
     testing::run_themed_halves(window, half,
                                [](gui::Ui& ui) { ecomp::paint_root_hairline(ui.ctx()); });

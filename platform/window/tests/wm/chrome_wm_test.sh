@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# The chrome under a real window manager: a private Xvfb with openbox, the
+# window driven by xdotool and read back with xprop and xwininfo.
+#   chrome_wm_test.sh <chrome_wm_app> <screenshot folder>
+set -euo pipefail
+
+app="$1"
+shots="$2"
+for tool in Xvfb openbox xdotool xprop xwininfo python3; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed (scripts/install-deps.sh)"
+    exit 77
+  fi
+done
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  [ -n "${SHOW_APP_LOG:-}" ] && cat "$work/app.log" || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+# Polls a command until it succeeds, for at most $1 seconds.
+wait_for() {
+  local limit="$1"
+  shift
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
+
+# A display number of the server's own choosing.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
+  >/dev/null 2>&1 &
+pids+=($!)
+wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+unset WAYLAND_DISPLAY
+export SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1
+
+HOME="$work" openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for 20 wm_ready || fail "openbox did not start"
+
+"$app" "Ondrel chrome check" "$work/shots" >"$work/app.log" 2>&1 &
+app_pid=$!
+pids+=("$app_pid")
+find_window() { xdotool search --name '^Ondrel chrome check$' 2>/dev/null | head -n1; }
+window_found() { [ -n "$(find_window)" ]; }
+wait_for 30 window_found || fail "the window did not appear"
+wid="$(find_window)"
+
+state() { xprop -id "$wid" _NET_WM_STATE 2>/dev/null || true; }
+has_state() { state | grep -q "$1"; }
+lacks_state() { ! state | grep -q "$1"; }
+# Absolute position and size: "x y w h".
+geometry() {
+  xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+    /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+geometry_is() { [ "$(geometry)" = "$1" ]; }
+geometry_is_not() { [ "$(geometry)" != "$1" ]; }
+viewable() { xwininfo -id "$wid" | grep -q 'IsViewable'; }
+wait_for 20 viewable || fail "the window is not mapped"
+# The window draws its chrome once it is focused.
+wait_for 20 test -s "$work/shots/chrome_wm_focused.png" || fail "no focused frame"
+
+# Circle centres, relative to the window: the cluster sits at (12, 6), 55 x 26.
+min_x=18; max_x=39; close_x=60; circle_y=19
+click_at() {
+  xdotool mousemove --window "$wid" "$1" "$2"
+  sleep 0.1
+  xdotool click 1
+}
+
+# Maximize, then restore.
+click_at "$max_x" "$circle_y"
+wait_for 10 has_state _NET_WM_STATE_MAXIMIZED_VERT || fail "maximize: $(state)"
+has_state _NET_WM_STATE_MAXIMIZED_HORZ || fail "maximize (horizontal): $(state)"
+click_at "$max_x" "$circle_y"
+wait_for 10 lacks_state _NET_WM_STATE_MAXIMIZED_VERT || fail "restore: $(state)"
+lacks_state _NET_WM_STATE_MAXIMIZED_HORZ || fail "restore (horizontal): $(state)"
+wait_for 10 geometry_is_not "0 0 1024 768" || fail "restore left the size at $(geometry)"
+sleep 0.3
+
+# Drags a window point (window-relative) by (dx, dy) with the primary button.
+drag() {
+  xdotool mousemove --window "$wid" "$1" "$2"
+  sleep 0.2
+  xdotool mousedown 1
+  sleep 0.3
+  xdotool mousemove_relative --sync -- "$(($3 / 2))" "$(($4 / 2))"
+  sleep 0.2
+  xdotool mousemove_relative --sync -- "$(($3 - $3 / 2))" "$(($4 - $4 / 2))"
+  sleep 0.3
+  xdotool mouseup 1
+}
+
+# The bottom-right corner: wider and taller, same position.
+read -r x y w h <<<"$(geometry)"
+before="$x $y $w $h"
+drag "$((w - 3))" "$((h - 3))" 60 40
+wait_for 10 geometry_is_not "$before" || fail "the corner drag did not resize: $(geometry)"
+wait_for 5 geometry_is "$x $y $((w + 60)) $((h + 40))" ||
+  fail "corner drag: $before became $(geometry), wanted $x $y $((w + 60)) $((h + 40))"
+
+# The left edge: moves left and grows by as much.
+read -r x y w h <<<"$(geometry)"
+before="$x $y $w $h"
+drag 2 "$((h / 2))" -50 0
+wait_for 10 geometry_is_not "$before" || fail "the left-edge drag did not resize: $(geometry)"
+wait_for 5 geometry_is "$((x - 50)) $y $((w + 50)) $h" ||
+  fail "left-edge drag: $before became $(geometry), wanted $((x - 50)) $y $((w + 50)) $h"
+
+# Another window takes the focus: the circles turn grey.
+"$app" "Ondrel other window" >/dev/null 2>&1 &
+pids+=($!)
+other() { xdotool search --name '^Ondrel other window$' 2>/dev/null | head -n1; }
+other_found() { [ -n "$(other)" ]; }
+wait_for 30 other_found || fail "the second window did not appear"
+xdotool windowactivate "$(other)" 2>/dev/null || true
+wait_for 20 test -s "$work/shots/chrome_wm_unfocused.png" || fail "no unfocused frame"
+
+# Back in focus, the pointer over the buttons shows all three glyphs.
+xdotool windowactivate "$wid" 2>/dev/null || true
+xdotool mousemove --window "$wid" "$min_x" "$((circle_y + 6))"
+wait_for 20 test -s "$work/shots/chrome_wm_hovered.png" || fail "no hovered frame"
+
+mkdir -p "$shots"
+cp "$work/shots"/chrome_wm_*.png "$shots/"
+frames=("$work"/shots/chrome_wm_{focused,unfocused,hovered}.png)
+python3 - "${frames[@]}" "$min_x" "$max_x" "$close_x" "$circle_y" <<'PY' || fail "circle colours"
+import struct, sys, zlib
+
+def read_png(path):
+    data = open(path, 'rb').read()
+    pos, idat, w, h = 8, b'', 0, 0
+    while pos < len(data):
+        n, kind = struct.unpack('>I4s', data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if kind == b'IHDR':
+            w, h, depth, colour = struct.unpack('>IIBB', body[:10])
+            assert depth == 8 and colour == 6, 'RGBA8 expected'
+        elif kind == b'IDAT':
+            idat += body
+        pos += 12 + n
+    raw, stride, rows, prev = zlib.decompress(idat), w * 4, [], bytearray(w * 4)
+    for r in range(h):
+        f, line = raw[r * (stride + 1)], bytearray(raw[r * (stride + 1) + 1:(r + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 4] if i >= 4 else 0
+            b = prev[i]
+            c = prev[i - 4] if i >= 4 else 0
+            if f == 1: line[i] = (line[i] + a) & 255
+            elif f == 2: line[i] = (line[i] + b) & 255
+            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
+        prev = line
+    return lambda x, y: tuple(rows[y][x * 4:x * 4 + 3])
+
+focused, unfocused, hovered = (read_png(p) for p in sys.argv[1:4])
+xs, y = [int(v) for v in sys.argv[4:7]], int(sys.argv[7])
+want = [(0xFE, 0xBC, 0x2E), (0x28, 0xC8, 0x40), (0xFF, 0x5F, 0x57)]
+for x, colour in zip(xs, want):
+    assert focused(x, y) == colour, f'focused at {x}: {focused(x, y)} != {colour}'
+    assert unfocused(x, y) == (0x55, 0x55, 0x5C), f'unfocused at {x}: {unfocused(x, y)}'
+# The minimize bar and the close cross darken their circles' centres.
+for x, colour in ((xs[0], want[0]), (xs[2], want[2])):
+    assert sum(hovered(x, y)) < sum(colour) - 60, f'no glyph at {x}: {hovered(x, y)}'
+PY
+
+# Minimize: hidden, and iconic.
+xdotool windowactivate "$wid" 2>/dev/null || true
+sleep 0.3
+click_at "$min_x" "$circle_y"
+wait_for 10 has_state _NET_WM_STATE_HIDDEN || fail "minimize: $(state)"
+xprop -id "$wid" WM_STATE | grep -q 'Iconic' || fail "minimize: not iconic"
+
+echo "PASS"
