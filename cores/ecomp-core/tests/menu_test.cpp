@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "component_test_support.hpp"
+#include "menu_fixture.hpp"
 #include "ondrel/ecomp/button.hpp"
 
 namespace ondrel::ecomp {
@@ -18,82 +18,7 @@ using gui::Id;
 using gui::Key;
 using gui::Ui;
 
-// Two menus side by side; the first has shortcuts, a disabled row, a checked
-// row with an icon, a destructive and an attention row; the second only
-// disabled rows.
-struct MenuFixture {
-    testing::ThemedHarness t;
-    std::map<std::string, gui::Response> rows;
-    std::map<std::string, float> row_widths;
-    gui::Response file;
-    gui::Response empty;
-    gui::Response view;
-    gui::Response help;
-    bool file_shown = false;
-    std::string long_label = "Open capture";
-    std::optional<float> extra_width;
-
-    std::vector<MenuItemOptions> file_rows() const {
-        std::vector<MenuItemOptions> r(6);
-        r[0].label = "New probe";
-        r[0].shortcut = gui::KeyboardShortcut{{false, true, false, false}, Key::N};
-        r[1].label = long_label;
-        r[1].shortcut = gui::KeyboardShortcut{{false, true, false, false}, Key::O};
-        r[2].label = "Recent";
-        r[2].enabled = false;
-        r[3].label = "Dark theme";
-        r[3].checked = true;
-        r[3].icon = 12;
-        r[4].label = "Forget cameras";
-        r[4].variant = 1;
-        r[5].label = "Update available";
-        r[5].attention = true;
-        return r;
-    }
-
-    gui::FrameOutput frame() {
-        return t.frame([&](Ui& ui) {
-            rows.clear();
-            row_widths.clear();
-            with_menu_bar_style(ui, [&](Ui& bar) {
-                const auto f = show_menu_button(bar, "File", [&](Ui& list) {
-                    for (const auto& o : file_rows()) {
-                        const auto r = show_menu_item(list, o);
-                        rows[o.label] = r;
-                        row_widths[o.label] = r.rect.width();
-                    }
-                    if (extra_width) record_menu_item_width(list, *extra_width);
-                });
-                file = f.button;
-                file_shown = f.shown;
-                empty = show_menu_button(bar, "Empty", [&](Ui& list) {
-                            MenuItemOptions o;
-                            o.label = "Nothing";
-                            o.enabled = false;
-                            rows["Nothing"] = show_menu_item(list, o);
-                        }).button;
-                view = show_menu_button(bar, "View", [&](Ui& list) {
-                           MenuItemOptions o;
-                           o.label = "Zoom";
-                           rows["Zoom"] = show_menu_item(list, o);
-                       }).button;
-                gui::UiBuilder off;
-                off.disabled = true;
-                off.layout = gui::Layout::left_to_right();
-                bar.child(std::move(off),
-                          [&](Ui& d) { help = show_menu_button(d, "Help", [](Ui&) {}).button; });
-            });
-        });
-    }
-    [[nodiscard]] Id focused() const { return t.h.ctx.focused(); }
-    [[nodiscard]] bool open(const gui::Response& b) const {
-        return t.h.ctx.is_popup_open(b.id.with("popup"));
-    }
-    [[nodiscard]] std::vector<std::string> reasons() const {
-        const auto r = t.h.ctx.discard_reasons();
-        return {r.begin(), r.end()};
-    }
-};
+using testing::MenuFixture;
 
 TEST(MenuFocusTarget, PicksEnabledEntriesWithWrap) {
     const Id a = Id::from_value(1), b = Id::from_value(2), c = Id::from_value(3),
@@ -249,10 +174,18 @@ TEST(MenuKeyboard, AlongTheBar) {
         std::string focus;  // button title or row label
     };
     const Step steps[] = {
-        {Key::ArrowRight, "", "Empty"},   {Key::ArrowRight, "", "View"},
-        {Key::ArrowRight, "", "File"},    {Key::ArrowLeft, "", "View"},
-        {Key::ArrowDown, "View", "Zoom"}, {Key::ArrowRight, "File", "New probe"},
-        {Key::ArrowLeft, "View", "Zoom"}, {Key::Escape, "", "View"},
+        {Key::ArrowRight, "", "Empty"},
+        {Key::ArrowRight, "", "View"},
+        {Key::ArrowRight, "", "Tools"},
+        {Key::ArrowRight, "", "File"},  // Help is disabled
+        {Key::ArrowLeft, "", "Tools"},
+        {Key::ArrowLeft, "", "View"},
+        {Key::ArrowDown, "View", "Zoom"},
+        {Key::ArrowRight, "Tools", "Capture filter"},  // drawn after View
+        {Key::ArrowRight, "File", "New probe"},        // drawn before Tools
+        {Key::ArrowLeft, "Tools", "Capture filter"},
+        {Key::ArrowLeft, "View", "Zoom"},
+        {Key::Escape, "", "View"},
     };
     int n = 0;
     for (const auto& s : steps) {
@@ -263,12 +196,8 @@ TEST(MenuKeyboard, AlongTheBar) {
         m.frame();
         m.frame();
         SCOPED_TRACE(n++);
-        const std::map<std::string, gui::Response> buttons{
-            {"File", m.file}, {"Empty", m.empty}, {"View", m.view}, {"Help", m.help}};
-        for (const auto& [title, b] : buttons) EXPECT_EQ(m.open(b), title == s.open) << title;
-        const Id want =
-            buttons.count(s.focus) != 0 ? buttons.at(s.focus).id : m.rows.at(s.focus).id;
-        EXPECT_EQ(m.focused(), want) << s.focus;
+        EXPECT_EQ(m.open_menu(), s.open);
+        EXPECT_EQ(m.focused(), m.id_of(s.focus)) << s.focus;
     }
 }
 

@@ -92,6 +92,8 @@ struct Context::State {
     Id seen_focus_prev;               // focus as last frame's widgets saw it
     std::vector<AreaRecord> areas;
     std::vector<AreaRecord> prev_areas;
+    std::vector<AreaRecord> remembered_areas;  // latest rectangle of every area ever shown
+    std::vector<LayerId> raised_layers;        // this pass, in raising order
     bool popup_seen = false;
 
     // Style.
@@ -152,6 +154,8 @@ struct Context::State {
     void begin_layer_window(LayerId layer, Rect rect);
     void hide_key_from_imgui(Key key) const;
     void note_layer(LayerId layer);
+    // Every area of the pass just run becomes the one remembered for its id.
+    void remember_areas();
     [[nodiscard]] std::uint32_t layer_rank(LayerId layer) const;
     [[nodiscard]] const WidgetRecord* prev_widget(Id id) const;
 };
