@@ -117,45 +117,60 @@ TEST(MenuStyles, PopupAndBarTables) {
 // Keys per frame against the open menu, the focused row and what was left.
 TEST(MenuKeyboard, SessionTable) {
     MenuFixture m;
-    m.frame();
-    m.frame();
+    // Wider than the floor: the first opening measures, the later ones not.
+    m.long_label = "Open a capture or a recorded session from disk";
+    m.frames(2);
     auto& ctx = m.t.h.ctx;
     ctx.request_focus(m.file.id);
     m.frame();
     ASSERT_EQ(m.focused(), m.file.id);
 
+    const gui::Modifiers shift_alt{true, false, true, false};
+    const gui::Modifiers ctrl{false, true, false, false};
+    const gui::Modifiers command{false, false, false, true};
+    const std::string align(kAlignMenuReason);
+    const std::string& wide = m.long_label;
     struct Step {
         Key key;
         gui::Modifiers mods;
         bool open;
         std::string focus;  // row label, "File" for the button
+        bool consumed;
+        std::vector<std::string> reasons;
     };
     const Step steps[] = {
-        {Key::ArrowDown, {}, true, "New probe"},
-        {Key::ArrowDown, {}, true, "Open capture"},
-        {Key::ArrowDown, {}, true, "Dark theme"},  // the disabled row is skipped
-        {Key::ArrowUp, {}, true, "Open capture"},
-        {Key::ArrowDown, {true, false, true, false}, true, "Dark theme"},   // Shift+Alt count
-        {Key::ArrowDown, {false, true, false, false}, true, "Dark theme"},  // Ctrl does not
-        {Key::End, {}, true, "Update available"},
-        {Key::ArrowDown, {}, true, "New probe"},  // wraps
-        {Key::ArrowUp, {}, true, "Update available"},
-        {Key::Home, {}, true, "New probe"},
-        {Key::Escape, {}, false, "File"},
-        {Key::ArrowUp, {}, true, "Update available"},  // ArrowUp opens at the last row
-        {Key::Escape, {}, false, "File"},
-        {Key::Enter, {}, true, "New probe"},
-        {Key::Escape, {}, false, "File"},
+        {Key::ArrowDown, {}, true, "New probe", true, {align}},  // opens at the first row
+        {Key::ArrowDown, {}, true, wide, true, {}},
+        {Key::ArrowDown, {}, true, "Dark theme", true, {}},  // the disabled row is skipped
+        {Key::ArrowUp, {}, true, wide, true, {}},
+        {Key::ArrowDown, shift_alt, true, "Dark theme", true, {}},  // Shift+Alt count
+        {Key::ArrowDown, ctrl, true, "Dark theme", false, {}},      // Ctrl does not
+        {Key::ArrowDown, command, true, "Dark theme", false, {}},   // nor Command
+        {Key::End, {}, true, "Update available", true, {}},
+        {Key::ArrowDown, {}, true, "New probe", true, {}},  // wraps
+        {Key::ArrowUp, {}, true, "Update available", true, {}},
+        {Key::Home, {}, true, "New probe", true, {}},
+        {Key::Tab, {}, true, wide, false, {}},  // the toolkit's own focus movement
+        {Key::Escape, {}, false, "File", true, {}},
+        {Key::Escape, {}, false, "File", false, {}},             // nothing left to close
+        {Key::ArrowUp, {}, true, "Update available", true, {}},  // opens at the last row
+        {Key::Escape, {}, false, "File", true, {}},
+        {Key::Enter, {}, true, "New probe", true, {}},
+        {Key::Escape, {}, false, "File", true, {}},
+        {Key::Space, {}, true, "New probe", true, {}},
+        {Key::Escape, {}, false, "File", true, {}},
+        {Key::ArrowDown, ctrl, false, "File", false, {}},
     };
     int n = 0;
     for (const auto& s : steps) {
         m.t.h.key(s.key, s.mods);
         m.frame();
-        m.frame();
         SCOPED_TRACE(n++);
+        EXPECT_EQ(ctx.input().is_consumed(0), s.consumed);
+        EXPECT_EQ(m.reasons(), s.reasons);
+        m.frame();
         EXPECT_EQ(m.open(m.file), s.open);
-        const Id want = s.focus == "File" ? m.file.id : m.rows.at(s.focus).id;
-        EXPECT_EQ(m.focused(), want) << s.focus;
+        EXPECT_EQ(m.focused(), m.id_of(s.focus)) << s.focus;
     }
     EXPECT_FALSE(ctx.is_popup_open(m.empty.id.with("popup")));
 }
@@ -282,6 +297,51 @@ TEST(MenuWidths, FirstOpeningOfAWideMenuDiscardsItsMeasuringPassOnce) {
     for (const auto& [label, rw] : m.row_widths) EXPECT_EQ(rw, w) << label;
     m.frame();
     EXPECT_EQ(m.reasons(), std::vector<std::string>{});
+}
+
+// Whatever happens between frames, a shown dropdown's rows are one width,
+// and a width change costs one discarded pass.
+TEST(MenuWidths, NoShownFrameHasMisalignedRows) {
+    MenuFixture m;
+    const auto file_aligned = [&] {
+        const auto& log = m.t.h.ctx.shape_log();
+        const Id popup = m.file.id.with("popup");
+        const bool painted = std::any_of(
+            log.layers().begin(), log.layers().end(),
+            [&](const gui::LayerShapes& l) { return l.layer.id == popup && !l.shapes.empty(); });
+        if (!painted) return true;
+        const float w = m.row_widths.at("New probe");
+        return std::all_of(m.row_widths.begin(), m.row_widths.end(),
+                           [&](const auto& e) { return e.second == w; });
+    };
+    struct Step {
+        std::string label;
+        bool click = false;
+        std::size_t passes;
+        std::vector<std::string> reasons;
+    };
+    const std::string align(kAlignMenuReason);
+    const Step steps[] = {
+        {"Open capture", true, 1, {}},  // narrow: the measuring pass is shown out of sight
+        {"Open capture", false, 1, {}},
+        {"Open a capture or a recorded session from disk", false, 2, {align}},
+        {"Open a capture or a recorded session from disk", false, 1, {}},
+        {"Open", false, 2, {align}},
+        {"Open a recorded session", false, 2, {align}},
+        {"Open a recorded session", true, 1, {}},  // closed
+        {"Open a capture or a recorded session from disk and more", true, 2, {align}},
+    };
+    m.frames(2);
+    int n = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(n++);
+        m.long_label = s.label;
+        if (s.click) m.t.h.click(m.file.rect.center());
+        const auto out = m.frame();
+        EXPECT_EQ(out.passes, s.passes);
+        EXPECT_EQ(m.reasons(), s.reasons);
+        EXPECT_TRUE(file_aligned());
+    }
 }
 
 TEST(MenuRows, AccessibilityAndDisabledRowsTakeNoClick) {
