@@ -253,6 +253,23 @@ TEST(MenuSubmenu, HoverOpensAndADismissedOneWaitsForMovement) {
     m.frame();
     EXPECT_FALSE(m.submenu_open());
 
+    // A click on the button opens it and leaves the menu open; a click on
+    // one of its rows closes the whole chain.
+    m.t.h.click(button.rect.center());
+    m.frames(2);
+    EXPECT_EQ(m.open_menu(), "Tools");
+    EXPECT_TRUE(m.submenu_open());
+    m.t.h.click(m.rows.at("Markdown").rect.center());
+    m.frame();
+    EXPECT_TRUE(m.rows.at("Markdown").clicked);
+    m.frame();
+    EXPECT_EQ(m.open_menu(), "");
+    EXPECT_FALSE(m.shown.at("Tools"));
+    m.click_open(&MenuFixture::tools);
+    m.t.h.move(m.rows.at("Clear recent").rect.center());
+    m.frames(2);
+    ASSERT_FALSE(m.submenu_open());
+
     // Opened from the keyboard, it stays open wherever the pointer rests.
     m.t.h.ctx.request_focus(button.id);
     m.frame();

@@ -344,6 +344,51 @@ TEST(MenuWidths, NoShownFrameHasMisalignedRows) {
     }
 }
 
+// Under reduced motion the hover fill is there at once; a hovered and
+// focused row shows the full fill and the outline; the disabled row's texts
+// are text_muted at half strength, faded by the disabled region.
+TEST(MenuRows, HoverFillFocusOutlineAndDisabledLook) {
+    MenuFixture m;
+    m.t.tokens.reduced_motion = true;
+    m.click_open(&MenuFixture::file);
+    const auto row = m.rows.at("New probe");
+    m.t.h.ctx.request_focus(row.id);
+    m.t.h.move(row.rect.center());
+    m.frame();
+    const gui::Rect fill{{row.rect.min.x + 4.0F, row.rect.min.y + 1.0F},
+                         {row.rect.max.x - 4.0F, row.rect.max.y - 1.0F}};
+    const auto rects = m.t.all<gui::RectShape>();
+    const auto has = [&](const gui::RectShape& want) {
+        return std::any_of(rects.begin(), rects.end(), [&](const gui::RectShape& r) {
+            return r.rect == want.rect && r.fill == want.fill && r.stroke == want.stroke &&
+                   r.corner_radius == want.corner_radius;
+        });
+    };
+    EXPECT_TRUE(has({fill, gui::CornerRadius::same(6), m.t.tokens.accent_subtle, {}}));
+    EXPECT_TRUE(has({row.rect.shrink(0.5F), gui::CornerRadius::same(4), Color32::transparent(),
+                     gui::Stroke{1.0F, m.t.tokens.accent}}));
+
+    // Moving away: gone at once.
+    m.t.h.ctx.request_focus(m.file.id);
+    m.t.h.move({700.0F, 500.0F});
+    m.frame();
+    const auto after = m.t.all<gui::RectShape>();
+    EXPECT_FALSE(std::any_of(after.begin(), after.end(),
+                             [&](const gui::RectShape& r) { return r.rect == fill; }));
+
+    const gui::Rect recent = m.rows.at("Recent").rect;
+    const Color32 muted = theme_scale(m.t.tokens.text_muted, 0.5F).gamma_multiply(0.5F);
+    bool label = false;
+    for (const auto& text : m.t.all<gui::TextShape>()) {
+        if (m.t.text_of(text) == "Recent") {
+            label = true;
+            EXPECT_EQ(text.color, muted);
+            EXPECT_EQ(text.pos.x, recent.min.x + 30.0F);
+        }
+    }
+    EXPECT_TRUE(label);
+}
+
 TEST(MenuRows, AccessibilityAndDisabledRowsTakeNoClick) {
     MenuFixture m;
     m.frame();

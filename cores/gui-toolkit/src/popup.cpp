@@ -18,6 +18,10 @@ Id menu_memory_id(Id menu) {
     return menu.with("toolkit-menu");
 }
 
+Id kept_through_click_id() {
+    return Id::from_text("toolkit-popup-kept-through-click");
+}
+
 const AreaRecord* last_frame_area(const Context::State& s, Id id) {
     const AreaRecord* last = nullptr;
     for (const auto& area : s.prev_areas) {
@@ -73,6 +77,10 @@ void show_framed_area(Ui& ui, Id id, Vec2 pos, float width, bool hide,
 
 }  // namespace
 
+void keep_popup_through_click(Context& ctx) {
+    ctx.insert_temp<std::uint64_t>(kept_through_click_id(), ctx.cumulative_pass_nr());
+}
+
 bool is_measuring_pass(const Context& ctx, Id area) {
     return !ctx.remembered_area(area).has_value();
 }
@@ -104,7 +112,9 @@ bool show_popup(Ui& ui, const PopupOptions& o, FunctionRef<void(Ui&)> body) {
     }
     mark_menu_shown(ctx, o.id);
     show_framed_area(ui, o.id, o.pos, o.width, o.hide_measuring_pass, o.style, body);
-    if (close_after) ctx.close_popup(o.id);
+    const bool kept = ctx.get_temp<std::uint64_t>(kept_through_click_id()) ==
+                      std::optional<std::uint64_t>(ctx.cumulative_pass_nr());
+    if (close_after && !kept) ctx.close_popup(o.id);
     return true;
 }
 

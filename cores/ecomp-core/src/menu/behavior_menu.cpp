@@ -326,7 +326,11 @@ MenuButtonResponse show_menu_button(gui::Ui& ui, std::string_view title,
                                      [&](Ui& inner) { show_menu_dropdown(inner, tk, link, rows); });
     };
     if (is_submenu) {
-        if (button.clicked && !was_open) set_menu_open_item(ctx, *parent, popup);
+        if (button.clicked) {
+            // Opening a submenu is no reason for the menus to close.
+            keep_popup_through_click(ctx);
+            if (!was_open) set_menu_open_item(ctx, *parent, popup);
+        }
         // Hovering alone does not bring back a submenu closed from the keyboard.
         const auto state = load_menu_nav_state_kit(ctx, popup);
         const bool held_back = state && state->dismissed && ctx.input().pointer_delta() == Vec2{} &&

@@ -38,6 +38,9 @@ struct PopupOptions {
 // A framed popup area in the foreground, drawn with the Ui's menu look while
 // the popup memory holds it open (or when forced). True when shown.
 bool show_popup(Ui& ui, const PopupOptions& options, FunctionRef<void(Ui&)> body);
+// The click of this pass does not close popups that close on any click (a
+// click that opened a submenu inside one).
+void keep_popup_through_click(Context& ctx);
 // True in the first pass that lays the area out.
 [[nodiscard]] bool is_measuring_pass(const Context& ctx, Id area);
 
