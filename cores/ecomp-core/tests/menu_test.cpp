@@ -216,6 +216,34 @@ TEST(MenuKeyboard, AlongTheBar) {
     }
 }
 
+// The target of a step along the bar opens when it is drawn: in the same
+// frame when it comes after the current menu, in the next one otherwise.
+TEST(MenuKeyboard, StepAlongTheBarOpensWhenTheTargetIsDrawn) {
+    MenuFixture m;
+    m.frames(2);
+    m.t.h.ctx.request_focus(m.view.id);
+    m.frame();
+    m.t.h.key(Key::ArrowDown);
+    m.frames(2);
+    ASSERT_EQ(m.open_menu(), "View");
+    struct Step {
+        std::string first_frame;  // open after the key's own frame
+        std::string second_frame;
+    };
+    const Step steps[] = {{"Tools", "Tools"}, {"", "File"}};
+    int n = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(n++);
+        m.t.h.key(Key::ArrowRight);
+        m.frame();
+        EXPECT_TRUE(m.t.h.ctx.input().is_consumed(0));
+        EXPECT_EQ(m.open_menu(), s.first_frame);
+        m.frame();
+        EXPECT_EQ(m.open_menu(), s.second_frame);
+        m.frame();
+    }
+}
+
 TEST(MenuKeyboard, AllDisabledMenuIgnoresArrowsAndKeepsItsRequest) {
     MenuFixture m;
     m.frame();
