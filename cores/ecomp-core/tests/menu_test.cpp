@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "component_test_support.hpp"
+#include "menu_fixture.hpp"
 #include "ondrel/ecomp/button.hpp"
 
 namespace ondrel::ecomp {
@@ -18,82 +18,7 @@ using gui::Id;
 using gui::Key;
 using gui::Ui;
 
-// Two menus side by side; the first has shortcuts, a disabled row, a checked
-// row with an icon, a destructive and an attention row; the second only
-// disabled rows.
-struct MenuFixture {
-    testing::ThemedHarness t;
-    std::map<std::string, gui::Response> rows;
-    std::map<std::string, float> row_widths;
-    gui::Response file;
-    gui::Response empty;
-    gui::Response view;
-    gui::Response help;
-    bool file_shown = false;
-    std::string long_label = "Open capture";
-    std::optional<float> extra_width;
-
-    std::vector<MenuItemOptions> file_rows() const {
-        std::vector<MenuItemOptions> r(6);
-        r[0].label = "New probe";
-        r[0].shortcut = gui::KeyboardShortcut{{false, true, false, false}, Key::N};
-        r[1].label = long_label;
-        r[1].shortcut = gui::KeyboardShortcut{{false, true, false, false}, Key::O};
-        r[2].label = "Recent";
-        r[2].enabled = false;
-        r[3].label = "Dark theme";
-        r[3].checked = true;
-        r[3].icon = 12;
-        r[4].label = "Forget cameras";
-        r[4].variant = 1;
-        r[5].label = "Update available";
-        r[5].attention = true;
-        return r;
-    }
-
-    gui::FrameOutput frame() {
-        return t.frame([&](Ui& ui) {
-            rows.clear();
-            row_widths.clear();
-            with_menu_bar_style(ui, [&](Ui& bar) {
-                const auto f = show_menu_button(bar, "File", [&](Ui& list) {
-                    for (const auto& o : file_rows()) {
-                        const auto r = show_menu_item(list, o);
-                        rows[o.label] = r;
-                        row_widths[o.label] = r.rect.width();
-                    }
-                    if (extra_width) record_menu_item_width(list, *extra_width);
-                });
-                file = f.button;
-                file_shown = f.shown;
-                empty = show_menu_button(bar, "Empty", [&](Ui& list) {
-                            MenuItemOptions o;
-                            o.label = "Nothing";
-                            o.enabled = false;
-                            rows["Nothing"] = show_menu_item(list, o);
-                        }).button;
-                view = show_menu_button(bar, "View", [&](Ui& list) {
-                           MenuItemOptions o;
-                           o.label = "Zoom";
-                           rows["Zoom"] = show_menu_item(list, o);
-                       }).button;
-                gui::UiBuilder off;
-                off.disabled = true;
-                off.layout = gui::Layout::left_to_right();
-                bar.child(std::move(off),
-                          [&](Ui& d) { help = show_menu_button(d, "Help", [](Ui&) {}).button; });
-            });
-        });
-    }
-    [[nodiscard]] Id focused() const { return t.h.ctx.focused(); }
-    [[nodiscard]] bool open(const gui::Response& b) const {
-        return t.h.ctx.is_popup_open(b.id.with("popup"));
-    }
-    [[nodiscard]] std::vector<std::string> reasons() const {
-        const auto r = t.h.ctx.discard_reasons();
-        return {r.begin(), r.end()};
-    }
-};
+using testing::MenuFixture;
 
 TEST(MenuFocusTarget, PicksEnabledEntriesWithWrap) {
     const Id a = Id::from_value(1), b = Id::from_value(2), c = Id::from_value(3),
@@ -192,45 +117,60 @@ TEST(MenuStyles, PopupAndBarTables) {
 // Keys per frame against the open menu, the focused row and what was left.
 TEST(MenuKeyboard, SessionTable) {
     MenuFixture m;
-    m.frame();
-    m.frame();
+    // Wider than the floor: the first opening measures, the later ones not.
+    m.long_label = "Open a capture or a recorded session from disk";
+    m.frames(2);
     auto& ctx = m.t.h.ctx;
     ctx.request_focus(m.file.id);
     m.frame();
     ASSERT_EQ(m.focused(), m.file.id);
 
+    const gui::Modifiers shift_alt{true, false, true, false};
+    const gui::Modifiers ctrl{false, true, false, false};
+    const gui::Modifiers command{false, false, false, true};
+    const std::string align(kAlignMenuReason);
+    const std::string& wide = m.long_label;
     struct Step {
         Key key;
         gui::Modifiers mods;
         bool open;
         std::string focus;  // row label, "File" for the button
+        bool consumed;
+        std::vector<std::string> reasons;
     };
     const Step steps[] = {
-        {Key::ArrowDown, {}, true, "New probe"},
-        {Key::ArrowDown, {}, true, "Open capture"},
-        {Key::ArrowDown, {}, true, "Dark theme"},  // the disabled row is skipped
-        {Key::ArrowUp, {}, true, "Open capture"},
-        {Key::ArrowDown, {true, false, true, false}, true, "Dark theme"},   // Shift+Alt count
-        {Key::ArrowDown, {false, true, false, false}, true, "Dark theme"},  // Ctrl does not
-        {Key::End, {}, true, "Update available"},
-        {Key::ArrowDown, {}, true, "New probe"},  // wraps
-        {Key::ArrowUp, {}, true, "Update available"},
-        {Key::Home, {}, true, "New probe"},
-        {Key::Escape, {}, false, "File"},
-        {Key::ArrowUp, {}, true, "Update available"},  // ArrowUp opens at the last row
-        {Key::Escape, {}, false, "File"},
-        {Key::Enter, {}, true, "New probe"},
-        {Key::Escape, {}, false, "File"},
+        {Key::ArrowDown, {}, true, "New probe", true, {align}},  // opens at the first row
+        {Key::ArrowDown, {}, true, wide, true, {}},
+        {Key::ArrowDown, {}, true, "Dark theme", true, {}},  // the disabled row is skipped
+        {Key::ArrowUp, {}, true, wide, true, {}},
+        {Key::ArrowDown, shift_alt, true, "Dark theme", true, {}},  // Shift+Alt count
+        {Key::ArrowDown, ctrl, true, "Dark theme", false, {}},      // Ctrl does not
+        {Key::ArrowDown, command, true, "Dark theme", false, {}},   // nor Command
+        {Key::End, {}, true, "Update available", true, {}},
+        {Key::ArrowDown, {}, true, "New probe", true, {}},  // wraps
+        {Key::ArrowUp, {}, true, "Update available", true, {}},
+        {Key::Home, {}, true, "New probe", true, {}},
+        {Key::Tab, {}, true, wide, false, {}},  // the toolkit's own focus movement
+        {Key::Escape, {}, false, "File", true, {}},
+        {Key::Escape, {}, false, "File", false, {}},             // nothing left to close
+        {Key::ArrowUp, {}, true, "Update available", true, {}},  // opens at the last row
+        {Key::Escape, {}, false, "File", true, {}},
+        {Key::Enter, {}, true, "New probe", true, {}},
+        {Key::Escape, {}, false, "File", true, {}},
+        {Key::Space, {}, true, "New probe", true, {}},
+        {Key::Escape, {}, false, "File", true, {}},
+        {Key::ArrowDown, ctrl, false, "File", false, {}},
     };
     int n = 0;
     for (const auto& s : steps) {
         m.t.h.key(s.key, s.mods);
         m.frame();
-        m.frame();
         SCOPED_TRACE(n++);
+        EXPECT_EQ(ctx.input().is_consumed(0), s.consumed);
+        EXPECT_EQ(m.reasons(), s.reasons);
+        m.frame();
         EXPECT_EQ(m.open(m.file), s.open);
-        const Id want = s.focus == "File" ? m.file.id : m.rows.at(s.focus).id;
-        EXPECT_EQ(m.focused(), want) << s.focus;
+        EXPECT_EQ(m.focused(), m.id_of(s.focus)) << s.focus;
     }
     EXPECT_FALSE(ctx.is_popup_open(m.empty.id.with("popup")));
 }
@@ -249,10 +189,18 @@ TEST(MenuKeyboard, AlongTheBar) {
         std::string focus;  // button title or row label
     };
     const Step steps[] = {
-        {Key::ArrowRight, "", "Empty"},   {Key::ArrowRight, "", "View"},
-        {Key::ArrowRight, "", "File"},    {Key::ArrowLeft, "", "View"},
-        {Key::ArrowDown, "View", "Zoom"}, {Key::ArrowRight, "File", "New probe"},
-        {Key::ArrowLeft, "View", "Zoom"}, {Key::Escape, "", "View"},
+        {Key::ArrowRight, "", "Empty"},
+        {Key::ArrowRight, "", "View"},
+        {Key::ArrowRight, "", "Tools"},
+        {Key::ArrowRight, "", "File"},  // Help is disabled
+        {Key::ArrowLeft, "", "Tools"},
+        {Key::ArrowLeft, "", "View"},
+        {Key::ArrowDown, "View", "Zoom"},
+        {Key::ArrowRight, "Tools", "Capture filter"},  // drawn after View
+        {Key::ArrowRight, "File", "New probe"},        // drawn before Tools
+        {Key::ArrowLeft, "Tools", "Capture filter"},
+        {Key::ArrowLeft, "View", "Zoom"},
+        {Key::Escape, "", "View"},
     };
     int n = 0;
     for (const auto& s : steps) {
@@ -263,12 +211,36 @@ TEST(MenuKeyboard, AlongTheBar) {
         m.frame();
         m.frame();
         SCOPED_TRACE(n++);
-        const std::map<std::string, gui::Response> buttons{
-            {"File", m.file}, {"Empty", m.empty}, {"View", m.view}, {"Help", m.help}};
-        for (const auto& [title, b] : buttons) EXPECT_EQ(m.open(b), title == s.open) << title;
-        const Id want =
-            buttons.count(s.focus) != 0 ? buttons.at(s.focus).id : m.rows.at(s.focus).id;
-        EXPECT_EQ(m.focused(), want) << s.focus;
+        EXPECT_EQ(m.open_menu(), s.open);
+        EXPECT_EQ(m.focused(), m.id_of(s.focus)) << s.focus;
+    }
+}
+
+// The target of a step along the bar opens when it is drawn: in the same
+// frame when it comes after the current menu, in the next one otherwise.
+TEST(MenuKeyboard, StepAlongTheBarOpensWhenTheTargetIsDrawn) {
+    MenuFixture m;
+    m.frames(2);
+    m.t.h.ctx.request_focus(m.view.id);
+    m.frame();
+    m.t.h.key(Key::ArrowDown);
+    m.frames(2);
+    ASSERT_EQ(m.open_menu(), "View");
+    struct Step {
+        std::string first_frame;  // open after the key's own frame
+        std::string second_frame;
+    };
+    const Step steps[] = {{"Tools", "Tools"}, {"", "File"}};
+    int n = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(n++);
+        m.t.h.key(Key::ArrowRight);
+        m.frame();
+        EXPECT_TRUE(m.t.h.ctx.input().is_consumed(0));
+        EXPECT_EQ(m.open_menu(), s.first_frame);
+        m.frame();
+        EXPECT_EQ(m.open_menu(), s.second_frame);
+        m.frame();
     }
 }
 
@@ -353,6 +325,96 @@ TEST(MenuWidths, FirstOpeningOfAWideMenuDiscardsItsMeasuringPassOnce) {
     for (const auto& [label, rw] : m.row_widths) EXPECT_EQ(rw, w) << label;
     m.frame();
     EXPECT_EQ(m.reasons(), std::vector<std::string>{});
+}
+
+// Whatever happens between frames, a shown dropdown's rows are one width,
+// and a width change costs one discarded pass.
+TEST(MenuWidths, NoShownFrameHasMisalignedRows) {
+    MenuFixture m;
+    const auto file_aligned = [&] {
+        const auto& log = m.t.h.ctx.shape_log();
+        const Id popup = m.file.id.with("popup");
+        const bool painted = std::any_of(
+            log.layers().begin(), log.layers().end(),
+            [&](const gui::LayerShapes& l) { return l.layer.id == popup && !l.shapes.empty(); });
+        if (!painted) return true;
+        const float w = m.row_widths.at("New probe");
+        return std::all_of(m.row_widths.begin(), m.row_widths.end(),
+                           [&](const auto& e) { return e.second == w; });
+    };
+    struct Step {
+        std::string label;
+        bool click = false;
+        std::size_t passes;
+        std::vector<std::string> reasons;
+    };
+    const std::string align(kAlignMenuReason);
+    const Step steps[] = {
+        {"Open capture", true, 1, {}},  // narrow: the measuring pass is shown out of sight
+        {"Open capture", false, 1, {}},
+        {"Open a capture or a recorded session from disk", false, 2, {align}},
+        {"Open a capture or a recorded session from disk", false, 1, {}},
+        {"Open", false, 2, {align}},
+        {"Open a recorded session", false, 2, {align}},
+        {"Open a recorded session", true, 1, {}},  // closed
+        {"Open a capture or a recorded session from disk and more", true, 2, {align}},
+    };
+    m.frames(2);
+    int n = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(n++);
+        m.long_label = s.label;
+        if (s.click) m.t.h.click(m.file.rect.center());
+        const auto out = m.frame();
+        EXPECT_EQ(out.passes, s.passes);
+        EXPECT_EQ(m.reasons(), s.reasons);
+        EXPECT_TRUE(file_aligned());
+    }
+}
+
+// Under reduced motion the hover fill is there at once; a hovered and
+// focused row shows the full fill and the outline; the disabled row's texts
+// are text_muted at half strength, faded by the disabled region.
+TEST(MenuRows, HoverFillFocusOutlineAndDisabledLook) {
+    MenuFixture m;
+    m.t.tokens.reduced_motion = true;
+    m.click_open(&MenuFixture::file);
+    const auto row = m.rows.at("New probe");
+    m.t.h.ctx.request_focus(row.id);
+    m.t.h.move(row.rect.center());
+    m.frame();
+    const gui::Rect fill{{row.rect.min.x + 4.0F, row.rect.min.y + 1.0F},
+                         {row.rect.max.x - 4.0F, row.rect.max.y - 1.0F}};
+    const auto rects = m.t.all<gui::RectShape>();
+    const auto has = [&](const gui::RectShape& want) {
+        return std::any_of(rects.begin(), rects.end(), [&](const gui::RectShape& r) {
+            return r.rect == want.rect && r.fill == want.fill && r.stroke == want.stroke &&
+                   r.corner_radius == want.corner_radius;
+        });
+    };
+    EXPECT_TRUE(has({fill, gui::CornerRadius::same(6), m.t.tokens.accent_subtle, {}}));
+    EXPECT_TRUE(has({row.rect.shrink(0.5F), gui::CornerRadius::same(4), Color32::transparent(),
+                     gui::Stroke{1.0F, m.t.tokens.accent}}));
+
+    // Moving away: gone at once.
+    m.t.h.ctx.request_focus(m.file.id);
+    m.t.h.move({700.0F, 500.0F});
+    m.frame();
+    const auto after = m.t.all<gui::RectShape>();
+    EXPECT_FALSE(std::any_of(after.begin(), after.end(),
+                             [&](const gui::RectShape& r) { return r.rect == fill; }));
+
+    const gui::Rect recent = m.rows.at("Recent").rect;
+    const Color32 muted = theme_scale(m.t.tokens.text_muted, 0.5F).gamma_multiply(0.5F);
+    bool label = false;
+    for (const auto& text : m.t.all<gui::TextShape>()) {
+        if (m.t.text_of(text) == "Recent") {
+            label = true;
+            EXPECT_EQ(text.color, muted);
+            EXPECT_EQ(text.pos.x, recent.min.x + 30.0F);
+        }
+    }
+    EXPECT_TRUE(label);
 }
 
 TEST(MenuRows, AccessibilityAndDisabledRowsTakeNoClick) {

@@ -64,26 +64,35 @@ void map_keys(ImGuiIO& io) {
 void Context::State::note_layer(LayerId layer) {
     if (std::find(layer_uses.begin(), layer_uses.end(), layer) != layer_uses.end()) return;
     layer_uses.push_back(layer);
-    if (modal_depth > 0) raised_layers.push_back(layer);
-}
-
-bool Context::State::is_raised(LayerId layer) const {
-    return std::find(raised_layers.begin(), raised_layers.end(), layer) != raised_layers.end();
-}
-
-void Context::State::raise_layers() {
-    if (raised_layers.empty()) return;
-    for (std::size_t i = 0; i < shapes.layers().size(); ++i) {
-        auto& layer = shapes.layer_at_index(i);
-        if (is_raised(layer.layer)) layer.first_use |= std::uint64_t{1} << 48U;
+    // A modal's own layers (its popups included) go above everything of
+    // their order that the rest of the window draws, whenever that is drawn.
+    if (modal_depth > 0) {
+        raised_layers.push_back(layer);
+        shapes.raise(layer);
     }
 }
 
 std::uint32_t Context::State::layer_rank(LayerId layer) const {
     const auto it = std::find(layer_uses.begin(), layer_uses.end(), layer);
-    const auto use = static_cast<std::uint32_t>(it - layer_uses.begin());
-    const std::uint32_t raised = is_raised(layer) ? 1U : 0U;
-    return (static_cast<std::uint32_t>(layer.order) << 24U) | (raised << 20U) | use;
+    auto use = static_cast<std::uint32_t>(it - layer_uses.begin());
+    const auto raised = std::find(raised_layers.begin(), raised_layers.end(), layer);
+    if (raised != raised_layers.end()) {
+        use = 0x800000U + static_cast<std::uint32_t>(raised - raised_layers.begin());
+    }
+    return (static_cast<std::uint32_t>(layer.order) << 24U) | use;
+}
+
+void Context::State::remember_areas() {
+    for (const auto& area : areas) {
+        const auto it =
+            std::find_if(remembered_areas.begin(), remembered_areas.end(),
+                         [&](const AreaRecord& r) { return r.layer.id == area.layer.id; });
+        if (it == remembered_areas.end()) {
+            remembered_areas.push_back(area);
+        } else {
+            *it = area;
+        }
+    }
 }
 
 Id Context::State::top_hit(Vec2 pos) const {
@@ -239,6 +248,7 @@ void FrameDriver::begin_pass(Context& ctx, Context::State& s, bool first_pass) {
     s.focus_order.clear();
     s.areas.clear();
     s.layer_uses.clear();
+    s.raised_layers.clear();
     s.shapes.clear();
     s.accessibility.clear();
     s.tooltips.clear();
@@ -247,7 +257,6 @@ void FrameDriver::begin_pass(Context& ctx, Context::State& s, bool first_pass) {
     s.imgui_layers_this_pass.clear();
     s.popup_seen = false;
     s.modal_depth = 0;
-    s.raised_layers.clear();
     s.modals.clear();
     s.output.cursor = CursorIcon::Default;
     s.output.commands.clear();
@@ -347,7 +356,7 @@ FrameOutput Context::run(RawInput input, FunctionRef<void(Ui&)> build) {
             s.areas.push_back({root_layer, screen});
             build(root);
         }
-        s.raise_layers();
+        s.remember_areas();
         s.shapes.finish_pass();
         s.last_pass_modals = s.modals;
         const bool last = !s.discard || pass + 1 >= s.max_passes;
@@ -562,6 +571,10 @@ bool Context::is_being_dragged(Id id) const {
     return !id.is_none() && dragged_id() == id;
 }
 
+Id Context::hovered_widget() const {
+    return state_->hover_top;
+}
+
 std::optional<LayerId> Context::layer_at(Vec2 pos) const {
     const auto& s = *state_;
     const AreaRecord* best = nullptr;
@@ -633,7 +646,7 @@ bool Context::is_popup_open(Id id) const {
     return !id.is_none() && state_->now.open_popup == id;
 }
 std::optional<Rect> Context::remembered_area(Id id) const {
-    for (const auto& area : state_->prev_areas) {
+    for (const auto& area : state_->remembered_areas) {
         if (area.layer.id == id) return area.rect;
     }
     return std::nullopt;
@@ -643,6 +656,18 @@ void Context::open_popup(Id id) {
 }
 void Context::close_popup(Id id) {
     if (state_->now.open_popup == id) state_->now.open_popup = Id();
+}
+bool Context::any_popup_open() const {
+    return !state_->now.open_popup.is_none();
+}
+void Context::keep_popup_shown() {
+    state_->popup_seen = true;
+}
+void Context::raise_layer(LayerId layer) {
+    auto& raised = state_->raised_layers;
+    raised.erase(std::remove(raised.begin(), raised.end(), layer), raised.end());
+    raised.push_back(layer);
+    state_->shapes.raise(layer);
 }
 void Context::toggle_popup(Id id) {
     if (is_popup_open(id)) {

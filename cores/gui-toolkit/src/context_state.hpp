@@ -99,12 +99,13 @@ struct Context::State {
     Id seen_focus_prev;               // focus as last frame's widgets saw it
     std::vector<AreaRecord> areas;
     std::vector<AreaRecord> prev_areas;
+    std::vector<AreaRecord> remembered_areas;  // latest rectangle of every area ever shown
+    std::vector<LayerId> raised_layers;        // this pass, in raising order
     bool popup_seen = false;
     // Modal layers: layers first used inside a modal body are raised with it
     // above every other layer of their order. The modals of this pass, of the
     // last pass that ran (discarded or not) and of the last frame.
     int modal_depth = 0;
-    std::vector<LayerId> raised_layers;
     std::vector<ModalRecord> modals;
     std::vector<ModalRecord> last_pass_modals;
     std::vector<ModalRecord> prev_modals;
@@ -167,9 +168,8 @@ struct Context::State {
     void begin_layer_window(LayerId layer, Rect rect);
     void hide_key_from_imgui(Key key) const;
     void note_layer(LayerId layer);
-    [[nodiscard]] bool is_raised(LayerId layer) const;
-    // Moves the raised layers above the others of their order in paint order.
-    void raise_layers();
+    // Every area of the pass just run becomes the one remembered for its id.
+    void remember_areas();
     [[nodiscard]] std::uint32_t layer_rank(LayerId layer) const;
     [[nodiscard]] const WidgetRecord* prev_widget(Id id) const;
 };

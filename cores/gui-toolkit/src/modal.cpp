@@ -105,8 +105,4 @@ std::optional<LayerId> layer_under_pointer(const Context& ctx) {
     return ctx.layer_at(*pos);
 }
 
-bool any_popup_open(const Context& ctx) {
-    return !const_cast<Context&>(ctx).state().now.open_popup.is_none();
-}
-
 }  // namespace ondrel::gui

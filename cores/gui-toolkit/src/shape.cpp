@@ -111,6 +111,7 @@ void ShapeLog::clear() {
     for (std::size_t i = 0; i < used_layers_; ++i) layers_[i].shapes.clear();
     used_layers_ = 0;
     next_use_ = 0;
+    next_raise_ = 0;
     paint_order_.clear();
     text_.clear();
     points_.clear();
@@ -128,6 +129,11 @@ LayerShapes& ShapeLog::layer(LayerId id) {
     slot.first_use = next_use_++;
     slot.shapes.clear();
     return slot;
+}
+
+void ShapeLog::raise(LayerId id) {
+    // Above any use count a pass can reach.
+    layer(id).first_use = (std::uint64_t{1} << 48U) + next_raise_++;
 }
 
 PoolRange ShapeLog::add_text(std::string_view text) {

@@ -144,10 +144,10 @@ TEST(ModalLayer, AnyPopupOpen) {
         (void)ui.popup_below(popup, anchor, 100.0F, [](Ui& p) { (void)p.label("x"); });
     };
     h.frame(build);
-    EXPECT_FALSE(any_popup_open(h.ctx));
+    EXPECT_FALSE(h.ctx.any_popup_open());
     h.ctx.open_popup(popup);
     h.frame(build);
-    EXPECT_TRUE(any_popup_open(h.ctx));
+    EXPECT_TRUE(h.ctx.any_popup_open());
 }
 
 }  // namespace

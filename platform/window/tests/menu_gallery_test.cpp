@@ -1,7 +1,9 @@
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "gallery.hpp"
@@ -40,8 +42,18 @@ std::vector<ecomp::MenuItemOptions> file_rows() {
     return r;
 }
 
-// The bar with the File menu open and its second row focused from the
-// keyboard, in both themes, one image each.
+// Moves the pointer as the window system would.
+void move_pointer(gui::Vec2 to) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(SDL_GetWindowFromID(1)) != 0 ? 1 : 0;
+    e.motion.x = static_cast<Sint32>(to.x);
+    e.motion.y = static_cast<Sint32>(to.y);
+    SDL_PushEvent(&e);
+}
+
+// The bar with the File menu open, its second row focused from the keyboard
+// and the pointer on its last row, in both themes, one image each.
 TEST(MenuGallery, OpenMenuInBothThemes) {
     if (!testing::have_xvfb()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh)";
     testing::Xvfb server;
@@ -58,6 +70,7 @@ TEST(MenuGallery, OpenMenuInBothThemes) {
             dark ? ecomp::ThemeTokens::dark_preset() : ecomp::ThemeTokens::light_preset();
         gui::Id file;
         gui::Id focus_row;
+        gui::Rect hover_row;
         const auto build = [&](gui::Ui& ui) {
             ecomp::apply_theme(tokens, ui);
             ui.painter().rect_filled(ui.max_rect(), {}, tokens.background);
@@ -68,7 +81,8 @@ TEST(MenuGallery, OpenMenuInBothThemes) {
                            int i = 0;
                            for (const auto& row : file_rows()) {
                                const auto r = ecomp::show_menu_item(list, row);
-                               if (i++ == 1) focus_row = r.id;
+                               if (i == 1) focus_row = r.id;
+                               if (i++ == 6) hover_row = r.rect;
                            }
                        }).button.id;
                 for (const char* title : {"View", "Capture", "Tools"}) {
@@ -88,7 +102,16 @@ TEST(MenuGallery, OpenMenuInBothThemes) {
             window.run_frame(build);
             window.ctx().request_focus(focus_row);
         }
-        window.run_frame(build);
+        // What the server sent first (the pointer entering) goes before.
+        (void)window.step(build, std::chrono::milliseconds(0));
+        move_pointer(hover_row.center());
+        (void)window.step(build, std::chrono::milliseconds(0));
+        // The hover fill takes a tenth of a second to come in.
+        for (int i = 0; i < 4; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            window.ctx().request_focus(focus_row);
+            window.run_frame(build);
+        }
         const RgbaImage img = window.last_frame();
         ASSERT_EQ(img.width, 640U);
         ASSERT_TRUE(write_png(out_dir / (dark ? "kit_menu_dark.png" : "kit_menu_light.png"), img));

@@ -6,6 +6,7 @@
 #include "ondrel/ecomp/animation.hpp"
 #include "ondrel/ecomp/button.hpp"
 #include "ondrel/ecomp/menu.hpp"
+#include "ondrel/gui/popup.hpp"
 
 namespace ondrel::ecomp {
 namespace {
@@ -185,58 +186,209 @@ void show_menu_dropdown(gui::Ui& ui, const ThemeTokens& tokens, const MenuNavLin
     });
 }
 
+bool menu_popup_for_button(gui::Ui& ui, const gui::Response& button, gui::PopupCloseBehavior close,
+                           const MenuPopupLook& look, gui::FunctionRef<void(gui::Ui&)> contents) {
+    using namespace gui;
+    Context& ctx = ui.ctx();
+    const Id popup = button.id.with("popup");
+    const bool activated = button.clicked;  // a keyboard activation or a primary click
+    if (activated) ctx.toggle_popup(popup);
+    if (activated || ctx.is_popup_open(popup)) ctx.raise_layer({Order::Foreground, popup});
+    const Margin m = look.style->spacing.menu_margin;
+    PopupOptions o;
+    o.id = popup;
+    o.pos = {button.rect.min.x, button.rect.max.y + 2.0F};
+    o.width = menu_popup_width(ctx, popup) + m.left + m.right;
+    o.anchor = button.rect;
+    // The click that opened it must not close it again.
+    o.close = activated ? PopupCloseBehavior::IgnoreClicks : close;
+    o.close_on_escape = false;  // the item list closes one level itself
+    o.force_show = look.force_show;
+    o.hide_measuring_pass = true;
+    o.style = look.style;
+    return show_popup(ui, o, contents);
+}
+
+namespace {
+
+enum class ButtonLook : std::uint8_t { Plain, Selected, OpenSubmenu };
+
+// The menu button: the toolkit's button look, selected while its dropdown is
+// open, with a vector "⏵" after a submenu's title.
+gui::Response paint_menu_button(gui::Ui& ui, std::string_view title, const ThemeTokens& tk,
+                                ButtonLook look, bool submenu, bool idle_frame) {
+    using namespace gui;
+    const Style& st = ui.style();
+    const FontId font = st.font_for(TextStyle::Button);
+    const Galley g = ui.ctx().layout(title, font, TextWrap::None, 0.0F);
+    const Vec2 pad = st.spacing.button_padding;
+    const float arrow = submenu ? g.size.y + pad.x : 0.0F;
+    const Vec2 size{g.size.x + 2.0F * pad.x + arrow,
+                    std::max(g.size.y + 2.0F * pad.y, st.spacing.interact_size.y)};
+    const Rect r = ui.allocate_space(size);
+    const Response resp = ui.interact(r, ui.next_auto_id(), Sense::clickable());
+    ui.record(widget_info(resp.id, Role::Button, title, ui.is_enabled(), r));
+    if (!ui.is_rect_visible(r)) return resp;
+    const auto& w = st.visuals.widgets;
+    const bool pressed = resp.is_pointer_button_down_on;
+    const bool idle = !pressed && !resp.hovered;
+    const WidgetVisuals& v = !ui.is_enabled()                          ? w.noninteractive
+                             : pressed                                 ? w.active
+                             : idle && look == ButtonLook::OpenSubmenu ? w.open
+                             : resp.hovered                            ? w.hovered
+                                                                       : w.inactive;
+    Painter p = ui.widget_painter();
+    if (look == ButtonLook::Selected) {
+        p.rect(r.expand(v.expansion), v.corner_radius, tk.accent_subtle,
+               Stroke{1.0F, tk.accent_strong}, StrokeKind::Inside);
+    } else if (!idle || idle_frame || look == ButtonLook::OpenSubmenu) {
+        p.rect(r.expand(v.expansion), v.corner_radius, v.weak_bg_fill, v.bg_stroke,
+               StrokeKind::Inside);
+    }
+    const Color32 text = st.visuals.override_text_color.value_or(v.fg_stroke.color);
+    const float left = submenu ? r.min.x + pad.x : r.center().x - (g.size.x + arrow) * 0.5F;
+    p.galley({left, r.center().y - g.size.y * 0.5F}, g, text);
+    if (submenu) {
+        // No font carries "⏵": a small filled triangle pointing right.
+        const float h = g.size.y * 0.5F;
+        const float x = r.max.x - pad.x - h * 0.8F;
+        const float cy = r.center().y;
+        const Vec2 tri[] = {{x, cy - h * 0.5F}, {x + h * 0.8F, cy}, {x, cy + h * 0.5F}};
+        p.path(tri, true, text, Stroke{});
+    }
+    return resp;
+}
+
+}  // namespace
+
 MenuButtonResponse show_menu_button(gui::Ui& ui, std::string_view title,
                                     gui::FunctionRef<void(gui::Ui&)> rows) {
     using namespace gui;
     Context& ctx = ui.ctx();
     const ThemeTokens tk = ThemeTokens::resolve_for_ui(ui);
+    const std::optional<Id> parent = enclosing_menu(ui);
+    const bool is_submenu = parent.has_value();
+    Id bar;
+    if (is_submenu) {
+        if (const auto p = load_menu_nav_state_kit(ctx, *parent)) bar = p->bar;
+    } else {
+        bar = enclosing_menu_bar(ui).value_or(Id{});
+    }
+
+    // Ids and whether the dropdown is open come first: the look depends on them.
+    const Id id = ui.peek_auto_id();
+    const Id popup = is_submenu ? submenu_id(id) : id.with("popup");
+    const auto is_open = [&] {
+        return is_submenu ? menu_open_item(ctx, *parent) == popup : ctx.is_popup_open(popup);
+    };
+    const bool was_open = is_open();
+    const bool held_focus = ctx.has_focus(id);
+    ButtonLook look = ButtonLook::Plain;
+    if (is_submenu && was_open) look = ButtonLook::OpenSubmenu;
+    if (!is_submenu && was_open && ui.is_enabled()) look = ButtonLook::Selected;
     MenuButtonResponse out;
-    out.button = ui.button(title);
+    out.button = paint_menu_button(ui, title, tk, look, is_submenu, !is_submenu && held_focus);
     const Response& button = out.button;
-    const Id popup = button.id.with("popup");
-    const Id bar = enclosing_menu_bar(ui).value_or(Id{});
-    const MenuNavLink link{button.id, popup, Id{}, bar};
-    const bool was_open = ctx.is_popup_open(popup);
-    if (!button.enabled && was_open) ctx.close_popup(popup);
+    const MenuNavLink link{button.id, popup, parent.value_or(Id{}), bar};
+
+    // Registration and a disabled button's dropdown.
+    if (is_submenu) {
+        register_menu_item(ui, button);
+    } else if (!bar.is_none()) {
+        update_menu_bar_nav_state(ctx, bar, button);
+    }
+    if (!is_submenu && !button.enabled && was_open) ctx.close_popup(popup);
 
     bool open_request = false;
-    if (!bar.is_none()) {
-        update_menu_bar_nav_state(ctx, bar, button);
-        if (clear_menu_bar_nav_owner(ctx, bar, false, button.id) && button.enabled) {
-            open_request = true;
-        }
+    if (!is_submenu && !bar.is_none() && clear_menu_bar_nav_owner(ctx, bar, false, button.id) &&
+        button.enabled) {
+        open_request = true;
     }
-    const std::uint8_t mode = handle_menu_button_keys(ui, button, false, open_request);
+    const std::uint8_t mode = handle_menu_button_keys(ui, button, is_submenu, open_request);
     const bool keyboard = button.keyboard_activated;
     if (open_request || (keyboard && !was_open)) {
         request_menu_focus_on_open(ctx, popup, open_request ? mode : kMenuFocusFirst);
     }
-    // An activation toggles the dropdown, as the toolkit's menus do.
-    if (button.clicked) ctx.toggle_popup(popup);
-    apply_menu_open_request(ui, button, popup, open_request);
+    apply_menu_open_request(ui, button, is_submenu, popup, open_request);
 
-    // Escape closes one level and hands focus back here; the toolkit's popup
-    // would close without that.
-    if (ctx.is_popup_open(popup) && consume_plain_key(ctx, Key::Escape)) {
-        close_menu_level(ui, link);
-    }
-
-    auto popup_style = std::make_shared<Style>(ui.style());
+    const auto popup_style = std::make_shared<Style>(ui.style());
     menu_popup_style(tk)(*popup_style);
-    Ui anchor = ui.new_child(UiBuilder{});
-    anchor.set_style(popup_style);
-    const Margin m = popup_style->spacing.menu_margin;
-    out.shown = anchor.popup_below(popup, button, menu_popup_width(ctx, popup) + m.left + m.right,
-                                   [&](Ui& body) { show_menu_dropdown(body, tk, link, rows); });
-    if (!ctx.is_popup_open(popup)) {
-        // A pointer user gets no ring.
-        if (was_open && button.clicked && !keyboard) ctx.surrender_focus(button.id);
-        if (ctx.has_focus(button.id) && !button.hovered && ui.is_rect_visible(button.rect)) {
-            ui.painter().rect_stroke(button.rect.shrink(0.75F), CornerRadius::same(5),
-                                     Stroke{1.0F, tk.accent_strong}, StrokeKind::Inside);
+    const MenuBarHover hover = bar.is_none() ? MenuBarHover{} : read_menu_bar_nav_entry(ctx, bar);
+    const auto contents = [&](Ui& body) {
+        if (!is_submenu && is_measuring_pass(ctx, popup) && hover.target == button.id &&
+            hover.switch_state == 1) {
+            ctx.request_discard(kMeasureHoveredMenuReason);
         }
+        if (is_submenu && (button.clicked || button.is_pointer_button_down_on)) {
+            ctx.raise_layer({Order::Foreground, popup});
+        }
+        (void)show_with_scoped_theme(body, tk,
+                                     [&](Ui& inner) { show_menu_dropdown(inner, tk, link, rows); });
+    };
+    if (is_submenu) {
+        if (button.clicked) {
+            // Opening a submenu is no reason for the menus to close.
+            keep_popup_through_click(ctx);
+            if (!was_open) set_menu_open_item(ctx, *parent, popup);
+        }
+        // Hovering alone does not bring back a submenu closed from the keyboard.
+        const auto state = load_menu_nav_state_kit(ctx, popup);
+        const bool held_back = state && state->dismissed && ctx.input().pointer_delta() == Vec2{} &&
+                               !button.clicked && !open_request;
+        SubmenuOptions o;
+        o.parent_menu = *parent;
+        const Margin m = popup_style->spacing.menu_margin;
+        o.width = menu_popup_width(ctx, popup) + m.left + m.right;
+        o.hover_opens = !held_back && button.enabled;
+        o.style = popup_style;
+        out.shown = !held_back && show_submenu(ui, button, o, contents);
+        if (out.shown) keep_keyboard_submenu_open(ui, popup, keyboard, was_open);
+        return out;
     }
+    // A switch that waits for the menus to be drawn: the new dropdown gets its
+    // measuring pass now.
+    const bool force = button.enabled && hover.target == button.id && hover.switch_state == 0 &&
+                       !ctx.remembered_area(popup).has_value();
+    out.shown = menu_popup_for_button(ui, button, PopupCloseBehavior::CloseOnClick,
+                                      {popup_style, force}, contents);
+    if (!ctx.is_popup_open(popup)) paint_menu_focus_ring(ui, button, tk, was_open);
     return out;
+}
+
+void keep_keyboard_submenu_open(gui::Ui& ui, gui::Id popup, bool keyboard_activated,
+                                bool was_open) {
+    if (keyboard_activated && was_open) return;
+    const auto parent = enclosing_menu(ui);
+    if (!parent) return;
+    gui::Context& ctx = ui.ctx();
+    const auto state = load_menu_nav_state_kit(ctx, popup);
+    if (state && state->keyboard_active && !state->dismissed) {
+        gui::set_menu_open_item(ctx, *parent, popup);
+    }
+}
+
+void paint_menu_focus_ring(gui::Ui& ui, const gui::Response& button, const ThemeTokens& tokens,
+                           bool was_open) {
+    gui::Context& ctx = ui.ctx();
+    // A pointer user gets no ring.
+    if (was_open && button.clicked && !button.keyboard_activated) {
+        ctx.surrender_focus(button.id);
+    }
+    if (ctx.has_focus(button.id) && !button.hovered && ui.is_rect_visible(button.rect)) {
+        ui.painter().rect_stroke(button.rect.shrink(0.75F), gui::CornerRadius::same(5),
+                                 gui::Stroke{1.0F, tokens.accent_strong}, gui::StrokeKind::Inside);
+    }
+}
+
+void keep_menu_chain_shown(gui::Context& ctx, gui::Id popup) {
+    std::vector<gui::Id> visited;
+    for (gui::Id id = popup; !id.is_none(); id = gui::menu_open_item(ctx, id)) {
+        if (std::find(visited.begin(), visited.end(), id) != visited.end()) break;
+        visited.push_back(id);
+        gui::mark_menu_shown(ctx, id);
+        ctx.raise_layer({gui::Order::Foreground, id});
+    }
+    ctx.keep_popup_shown();
 }
 
 }  // namespace ondrel::ecomp

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +12,7 @@
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/gui/function_ref.hpp"
 #include "ondrel/gui/input.hpp"
+#include "ondrel/gui/popup.hpp"
 #include "ondrel/gui/response.hpp"
 #include "ondrel/gui/ui.hpp"
 
@@ -21,6 +23,9 @@ inline constexpr float MENU_MIN_WIDTH = kMenuMinWidth;
 
 // The reasons a menu throws a pass away; the frame runs it again.
 inline constexpr std::string_view kAlignMenuReason = "align menu row widths";
+inline constexpr std::string_view kMeasureHoveredMenuReason = "measure the newly hovered menu";
+inline constexpr std::string_view kHoverTargetDisabledReason =
+    "menu hover target became disabled this pass";
 
 // One row of a dropdown, built by the caller for one pass.
 struct MenuItemOptions {
@@ -94,12 +99,32 @@ void close_menu_level(gui::Ui& ui, const MenuNavLink& link);
 [[nodiscard]] std::uint8_t handle_menu_button_keys(gui::Ui& ui, const gui::Response& button,
                                                    bool is_submenu, bool& open_request);
 void request_menu_focus_on_open(gui::Context& ctx, gui::Id popup, std::uint8_t mode);
-void apply_menu_open_request(gui::Ui& ui, const gui::Response& button, gui::Id popup, bool request);
+void apply_menu_open_request(gui::Ui& ui, const gui::Response& button, bool is_submenu,
+                             gui::Id popup, bool request);
+// A submenu driven by the keyboard stays open wherever the pointer rests.
+void keep_keyboard_submenu_open(gui::Ui& ui, gui::Id popup, bool keyboard_activated, bool was_open);
+// The ring of a focused bar button whose dropdown is closed.
+void paint_menu_focus_ring(gui::Ui& ui, const gui::Response& button, const ThemeTokens& tokens,
+                           bool was_open);
+// Keeps the menu and every submenu open below it shown and on top in this
+// pass; a cycle in the chain ends it.
+void keep_menu_chain_shown(gui::Context& ctx, gui::Id popup);
 
 // The dropdown's contents: the kit popup look, at least menu_popup_width wide,
 // then the caller's rows between the list's first and last step.
 void show_menu_dropdown(gui::Ui& ui, const ThemeTokens& tokens, const MenuNavLink& link,
                         gui::FunctionRef<void(gui::Ui&)> rows);
+
+// How a top-level dropdown is drawn: its style, and whether it is shown in
+// this pass although closed (to be measured).
+struct MenuPopupLook {
+    std::shared_ptr<const gui::Style> style;
+    bool force_show = false;
+};
+// The dropdown of a top-level menu button, toggled by the button's
+// activation; clicks are ignored in the pass that opened it.
+bool menu_popup_for_button(gui::Ui& ui, const gui::Response& button, gui::PopupCloseBehavior close,
+                           const MenuPopupLook& look, gui::FunctionRef<void(gui::Ui&)> contents);
 
 // Steps to the previous (`reverse`) or next enabled bar menu and opens it
 // with its first row focused.
@@ -115,7 +140,8 @@ struct MenuButtonResponse {
     gui::Response button;
     bool shown = false;
 };
-// A top-level menu button and its dropdown.
+// A menu button and its dropdown: in a bar or alone at top level, or a
+// submenu inside another dropdown.
 [[nodiscard]] MenuButtonResponse show_menu_button(gui::Ui& ui, std::string_view title,
                                                   gui::FunctionRef<void(gui::Ui&)> rows);
 

@@ -259,7 +259,7 @@ DialogResponse show_dialog(gui::Context& ctx, const DialogOptions& options,
     const DialogSizing sizing =
         dialog_sizing(dialog_safe_area(ctx), options.width, options.max_height, footer_height);
     const std::uint8_t scrim_alpha = tokens.dark ? 156 : 88;
-    const bool popup_before = gui::any_popup_open(ctx);
+    const bool popup_before = ctx.any_popup_open();
 
     DialogResponse out;
     gui::ModalLayer layer;

@@ -169,6 +169,9 @@ class Context {
     void stop_dragging();
     // The layer that a point hits, by the layers of the last frame.
     [[nodiscard]] std::optional<LayerId> layer_at(Vec2 pos) const;
+    // The widget the pointer is over by the last frame's layout: what that
+    // widget's previous response would say, at the pointer of this pass.
+    [[nodiscard]] Id hovered_widget() const;
 
     // Style and theme.
     [[nodiscard]] std::shared_ptr<const Style> style() const;
@@ -189,8 +192,14 @@ class Context {
     void open_popup(Id id);
     void close_popup(Id id);
     void toggle_popup(Id id);
-    // Where an area was laid out in the previous pass; none before its first
-    // showing (that pass only measures it).
+    [[nodiscard]] bool any_popup_open() const;
+    // Keeps the open popup through the end of the frame although it was not
+    // drawn in this pass.
+    void keep_popup_shown();
+    // Puts a layer above every other layer of its order for this pass.
+    void raise_layer(LayerId layer);
+    // Where an area was last laid out, in any pass (a discarded one too);
+    // none before its first showing (that pass only measures it).
     [[nodiscard]] std::optional<Rect> remembered_area(Id id) const;
 
     // Fonts and text. Font changes are baked into the atlas before the next

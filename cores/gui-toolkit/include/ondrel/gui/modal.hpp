@@ -46,7 +46,5 @@ Rect show_modal(Context& ctx, const ModalOptions& options,
 // The layer on top at the pointer, by the last frame's layers; none without
 // a pointer or over nothing.
 [[nodiscard]] std::optional<LayerId> layer_under_pointer(const Context& ctx);
-// Whether a popup (a menu, a drop-down) is open.
-[[nodiscard]] bool any_popup_open(const Context& ctx);
 
 }  // namespace ondrel::gui

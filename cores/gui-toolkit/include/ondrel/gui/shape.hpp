@@ -129,6 +129,8 @@ class ShapeLog {
     // Writers used by the painters.
     void clear();
     LayerShapes& layer(LayerId id);
+    // Paints the layer after every other layer of its order, in raising order.
+    void raise(LayerId id);
     [[nodiscard]] LayerShapes& layer_at_index(std::size_t index) { return layers_[index]; }
     PoolRange add_text(std::string_view text);
     PoolRange add_points(std::span<const Vec2> points);
@@ -141,6 +143,7 @@ class ShapeLog {
     std::vector<LayerShapes> layers_;
     std::size_t used_layers_ = 0;
     std::uint64_t next_use_ = 0;
+    std::uint64_t next_raise_ = 0;
     std::vector<std::uint32_t> paint_order_;
     std::string text_;
     std::vector<Vec2> points_;

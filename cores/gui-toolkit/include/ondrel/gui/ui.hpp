@@ -129,6 +129,8 @@ class Ui {
     [[nodiscard]] bool is_rect_visible(Rect r) const { return clip_.intersects(r); }
 
     [[nodiscard]] Id next_auto_id();
+    // The id next_auto_id will hand out, without taking it.
+    [[nodiscard]] Id peek_auto_id() const { return stack_.id.with(auto_id_counter_); }
     void skip_auto_ids(std::uint64_t count) { auto_id_counter_ += count; }
     [[nodiscard]] Id make_id(std::string_view salt) const { return stack_.id.with(salt); }
 
