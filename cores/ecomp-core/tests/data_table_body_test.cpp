@@ -138,5 +138,25 @@ TEST(DataTableBody, ClicksAndEmptyState) {
     EXPECT_EQ(r.state(), (RowListState{0, 0, 0, true, true}));
 }
 
+TEST(DataTableBody, EmptyStateKeepsItsMarginsInsideTheFrame) {
+    TableRig r;
+    r.options.empty_title = "No records to display";
+    r.options.empty_message = "Adjust your active filters.";
+    r.frame();
+    float outline_bottom = 0;
+    for (const auto& s : r.t.all<gui::RectShape>()) {
+        if (s.stroke.width == 1.0F && s.corner_radius == gui::CornerRadius::same(10)) {
+            outline_bottom = s.rect.max.y;
+        }
+    }
+    const auto texts = r.t.all<gui::TextShape>();
+    ASSERT_FALSE(texts.empty());
+    const gui::TextShape& message = texts.back();
+    ASSERT_EQ(r.t.text_of(message), "Adjust your active filters.");
+    const float row = r.t.h.ctx.row_height({12.0F, gui::FontFamily::Proportional, {}});
+    // 26 below the message, then the frame's inner margin of 1.
+    EXPECT_FLOAT_EQ(outline_bottom, message.pos.y + row + 26 + 1);
+}
+
 }  // namespace
 }  // namespace ondrel::ecomp

@@ -28,7 +28,8 @@ void empty_state(gui::Ui& ui, const DataTableOptions& o, const ThemeTokens& toke
         (void)col.label_styled(o.empty_message, {12.0F, gui::FontFamily::Proportional, {}},
                                tokens.text_muted, gui::TextWrap::Wrap);
     });
-    ui.add_space(26.0F);
+    // Allocated, not skipped: a trailing skip would not count in the frame.
+    (void)ui.allocate_space({0.0F, 26.0F});
 }
 
 }  // namespace
