@@ -138,6 +138,86 @@ TEST(DataTableBody, ClicksAndEmptyState) {
     EXPECT_EQ(r.state(), (RowListState{0, 0, 0, true, true}));
 }
 
+TEST(DataTableBody, ProductColumnSetsShareTheWidth) {
+    struct Case {
+        const char* what;
+        const std::vector<ColumnSpec>* columns;
+        std::function<std::vector<float>(float)> widths;  // of the content width
+    };
+    const std::vector<Case> cases = {
+        {"RTP", &testing::kRtp,
+         [](float a) {
+             return std::vector<float>{68, 96, 74, 102, 58, 104, 82, 42, 120 + (a - 746)};
+         }},
+        {"RTCP", &testing::kRtcp,
+         [](float a) {
+             return std::vector<float>{100, 72, 200, 120, 200 + (a - 692)};
+         }},
+        {"A/B", &testing::kAb,
+         [](float a) {
+             const float flex = 140 + (a - 626) / 2;
+             return std::vector<float>{92, 154, flex, flex, 100};
+         }},
+    };
+    for (const Case& c : cases) {
+        TableRig r;
+        r.options.columns = *c.columns;
+        r.rows = 3;
+        r.frame();
+        const std::vector<float> w = c.widths(r.avail - 13);
+        const gui::AccessNode* first = r.row_node((*c.columns)[0].title);
+        ASSERT_NE(first, nullptr) << c.what;
+        // Header cells keep 4 points clear of each resize handle.
+        float x = first->rect.min.x;
+        for (std::size_t i = 0; i < w.size(); ++i) {
+            const gui::AccessNode* cell = r.row_node((*c.columns)[i].title);
+            ASSERT_NE(cell, nullptr) << c.what << " " << i;
+            EXPECT_FLOAT_EQ(cell->rect.min.x, x + (i > 0 ? 4 : 0)) << c.what << " " << i;
+            EXPECT_FLOAT_EQ(cell->rect.max.x, x + w[i] - (i + 1 < w.size() ? 4 : 0))
+                << c.what << " " << i;
+            x += w[i];
+        }
+    }
+}
+
+TEST(DataTableBody, ComparisonRowsWithBadges) {
+    TableRig r;
+    r.options.columns = testing::kAb;
+    r.options.row_height = 22;
+    r.options.max_height = 96;
+    r.rows = 3;
+    const char* deltas[] = {"changed", "+1.8 %", "same"};
+    const Tone tones[] = {Tone::Warning, Tone::Danger, Tone::Neutral};
+    r.fill = [&](std::size_t i, TableRow& row) {
+        row.muted_cell("Video");
+        row.text_cell("Resolution");
+        row.mono_cell("1920×1080");
+        row.mono_cell("1280×720");
+        row.custom_cell(deltas[i], tones[i]);
+    };
+    r.frame();
+    r.frame();
+    const gui::AccessNode* delta = r.row_node("Delta");
+    ASSERT_NE(delta, nullptr);
+    std::vector<gui::RectShape> badges;
+    for (const auto& s : r.t.all<gui::RectShape>()) {
+        if (s.corner_radius == gui::CornerRadius::same(6)) badges.push_back(s);
+    }
+    ASSERT_EQ(badges.size(), 3U);
+    for (std::size_t i = 0; i < badges.size(); ++i) {
+        const gui::AccessNode* row = r.row_node("Row " + std::to_string(i + 1));
+        ASSERT_NE(row, nullptr);
+        EXPECT_FLOAT_EQ(row->rect.height(), 22.0F);
+        // At the left inset of the last column (its header cell starts 4 in),
+        // centred on the row.
+        EXPECT_FLOAT_EQ(badges[i].rect.min.x, delta->rect.min.x - 4 + 8) << i;
+        EXPECT_NEAR(badges[i].rect.center().y, row->rect.center().y, 0.5F) << i;
+        const gui::AccessNode* label = r.row_node(deltas[i]);
+        ASSERT_NE(label, nullptr) << i;
+        EXPECT_EQ(label->rect, badges[i].rect) << i;
+    }
+}
+
 TEST(DataTableBody, EmptyStateKeepsItsMarginsInsideTheFrame) {
     TableRig r;
     r.options.empty_title = "No records to display";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,21 @@ inline const std::vector<ColumnSpec> kRtp = {
     {"Continuity", FlexWidth{1, 120}},
 };
 
+// The RTCP packet table's columns.
+inline const std::vector<ColumnSpec> kRtcp = {
+    {"Offset", FixedWidth{100}, false, ColumnAlign::Right},
+    {"PT", FixedWidth{72}},
+    {"Type", FixedWidth{200}},
+    {"SSRC", FixedWidth{120}},
+    {"Summary", FlexWidth{1, 200}},
+};
+
+// The A/B comparison's columns.
+inline const std::vector<ColumnSpec> kAb = {
+    {"Category", FixedWidth{92}},    {"Metric", FixedWidth{154}}, {"Baseline A", FlexWidth{1, 140}},
+    {"Active B", FlexWidth{1, 140}}, {"Delta", FixedWidth{100}},
+};
+
 // A table of numbered rows in a 1000 × 800 screen, one frame at a time.
 struct TableRig {
     ThemedHarness t;
@@ -30,6 +46,8 @@ struct TableRig {
     std::size_t rows = 0;
     TableOutput out;
     std::size_t painted = 0;
+    // Fills each row; absent: one mono cell with the row number.
+    std::function<void(std::size_t, TableRow&)> fill;
     bool horizontal = false;
     float avail = 0;
     gui::Id table_id;
@@ -49,7 +67,11 @@ struct TableRig {
             auto body = [&](gui::Ui& u) {
                 out = show_table_body(options, u, rows, [&](std::size_t i, TableRow& row) {
                     ++painted;
-                    row.mono_cell(std::to_string(i + 1));
+                    if (fill) {
+                        fill(i, row);
+                    } else {
+                        row.mono_cell(std::to_string(i + 1));
+                    }
                 });
             };
             if (horizontal) {
