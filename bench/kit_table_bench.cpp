@@ -53,7 +53,9 @@ const std::vector<ecomp::ColumnSpec> kRtpColumns = {
 };
 
 // One packet row's nine cells, formatted as the packet table does, into stack
-// buffers: the cost measured is the table's, not the formatting's.
+// buffers: the cost measured is the table's, not the formatting's. Numbers are
+// zero-padded to one length, so every row count paints as many glyphs and the
+// figures compare the table's own cost across row counts.
 void rtp_row(std::size_t i, ecomp::TableRow& row, const ecomp::ThemeTokens& k) {
     const gui::FontId small{11.0F, gui::FontFamily::Monospace, {}};
     char buf[32];
@@ -63,13 +65,14 @@ void rtp_row(std::size_t i, ecomp::TableRow& row, const ecomp::ThemeTokens& k) {
                                     gui::TextWrap::Elide);
         });
     };
-    std::snprintf(buf, sizeof buf, "#%zu", i + 1);
+    std::snprintf(buf, sizeof buf, "#%07zu", i + 1);
     label(buf, small.size, k.text_muted);
-    std::snprintf(buf, sizeof buf, "+%.1fms", static_cast<double>(i) * 1.37);
+    std::snprintf(buf, sizeof buf, "+%09.1fms", static_cast<double>(i) * 0.137);
     row.mono_cell(buf);
-    std::snprintf(buf, sizeof buf, "%zu", i % 65536);
+    std::snprintf(buf, sizeof buf, "%05zu", i % 65536);
     label(buf, 11.5F, k.accent_strong);
-    std::snprintf(buf, sizeof buf, "%" PRIu64, static_cast<std::uint64_t>(i) * 3600U);
+    std::snprintf(buf, sizeof buf, "%010" PRIu64,
+                  (static_cast<std::uint64_t>(i) * 3600U) % 4294967296U);
     row.mono_cell(buf);
     label("PT96", small.size, k.text_muted);
     label("0x1a2b3c4d", small.size, k.text_muted);

@@ -95,6 +95,12 @@ TEST(DataTableRowList, FollowTableOverScriptedFrames) {
         wheel(r, {250, 700}, 48);
         r.frame();
         EXPECT_TRUE(r.state()->following) << "off the list";
+        // Less than a notch toward the top while following: dropped before
+        // the scroll area sees it.
+        wheel(r, kInList, 0.4F);
+        r.frame();
+        EXPECT_TRUE(r.state()->following);
+        EXPECT_FLOAT_EQ(r.state()->offset, 240000 - 320);
         wheel(r, kInList, 48);
         r.frame();
         EXPECT_FALSE(r.state()->following);
