@@ -133,6 +133,38 @@ TEST(DataTableRowList, FollowTableOverScriptedFrames) {
     }
 }
 
+TEST(DataTableRowList, AsksForMoreRowsNearTheEndOfThePassedOnes) {
+    struct Case {
+        std::size_t rows;
+        std::optional<std::uint64_t> total;
+        bool at_end;
+        bool want;
+    };
+    const std::vector<Case> cases = {
+        {1000, std::nullopt, true, false},  // all rows passed
+        {1000, 5000, false, false},         // 15 drawn: 135 from the end is too far
+        {1000, 5000, true, true},
+        {100, 5000, false, true},  // 15 + 120 reaches the 100th row
+        {1000, 10, true, false},   // a total below the row count counts as the rows
+    };
+    for (const Case& c : cases) {
+        TableRig r;
+        r.rows = c.rows;
+        r.options.total_rows = c.total;
+        r.frame();
+        if (c.at_end) wheel(r, kInList, -1e9F);
+        r.frame();
+        EXPECT_EQ(r.out.wants_more_rows, c.want) << c.rows << " " << c.at_end;
+    }
+
+    TableRig r;
+    r.rows = 4;
+    r.options.row_label = [](std::size_t i) { return "Packet " + std::to_string(i * 10); };
+    r.frame();
+    EXPECT_NE(r.row_node("Packet 30"), nullptr);
+    EXPECT_EQ(r.row_node("Row 1"), nullptr);
+}
+
 TEST(DataTableRowList, ArrowKeysStepTheFocusedSelection) {
     TableRig r;
     r.rows = 20;
