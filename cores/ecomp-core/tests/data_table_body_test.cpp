@@ -5,74 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "component_test_support.hpp"
+#include "data_table_test_support.hpp"
 #include "ondrel/ecomp/data_table.hpp"
 #include "ondrel/ecomp/paint.hpp"
 
 namespace ondrel::ecomp {
 namespace {
 
-using testing::ThemedHarness;
-
-// The RTP packet table's columns.
-const std::vector<ColumnSpec> kRtp = {
-    {"#", FixedWidth{68}, true, ColumnAlign::Right},
-    {"Offset", FixedWidth{96}, true, ColumnAlign::Right},
-    {"Seq", FixedWidth{74}, true, ColumnAlign::Right},
-    {"RTP ts", FixedWidth{102}, true, ColumnAlign::Right},
-    {"PT", FixedWidth{58}},
-    {"SSRC", FixedWidth{104}},
-    {"Size", FixedWidth{82}, true, ColumnAlign::Right},
-    {"M", FixedWidth{42}, false, ColumnAlign::Center},
-    {"Continuity", FlexWidth{1, 120}},
-};
-
-struct TableRig {
-    ThemedHarness t;
-    DataTableOptions options;
-    std::size_t rows = 0;
-    TableOutput out;
-    std::size_t painted = 0;
-    bool horizontal = false;
-    float avail = 0;
-    gui::Id table_id;
-
-    TableRig() {
-        options.id = gui::Id::from_value(42);
-        options.columns = kRtp;
-        options.row_height = 24;
-        options.max_height = 320;
-        t.h.screen = {1000, 800};
-    }
-    void frame() {
-        t.frame([&](gui::Ui& ui) {
-            painted = 0;
-            avail = ui.available_width();
-            table_id = ui.id().with(options.id);
-            auto body = [&](gui::Ui& u) {
-                out = show_table_body(options, u, rows, [&](std::size_t i, TableRow& row) {
-                    ++painted;
-                    row.mono_cell(std::to_string(i + 1));
-                });
-            };
-            if (horizontal) {
-                (void)ui.horizontal(body);
-            } else {
-                body(ui);
-            }
-        });
-    }
-    // Read between frames, so a drag in progress is not interrupted.
-    [[nodiscard]] std::optional<RowListState> state() const {
-        return load_row_list_state(t.h.ctx, table_id);
-    }
-    [[nodiscard]] const gui::AccessNode* row_node(std::string_view label) const {
-        const auto& log = t.h.ctx.accessibility();
-        for (const auto& n : log.nodes()) {
-            if (log.text(n.label) == label) return &n;
-        }
-        return nullptr;
-    }
-};
+using testing::TableRig;
 
 TEST(DataTableBody, DrawsOnlyTheVisibleRows) {
     TableRig r;
@@ -196,6 +136,106 @@ TEST(DataTableBody, ClicksAndEmptyState) {
         titled |= r.t.text_of(s) == "No records to display";
     EXPECT_TRUE(titled);
     EXPECT_EQ(r.state(), (RowListState{0, 0, 0, true, true}));
+}
+
+TEST(DataTableBody, ProductColumnSetsShareTheWidth) {
+    struct Case {
+        const char* what;
+        const std::vector<ColumnSpec>* columns;
+        std::function<std::vector<float>(float)> widths;  // of the content width
+    };
+    const std::vector<Case> cases = {
+        {"RTP", &testing::kRtp,
+         [](float a) {
+             return std::vector<float>{68, 96, 74, 102, 58, 104, 82, 42, 120 + (a - 746)};
+         }},
+        {"RTCP", &testing::kRtcp,
+         [](float a) {
+             return std::vector<float>{100, 72, 200, 120, 200 + (a - 692)};
+         }},
+        {"A/B", &testing::kAb,
+         [](float a) {
+             const float flex = 140 + (a - 626) / 2;
+             return std::vector<float>{92, 154, flex, flex, 100};
+         }},
+    };
+    for (const Case& c : cases) {
+        TableRig r;
+        r.options.columns = *c.columns;
+        r.rows = 3;
+        r.frame();
+        const std::vector<float> w = c.widths(r.avail - 13);
+        const gui::AccessNode* first = r.row_node((*c.columns)[0].title);
+        ASSERT_NE(first, nullptr) << c.what;
+        // Header cells keep 4 points clear of each resize handle.
+        float x = first->rect.min.x;
+        for (std::size_t i = 0; i < w.size(); ++i) {
+            const gui::AccessNode* cell = r.row_node((*c.columns)[i].title);
+            ASSERT_NE(cell, nullptr) << c.what << " " << i;
+            EXPECT_FLOAT_EQ(cell->rect.min.x, x + (i > 0 ? 4 : 0)) << c.what << " " << i;
+            EXPECT_FLOAT_EQ(cell->rect.max.x, x + w[i] - (i + 1 < w.size() ? 4 : 0))
+                << c.what << " " << i;
+            x += w[i];
+        }
+    }
+}
+
+TEST(DataTableBody, ComparisonRowsWithBadges) {
+    TableRig r;
+    r.options.columns = testing::kAb;
+    r.options.row_height = 22;
+    r.options.max_height = 96;
+    r.rows = 3;
+    const char* deltas[] = {"changed", "+1.8 %", "same"};
+    const Tone tones[] = {Tone::Warning, Tone::Danger, Tone::Neutral};
+    r.fill = [&](std::size_t i, TableRow& row) {
+        row.muted_cell("Video");
+        row.text_cell("Resolution");
+        row.mono_cell("1920×1080");
+        row.mono_cell("1280×720");
+        row.custom_cell(deltas[i], tones[i]);
+    };
+    r.frame();
+    r.frame();
+    const gui::AccessNode* delta = r.row_node("Delta");
+    ASSERT_NE(delta, nullptr);
+    std::vector<gui::RectShape> badges;
+    for (const auto& s : r.t.all<gui::RectShape>()) {
+        if (s.corner_radius == gui::CornerRadius::same(6)) badges.push_back(s);
+    }
+    ASSERT_EQ(badges.size(), 3U);
+    for (std::size_t i = 0; i < badges.size(); ++i) {
+        const gui::AccessNode* row = r.row_node("Row " + std::to_string(i + 1));
+        ASSERT_NE(row, nullptr);
+        EXPECT_FLOAT_EQ(row->rect.height(), 22.0F);
+        // At the left inset of the last column (its header cell starts 4 in),
+        // centred on the row.
+        EXPECT_FLOAT_EQ(badges[i].rect.min.x, delta->rect.min.x - 4 + 8) << i;
+        EXPECT_NEAR(badges[i].rect.center().y, row->rect.center().y, 0.5F) << i;
+        const gui::AccessNode* label = r.row_node(deltas[i]);
+        ASSERT_NE(label, nullptr) << i;
+        EXPECT_EQ(label->rect, badges[i].rect) << i;
+    }
+}
+
+TEST(DataTableBody, EmptyStateKeepsItsMarginsInsideTheFrame) {
+    TableRig r;
+    r.options.empty_title = "No records to display";
+    r.options.empty_message = "Adjust your active filters.";
+    r.frame();
+    float outline_bottom = 0;
+    for (const auto& s : r.t.all<gui::RectShape>()) {
+        if (s.stroke.width == 1.0F && s.corner_radius == gui::CornerRadius::same(10)) {
+            outline_bottom = s.rect.max.y;
+        }
+    }
+    const auto texts = r.t.all<gui::TextShape>();
+    ASSERT_FALSE(texts.empty());
+    const gui::TextShape& message = texts.back();
+    ASSERT_EQ(r.t.text_of(message), "Adjust your active filters.");
+    const float row = r.t.h.ctx.row_height({12.0F, gui::FontFamily::Proportional, {}});
+    // 26 below the message, then the frame's inner margin of 1.
+    EXPECT_FLOAT_EQ(outline_bottom, message.pos.y + row + 26 + 1);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "ondrel/gui/scroll_area.hpp"
 
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "harness.hpp"
@@ -19,8 +22,11 @@ struct Rig {
         options.max_height = 200;
         options.content_height = 1000;
     }
+    std::shared_ptr<const Style> style;  // the root Ui's when absent
+
     void frame() {
         h.frame([&](Ui& ui) {
+            if (style) ui.set_style(style);
             out = show_scroll_area(ui, options,
                                    [&](Ui&, Rect viewport) { viewport_seen = viewport; });
             pending_after = ui.ctx().input().pending_scroll();
@@ -74,6 +80,106 @@ TEST(ScrollArea, ShrinksToShortContentAndDragsTheBar) {
     d.h.move({bar.x, bar.y + 20});
     d.frame();
     EXPECT_FLOAT_EQ(d.out.offset, 100.0F) << "20 points of bar are 100 of content";
+}
+
+// The last two filled rectangles of the frame: the bar's track, then its handle.
+std::pair<RectShape, RectShape> bar_shapes(const testing::Harness& h) {
+    std::vector<RectShape> rects;
+    for (const auto& layer : h.ctx.shape_log().layers()) {
+        for (const auto& clipped : layer.shapes) {
+            if (const auto* r = std::get_if<RectShape>(&clipped.shape)) rects.push_back(*r);
+        }
+    }
+    if (rects.size() < 2) return {};
+    return {rects[rects.size() - 2], rects.back()};
+}
+
+TEST(ScrollArea, BarTakesItsSizeAndColoursFromTheStyle) {
+    enum class Pointer { Away, OverArea, OnBar, Dragging };
+    struct Case {
+        const char* what;
+        bool floating;
+        Pointer pointer;
+        Color32 track, handle;
+        float left_from_right, right_from_right;  // the track, from the area's right edge
+    };
+    const auto rgba = Color32::from_rgba_premultiplied;
+    const std::vector<Case> cases = {
+        {"solid, dormant", false, Pointer::Away, rgba(100, 100, 100, 255), rgba(10, 20, 30, 255),
+         10, 2},
+        {"solid, hovered", false, Pointer::OnBar, rgba(100, 100, 100, 255), rgba(40, 50, 60, 255),
+         10, 2},
+        {"solid, dragged", false, Pointer::Dragging, rgba(100, 100, 100, 255),
+         rgba(70, 80, 90, 255), 10, 2},
+        {"floating, dormant: thin and faint", true, Pointer::Away, rgba(20, 20, 20, 51),
+         rgba(2, 4, 6, 51), 2, 0},
+        {"floating, over the area", true, Pointer::OverArea, rgba(40, 40, 40, 102),
+         rgba(6, 12, 18, 153), 10, 0},
+        {"floating, on the bar", true, Pointer::OnBar, rgba(60, 60, 60, 153), rgba(40, 50, 60, 255),
+         10, 0},
+    };
+    for (const Case& c : cases) {
+        auto style = std::make_shared<Style>(Style::dark());
+        ScrollStyle& s = style->spacing.scroll;
+        s.floating = c.floating;
+        s.bar_width = c.floating ? 10.0F : 8.0F;
+        s.bar_inner_margin = 3.0F;
+        s.bar_outer_margin = c.floating ? 0.0F : 2.0F;
+        s.floating_width = 2.0F;
+        s.floating_allocated_width = 6.0F;
+        s.dormant_background_opacity = 0.2F;
+        s.dormant_handle_opacity = 0.2F;
+        s.active_background_opacity = 0.4F;
+        s.active_handle_opacity = 0.6F;
+        s.interact_background_opacity = 0.6F;
+        s.interact_handle_opacity = 1.0F;
+        style->visuals.extreme_bg_color = rgba(100, 100, 100, 255);
+        style->visuals.widgets.inactive.bg_fill = rgba(10, 20, 30, 255);
+        style->visuals.widgets.hovered.bg_fill = rgba(40, 50, 60, 255);
+        style->visuals.widgets.active.bg_fill = rgba(70, 80, 90, 255);
+
+        Rig r;
+        r.style = style;
+        r.frame();
+        const float right = r.out.viewport.max.x + (c.floating ? 6.0F : 13.0F);
+        const Vec2 on_handle{right - 5.0F, r.out.viewport.min.y + 20.0F};
+        if (c.pointer == Pointer::OverArea) r.h.move(r.out.viewport.center());
+        if (c.pointer == Pointer::OnBar) r.h.move(on_handle);
+        if (c.pointer == Pointer::Dragging) {
+            r.h.move(on_handle);
+            r.h.press(on_handle);
+        }
+        r.frame();
+        if (c.pointer == Pointer::Dragging) {
+            r.h.move({on_handle.x, on_handle.y + 8.0F});
+        }
+        r.frame();
+        const auto [track, handle] = bar_shapes(r.h);
+        EXPECT_EQ(track.fill, c.track) << c.what;
+        EXPECT_EQ(handle.fill, c.handle) << c.what;
+        EXPECT_FLOAT_EQ(track.rect.min.x, right - c.left_from_right) << c.what;
+        EXPECT_FLOAT_EQ(track.rect.max.x, right - c.right_from_right) << c.what;
+        EXPECT_FLOAT_EQ(track.rect.height(), 200.0F) << c.what;
+        // A fifth of the content shows, so the handle is a fifth of the track.
+        EXPECT_FLOAT_EQ(handle.rect.height(), 40.0F) << c.what;
+    }
+}
+
+TEST(ScrollArea, AlwaysShownBarFillsItsTrackWhenEverythingFits) {
+    Rig r;
+    auto style = std::make_shared<Style>(Style::dark());
+    style->spacing.scroll.floating = false;
+    r.style = style;
+    r.options.content_height = 50;
+    r.options.shrink_to_content = false;
+    r.frame();
+    EXPECT_TRUE(r.h.ctx.shape_log().layers().empty() || bar_shapes(r.h).first.rect.height() == 0)
+        << "no bar unless asked for";
+    r.options.always_show_bar = true;
+    r.frame();
+    const auto [track, handle] = bar_shapes(r.h);
+    EXPECT_FLOAT_EQ(track.rect.height(), 200.0F);
+    EXPECT_EQ(handle.rect, track.rect);
 }
 
 }  // namespace

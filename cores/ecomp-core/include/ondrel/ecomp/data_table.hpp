@@ -64,6 +64,9 @@ struct TableOutput {
 inline constexpr float kColumnMinBase = 24.0F;
 inline constexpr float kColumnMinDragged = 44.0F;
 inline constexpr float kColumnMaxDragged = 960.0F;
+// The width reserved at the right for the table's solid scroll bar: bar 8,
+// inner margin 3, outer margin 2.
+inline constexpr float kTableGutter = 13.0F;
 
 struct DataTable {
     // The column widths for this frame: the user's widths when a drag left
@@ -212,5 +215,30 @@ using RowPainter = gui::FunctionRef<void(std::size_t, TableRow&)>;
 // The framed table: header, separator, then the visible rows or the empty state.
 TableOutput show_table_body(const DataTableOptions& options, gui::Ui& ui, std::size_t row_count,
                             RowPainter rows);
+
+struct RowListOptions {
+    gui::Id table_id;
+    std::span<const ColumnSpec> columns;
+    std::span<const float> widths;
+    float row_height = 24.0F;
+    float max_height = 320.0F;
+    float width = 0.0F;  // the table body's width
+    std::size_t row_count = 0;
+    std::uint64_t total_rows = 0;  // taken as at least `row_count`
+    std::uint64_t load_more_threshold = 120;
+    std::optional<std::size_t> selected_row;
+    bool striped = true;
+    bool auto_follow = false;
+    bool scrollbar_gutter = true;
+    // Absent: "Row {}" with the index + 1.
+    const std::function<std::string(std::size_t)>* row_label = nullptr;
+};
+
+// The scrolling rows of a table with rows: only the visible ones are drawn,
+// the list follows its end while `auto_follow` allows, and a focused row steps
+// the selection with the arrow keys. With `scrollbar_gutter` the Ui's style
+// carries the table's bar while the rows are drawn and is put back after.
+void row_list(gui::Ui& ui, const ThemeTokens& tokens, const RowListOptions& options,
+              RowPainter rows, TableOutput& out);
 
 }  // namespace ondrel::ecomp

@@ -59,10 +59,7 @@ void show_body(gui::Ui& ui, const DialogOptions& options, gui::Vec2 spacing, flo
     scroll.min_height = 0.0F;
     scroll.content_height = stored;
     scroll.shrink_to_content = true;
-    if (stored <= max_height + 0.5F) {
-        scroll.bar_width = 0.0F;
-        scroll.bar_margin = 0.0F;
-    }
+    scroll.no_gutter_when_fits = true;
     float measured = 0.0F;
     const float top = ui.cursor().y;
     (void)gui::show_scroll_area(ui, scroll, [&](gui::Ui& inner, gui::Rect) {

@@ -10,7 +10,8 @@
 namespace ondrel::gui {
 
 // A vertical scroll area that reads the wheel itself, so a widget can drop a
-// pending wheel movement before the area sees it.
+// pending wheel movement before the area sees it. Its bar is sized and
+// coloured by the Ui style's scroll settings.
 struct ScrollAreaOptions {
     Id id;
     float max_height = 0.0F;
@@ -18,9 +19,11 @@ struct ScrollAreaOptions {
     float min_height = 64.0F;
     bool shrink_to_content = true;
     bool stick_to_end = false;
+    // Shows the bar even when everything fits.
+    bool always_show_bar = false;
+    // Gives the bar's width back to the content while everything fits.
+    bool no_gutter_when_fits = false;
     std::optional<float> forced_offset;
-    float bar_width = 8.0F;
-    float bar_margin = 5.0F;  // inner and outer together
 };
 
 struct ScrollAreaOutput {
@@ -31,6 +34,9 @@ struct ScrollAreaOutput {
 
 // The vertical bar's id of the area `area`.
 [[nodiscard]] Id scroll_bar_id(Id area);
+
+// The width a bar of `scroll` takes from the content at the right edge.
+[[nodiscard]] float scroll_bar_gutter(const ScrollStyle& scroll);
 
 // `content` gets a child Ui placed at the content's top and the visible part
 // of the content in content coordinates.
