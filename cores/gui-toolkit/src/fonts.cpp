@@ -17,8 +17,10 @@ namespace ondrel::gui {
 
 namespace {
 
-// Latin, Latin-1, Latin Extended-A, general punctuation (for "…") and arrows.
-constexpr ImWchar base_ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2000, 0x206F, 0x2190, 0x21FF};
+// Latin, Latin-1, Latin Extended-A, general punctuation (for "…"), arrows
+// and the minus sign of signed figures.
+constexpr ImWchar base_ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2000,
+                                   0x206F, 0x2190, 0x21FF, 0x2212, 0x2212};
 constexpr float default_size = 13.0F;
 
 bool in_base_ranges(char32_t c) {

@@ -91,8 +91,9 @@ TEST(Fonts, SizesAreBakedAndExtraGlyphsBorrowedFromALargerSize) {
             << size;
     }
     EXPECT_NEAR(width(h.ctx, "Жλ", 10.0F), width(h.ctx, "Жλ", 11.0F) * 10.0F / 11.0F, 1e-4F);
-    // Characters never asked for are not baked.
-    EXPECT_EQ(h.ctx.missing_glyphs("Ωa", FontId{}), std::vector<char32_t>{U'Ω'});
+    // Characters never asked for are not baked, beyond the base ranges (the
+    // minus sign of signed figures among them).
+    EXPECT_EQ(h.ctx.missing_glyphs("Ωa−…→", FontId{}), std::vector<char32_t>{U'Ω'});
     const auto info = h.ctx.font_atlas_info();
     EXPECT_EQ(info.baked_fonts, 4U);  // three sizes, and the monospace default
     EXPECT_GT(info.texture_bytes, 0U);
