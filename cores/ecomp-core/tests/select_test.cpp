@@ -167,6 +167,28 @@ TEST(Select, OpeningEmptiesAndFocusesTheSearch) {
     EXPECT_EQ(p.search, "dah");
 }
 
+TEST(Select, TypingRightAfterOpeningFiltersWithoutAClickInTheBox) {
+    // Characters in the pass after the opening click, and in the one after
+    // that: both reach the search box.
+    for (const int idle : {0, 1}) {
+        Pick p;
+        p.frame();
+        p.h.click(p.r.rect.center());
+        p.frame();
+        for (int i = 0; i < idle; ++i) p.frame();
+        p.h.text("dah");
+        p.frame();
+        p.frame();
+        EXPECT_EQ(p.search, "dah") << idle;
+        EXPECT_EQ(p.rows(), std::vector<std::string>{"Dahua"}) << idle;
+        // The box keeps the keys: Backspace edits the query.
+        p.h.key(Key::Backspace);
+        p.frame();
+        p.frame();
+        EXPECT_EQ(p.search, "da") << idle;
+    }
+}
+
 TEST(Select, ClicksOnRows) {
     Pick p(false);
     p.open();

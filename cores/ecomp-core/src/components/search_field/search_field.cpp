@@ -33,6 +33,10 @@ bool press_or_tab_arrived(const gui::InputFrame& in) {
 
 }  // namespace
 
+gui::Id search_field_input_id(const gui::Ui& ui, gui::Id id) {
+    return ui.id().with(id).with("input");
+}
+
 void clear_search_text(gui::Ui& ui, gui::Id input_id, std::string& text) {
     gui::clear_text_with_undo(ui.ctx(), input_id, text);
 }
@@ -54,7 +58,7 @@ SearchFieldResponse search_field(gui::Ui& ui, const SearchFieldOptions& o) {
     const ControlMetrics metrics = control_metrics(o.size, tk.comfortable);
     const std::uint8_t radius = o.size == ControlSize::Large ? 6 : 5;
     const Id base = ui.id().with(o.id);
-    const Id input_id = base.with("input");
+    const Id input_id = search_field_input_id(ui, o.id);
     Context& ctx = ui.ctx();
     InputFrame& in = ctx.input();
     const bool enabled = ui.is_enabled();

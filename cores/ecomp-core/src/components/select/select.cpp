@@ -82,8 +82,10 @@ PopupResult popup_body(gui::Ui& ui, const SelectOptions& o, std::span<const Sele
             so.text = o.search;
             so.placeholder = o.search_placeholder;
             so.clear_label = o.clear_label.value_or(kit.lookup("search.clear"));
-            const SearchFieldResponse sr = search_field(r, so);
-            if (opened_now) ctx.request_focus(sr.response.id);
+            // Focused before it is drawn, so that the editor is already
+            // active when the next pass brings the first typed characters.
+            if (opened_now) ctx.request_focus(search_field_input_id(r, so.id));
+            (void)search_field(r, so);
         });
         ui.add_space(3.0F);
         const Rect line = ui.allocate_space({content_width, 1.0F});
