@@ -140,6 +140,7 @@ TEST(SearchField, UndoBringsTheTextBackAfterEscapeAndAfterTheButton) {
         if (by_button) {
             const auto* clear = s.h.ctx.accessibility().find(s.base().with("clear"));
             ASSERT_NE(clear, nullptr);
+            EXPECT_EQ(s.h.ctx.tooltip(clear->id), std::optional<std::string_view>("Clear search"));
             s.h.click(clear->rect.center());
         } else {
             s.h.key(Key::Escape);

@@ -146,6 +146,8 @@ TEST(SecretField, RevealFlipsLabelsIconsAndMasking) {
     f.frame();
     const Rect eye = Rect::from_center_size({246, 14}, {14.5F, 14.5F});
     EXPECT_EQ(f.label("eye"), "Show secret");
+    EXPECT_EQ(f.h.ctx.tooltip(f.base().with("eye")),
+              std::optional<std::string_view>("Show secret"));
     EXPECT_TRUE(contains_run(f.shapes(), icon_lines(135, eye, f.tokens.text_muted)));
     ASSERT_NE(f.node("text"), nullptr);
     EXPECT_TRUE(f.node("text")->masked);
@@ -158,6 +160,8 @@ TEST(SecretField, RevealFlipsLabelsIconsAndMasking) {
     f.h.move({600, 500});
     f.frame();
     EXPECT_EQ(f.label("eye"), "Hide secret");
+    EXPECT_EQ(f.h.ctx.tooltip(f.base().with("eye")),
+              std::optional<std::string_view>("Hide secret"));
     EXPECT_TRUE(contains_run(f.shapes(), icon_lines(136, eye, f.tokens.text_muted)));
     EXPECT_FALSE(f.node("text")->masked);
     EXPECT_EQ(f.h.ctx.accessibility().text(*f.node("text")->value), "s3cret");

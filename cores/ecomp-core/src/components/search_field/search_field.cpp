@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "components/field_frame/field_frame.hpp"
-#include "components/tooltip/tooltip.hpp"
 #include "ondrel/ecomp/animation.hpp"
 #include "ondrel/ecomp/icon.hpp"
 #include "ondrel/ecomp/paint.hpp"
@@ -148,7 +147,7 @@ SearchFieldResponse search_field(gui::Ui& ui, const SearchFieldOptions& o) {
             ctx.request_repaint();
             out.cleared = true;
         }
-        if (cr.hovered && !o.clear_label.empty()) show_tooltip(ui, cr.id, square, o.clear_label);
+        ui.on_hover_text(cr, o.clear_label);
         ui.record(
             {cr.id, Role::Button, o.clear_label, std::nullopt, enabled, false, false, {}, square});
         if (ui.is_rect_visible(square)) {

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "components/field_frame/field_frame.hpp"
-#include "components/tooltip/tooltip.hpp"
 #include "ondrel/ecomp/animation.hpp"
 #include "ondrel/ecomp/paint.hpp"
 #include "ondrel/ecomp/theme.hpp"
@@ -100,7 +99,7 @@ void body(gui::Ui& ui, const SecretFieldOptions& o, const Resolved& m, gui::Id b
             ctx.insert_temp<bool>(reveal_id, shown);
         }
         const std::string_view label = shown ? o.hide_label : o.show_label;
-        if (er.hovered && !label.empty()) show_tooltip(ui, er.id, eye, label);
+        ui.on_hover_text(er, label);
         ui.record({er.id, Role::Button, label, std::nullopt, enabled, false, false, {}, eye});
         if (ui.is_rect_visible(eye)) {
             if (er.hovered || er.has_focus)
