@@ -303,7 +303,9 @@ bool Ui::popup_below(Id popup_id, const Response& anchor, float width,
     AreaOptions area;
     area.id = popup_id;
     area.order = Order::Foreground;
-    area.pos = {anchor.rect.min.x, anchor.rect.max.y + 2.0F};
+    // Under the anchor, moved left as far as needed to stay on the screen.
+    const float room = ctx_->input().screen_size().x - width;
+    area.pos = {std::max(std::min(anchor.rect.min.x, room), 0.0F), anchor.rect.max.y + 2.0F};
     ctx_->show_area(area, [&](Ui& ui) {
         ui.stack_.kind = UiKind::Popup;
         ui.stack_.parent = &stack_;

@@ -22,10 +22,11 @@ constexpr IconId icon_open = 4;
 constexpr IconId icon_closed = 5;
 constexpr IconId icon_check = 131;
 
-// The request held by the Ui's width; a request that is no number takes it.
+// The request held by the Ui's width; a request that is no number takes it,
+// and a width that is no number holds nothing.
 float unfloored_width(std::optional<float> width, float available) {
     const float request = width.value_or(180.0F);
-    const float w = request <= available ? request : available;
+    const float w = std::isnan(available) || request <= available ? request : available;
     // Nothing finite from either side: the default.
     return std::isfinite(w) ? w : 180.0F;
 }
