@@ -149,7 +149,16 @@ TEST(SearchField, UndoBringsTheTextBackAfterEscapeAndAfterTheButton) {
         EXPECT_TRUE(s.r.cleared) << by_button;
         EXPECT_TRUE(s.r.response.changed) << by_button;
         EXPECT_EQ(s.text, "") << by_button;
+        const auto& acc = s.h.ctx.accessibility();
+        ASSERT_EQ(acc.text_changes().size(), 1U) << by_button;
+        const gui::TextChange& told = acc.text_changes()[0];
+        EXPECT_EQ(told.id, s.input());
+        EXPECT_TRUE(told.enabled);
+        EXPECT_EQ(acc.text(told.previous), "ssrc");
+        EXPECT_EQ(acc.text(told.current), "");
+        EXPECT_EQ(acc.text(told.hint), "Search packets");
         s.frame();
+        EXPECT_TRUE(acc.text_changes().empty()) << by_button;
         s.frame();
         EXPECT_TRUE(s.focused()) << by_button;
         s.h.modifiers.ctrl = true;

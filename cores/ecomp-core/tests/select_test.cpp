@@ -126,6 +126,8 @@ TEST(Select, PromptThenArrowsStepThroughEnabledMatchesWithWrap) {
     EXPECT_TRUE(p.key(Key::ArrowUp));
     EXPECT_EQ(p.selection, std::optional<std::size_t>(2));
     EXPECT_TRUE(p.is_open());
+    EXPECT_EQ(p.row("Axis")->selected, std::optional<bool>(true));
+    EXPECT_EQ(p.row("Reolink")->selected, std::optional<bool>(false));
     p.frame();
     EXPECT_EQ(p.button_label(), "Axis");
 }

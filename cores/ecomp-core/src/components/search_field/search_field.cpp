@@ -64,6 +64,7 @@ SearchFieldResponse search_field(gui::Ui& ui, const SearchFieldOptions& o) {
     std::string no_text;
     std::string& text = o.text != nullptr ? *o.text : no_text;
     SearchFieldResponse out;
+    std::string before_clear;
 
     const float width = resolve_field_width(o.width, 280.0F, 72.0F, ui.available_width());
 
@@ -93,6 +94,7 @@ SearchFieldResponse search_field(gui::Ui& ui, const SearchFieldOptions& o) {
             }
         } else if (in.consume_key(Modifiers::none(), Key::Escape)) {
             if (!text.empty()) {
+                before_clear = text;
                 clear_search_text(ui, input_id, text);
                 ctx.request_focus(input_id);
                 out.cleared = true;
@@ -142,6 +144,7 @@ SearchFieldResponse search_field(gui::Ui& ui, const SearchFieldOptions& o) {
         const Rect square = Rect::from_center_size({field.max.x - 14.0F, cy}, {20.0F, 20.0F});
         const Response cr = ui.interact(square, base.with("clear"), Sense::clickable());
         if (cr.clicked && enabled) {
+            before_clear = text;
             clear_search_text(ui, input_id, text);
             ctx.request_focus(input_id);
             ctx.request_repaint();
@@ -194,7 +197,10 @@ SearchFieldResponse search_field(gui::Ui& ui, const SearchFieldOptions& o) {
         }
     }
 
-    if (out.cleared) out.response.mark_changed();
+    if (out.cleared) {
+        out.response.mark_changed();
+        ctx.announce_text_change(input_id, enabled, before_clear, text, o.placeholder);
+    }
     if (enabled && ctx.has_focus(input_id)) ctx.set_focus_lock(input_id, FocusLock{true, true});
     return out;
 }

@@ -193,15 +193,7 @@ PopupResult popup_body(gui::Ui& ui, const SelectOptions& o, std::span<const Sele
             rr.rect = row;
             rr.enabled = false;
         }
-        list.record({row_id,
-                     Role::ListItem,
-                     opt.label,
-                     is_selected ? std::optional<std::string_view>("selected") : std::nullopt,
-                     opt.enabled,
-                     false,
-                     false,
-                     {},
-                     row});
+        list.record(widget_info(row_id, Role::ListItem, opt.label, opt.enabled, row), is_selected);
         Painter p = list.painter();
         if (!opt.enabled) p.set_opacity(0.45F);
         const float cy = row.center().y;
