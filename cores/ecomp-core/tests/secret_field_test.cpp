@@ -313,5 +313,26 @@ TEST(SecretField, AMaskedSecretIsNeverShownLoggedCopiedOrLeftBehind) {
     EXPECT_EQ(f.text, "s3cret");
 }
 
+TEST(SecretField, ARevealedSecretIsStillForgottenWhenTheFieldLetsGo) {
+    Field f;
+    f.o.masked = true;
+    f.frame();
+    f.h.click({246, 14});
+    f.frame();
+    ASSERT_EQ(f.label("eye"), "Hide secret");
+    f.h.click({100, 14});
+    f.frame();
+    f.h.text("s3cret");
+    f.frame();
+    ASSERT_EQ(f.text, "s3cret");
+    EXPECT_NE(gui::retained_edit_bytes(f.h.ctx).find("s3cret"), std::string::npos);
+    f.h.click({700, 500});
+    f.frame();
+    f.frame();
+    EXPECT_FALSE(f.r.has_focus);
+    EXPECT_EQ(gui::retained_edit_bytes(f.h.ctx).find("s3cret"), std::string::npos);
+    EXPECT_EQ(f.text, "s3cret");
+}
+
 }  // namespace
 }  // namespace ondrel::ecomp

@@ -233,7 +233,7 @@ Response Ui::text_edit_singleline(std::string& text, const TextEditOptions& opti
             ctx_->write_memory([&](Memory& m) { m.remove_temp<std::string>(pending_undo_id(id)); });
         }
     }
-    if (options.password && !active && state.ID == imgui_id) wipe_state(state);
+    if ((options.password || options.secret) && !active && state.ID == imgui_id) wipe_state(state);
 
     if (active && enabled_) {
         ctx_->request_focus(id);

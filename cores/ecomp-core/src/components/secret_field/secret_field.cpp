@@ -71,6 +71,7 @@ void body(gui::Ui& ui, const SecretFieldOptions& o, const Resolved& m, gui::Id b
     edit.hint = o.placeholder;
     edit.label = o.label.value_or(o.placeholder);
     edit.password = o.masked && !shown;
+    edit.secret = o.masked;
     edit.desired_width = text_rect.width();
     const float font_size = o.monospace ? m.font_size - 0.5F : m.font_size;
     edit.font =
