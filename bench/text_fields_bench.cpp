@@ -107,12 +107,14 @@ void BM_OpenSelectOf200(benchmark::State& state) {
     d.frame(build);
     d.click(button.rect.center());
     d.frame(build);
-    search = "lob";
+    // Typed straight after opening: the search box has the keys.
+    d.pending.emplace_back(gui::TextEvent{"lob"});
     for (int i = 0; i < 3; ++i) d.frame(build);
     for (auto _ : state) d.frame(build);
     const gui::Id popup =
         gui::Id::from_text("root").with(gui::Id::from_text("vendor")).with("popup");
     if (!d.ctx.is_popup_open(popup)) state.SkipWithError("the popup is not open");
+    if (search != "lob") state.SkipWithError("the query did not reach the search box");
 }
 BENCHMARK(BM_OpenSelectOf200)->Unit(benchmark::kMicrosecond);
 

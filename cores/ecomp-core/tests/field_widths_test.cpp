@@ -37,6 +37,10 @@ TEST(FieldWidths, OneTableForTheThreeWidgets) {
         {inf, 10.0F, 64, 72, 72},
         {inf, 900.0F, 900, 900, 900},
         {inf, nan, 240, 240, 180},
+        {nan, std::nullopt, 260, 280, 180},
+        {nan, 10.0F, 64, 72, 72},
+        {nan, 900.0F, 900, 900, 900},
+        {nan, nan, 240, 240, 180},
     };
     for (const Case& c : cases) {
         const std::string name = std::to_string(c.available) + " / " +

@@ -140,6 +140,7 @@ TEST(SearchField, UndoBringsTheTextBackAfterEscapeAndAfterTheButton) {
         if (by_button) {
             const auto* clear = s.h.ctx.accessibility().find(s.base().with("clear"));
             ASSERT_NE(clear, nullptr);
+            EXPECT_EQ(s.h.ctx.tooltip(clear->id), std::optional<std::string_view>("Clear search"));
             s.h.click(clear->rect.center());
         } else {
             s.h.key(Key::Escape);
@@ -148,7 +149,16 @@ TEST(SearchField, UndoBringsTheTextBackAfterEscapeAndAfterTheButton) {
         EXPECT_TRUE(s.r.cleared) << by_button;
         EXPECT_TRUE(s.r.response.changed) << by_button;
         EXPECT_EQ(s.text, "") << by_button;
+        const auto& acc = s.h.ctx.accessibility();
+        ASSERT_EQ(acc.text_changes().size(), 1U) << by_button;
+        const gui::TextChange& told = acc.text_changes()[0];
+        EXPECT_EQ(told.id, s.input());
+        EXPECT_TRUE(told.enabled);
+        EXPECT_EQ(acc.text(told.previous), "ssrc");
+        EXPECT_EQ(acc.text(told.current), "");
+        EXPECT_EQ(acc.text(told.hint), "Search packets");
         s.frame();
+        EXPECT_TRUE(acc.text_changes().empty()) << by_button;
         s.frame();
         EXPECT_TRUE(s.focused()) << by_button;
         s.h.modifiers.ctrl = true;

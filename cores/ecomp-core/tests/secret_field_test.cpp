@@ -146,6 +146,8 @@ TEST(SecretField, RevealFlipsLabelsIconsAndMasking) {
     f.frame();
     const Rect eye = Rect::from_center_size({246, 14}, {14.5F, 14.5F});
     EXPECT_EQ(f.label("eye"), "Show secret");
+    EXPECT_EQ(f.h.ctx.tooltip(f.base().with("eye")),
+              std::optional<std::string_view>("Show secret"));
     EXPECT_TRUE(contains_run(f.shapes(), icon_lines(135, eye, f.tokens.text_muted)));
     ASSERT_NE(f.node("text"), nullptr);
     EXPECT_TRUE(f.node("text")->masked);
@@ -158,6 +160,8 @@ TEST(SecretField, RevealFlipsLabelsIconsAndMasking) {
     f.h.move({600, 500});
     f.frame();
     EXPECT_EQ(f.label("eye"), "Hide secret");
+    EXPECT_EQ(f.h.ctx.tooltip(f.base().with("eye")),
+              std::optional<std::string_view>("Hide secret"));
     EXPECT_TRUE(contains_run(f.shapes(), icon_lines(136, eye, f.tokens.text_muted)));
     EXPECT_FALSE(f.node("text")->masked);
     EXPECT_EQ(f.h.ctx.accessibility().text(*f.node("text")->value), "s3cret");
@@ -305,6 +309,27 @@ TEST(SecretField, AMaskedSecretIsNeverShownLoggedCopiedOrLeftBehind) {
     f.frame();
     EXPECT_FALSE(f.r.has_focus);
     no_secret("after losing focus");
+    EXPECT_EQ(gui::retained_edit_bytes(f.h.ctx).find("s3cret"), std::string::npos);
+    EXPECT_EQ(f.text, "s3cret");
+}
+
+TEST(SecretField, ARevealedSecretIsStillForgottenWhenTheFieldLetsGo) {
+    Field f;
+    f.o.masked = true;
+    f.frame();
+    f.h.click({246, 14});
+    f.frame();
+    ASSERT_EQ(f.label("eye"), "Hide secret");
+    f.h.click({100, 14});
+    f.frame();
+    f.h.text("s3cret");
+    f.frame();
+    ASSERT_EQ(f.text, "s3cret");
+    EXPECT_NE(gui::retained_edit_bytes(f.h.ctx).find("s3cret"), std::string::npos);
+    f.h.click({700, 500});
+    f.frame();
+    f.frame();
+    EXPECT_FALSE(f.r.has_focus);
     EXPECT_EQ(gui::retained_edit_bytes(f.h.ctx).find("s3cret"), std::string::npos);
     EXPECT_EQ(f.text, "s3cret");
 }

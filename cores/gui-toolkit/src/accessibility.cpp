@@ -34,8 +34,14 @@ void AccessibilityLog::record(const WidgetInfo& info, bool focused, std::optiona
     nodes_.push_back(node);
 }
 
+void AccessibilityLog::announce_text_change(Id id, bool enabled, std::string_view previous,
+                                            std::string_view current, std::string_view hint) {
+    text_changes_.push_back({id, enabled, add(previous), add(current), add(hint)});
+}
+
 void AccessibilityLog::clear() {
     nodes_.clear();
+    text_changes_.clear();
     text_.clear();
 }
 

@@ -694,6 +694,11 @@ void Context::record_widget(const WidgetInfo& info, std::optional<bool> selected
                                  selected);
 }
 
+void Context::announce_text_change(Id id, bool enabled, std::string_view previous,
+                                   std::string_view current, std::string_view hint) {
+    state_->accessibility.announce_text_change(id, enabled, previous, current, hint);
+}
+
 void Context::send_command(WindowCommand command) {
     state_->output.commands.push_back(command);
 }

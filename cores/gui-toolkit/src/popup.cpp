@@ -122,7 +122,9 @@ bool Ui::popup_below(Id popup_id, const Response& anchor, float width,
                      FunctionRef<void(Ui&)> body) {
     PopupOptions o;
     o.id = popup_id;
-    o.pos = {anchor.rect.min.x, anchor.rect.max.y + 2.0F};
+    // Under the anchor, moved left as far as needed to stay on the screen.
+    const float room = ctx().input().screen_size().x - width;
+    o.pos = {std::max(std::min(anchor.rect.min.x, room), 0.0F), anchor.rect.max.y + 2.0F};
     o.width = width;
     o.anchor = anchor.rect;
     return show_popup(*this, o, body);

@@ -184,9 +184,22 @@ Response Ui::text_edit_singleline(std::string& text, const TextEditOptions& opti
     const ImGuiID imgui_id = ImGui::GetID("##edit");
     ImGuiContext& g = *ImGui::GetCurrentContext();
     const bool want_focus = ctx_->has_focus(id) && enabled_;
+    const ImGuiID saved_nav_input = g.NavActivateInputId;
+    const ImGuiActivateFlags saved_nav_flags = g.NavActivateFlags;
+    bool activate_now = false;
     if (want_focus && g.ActiveId != imgui_id) {
-        // ImGui takes a focus request on the next frame.
-        ImGui::SetKeyboardFocusHere();
+        // A press on the editor activates it by itself. Any other focus is
+        // handed over as a keyboard activation within this call: ImGui's own
+        // focus request would wait a frame, or be dropped in a window that
+        // appeared in this one, and the keys typed meanwhile would be lost.
+        const ImGuiIO& io = ImGui::GetIO();
+        const bool pressed_here =
+            io.MouseClicked[0] && r.contains(Vec2{io.MousePos.x, io.MousePos.y});
+        if (!pressed_here) {
+            g.NavActivateInputId = imgui_id;
+            g.NavActivateFlags |= ImGuiActivateFlags_TryToPreserveState;
+            activate_now = true;
+        }
         ctx_->request_repaint();
     } else if (!want_focus && g.ActiveId == imgui_id) {
         ImGui::ClearActiveID();
@@ -197,6 +210,10 @@ Response Ui::text_edit_singleline(std::string& text, const TextEditOptions& opti
     s.clipboard_buffer.assign(options.hint);
     const bool edited =
         ImGui::InputTextWithHint("##edit", s.clipboard_buffer.c_str(), &text, flags);
+    if (activate_now) {
+        g.NavActivateInputId = saved_nav_input;
+        g.NavActivateFlags = saved_nav_flags;
+    }
     const bool active = ImGui::IsItemActive();
     const bool deactivated = ImGui::IsItemDeactivated();
     ImGui::PopID();
@@ -216,7 +233,7 @@ Response Ui::text_edit_singleline(std::string& text, const TextEditOptions& opti
             ctx_->write_memory([&](Memory& m) { m.remove_temp<std::string>(pending_undo_id(id)); });
         }
     }
-    if (options.password && !active && state.ID == imgui_id) wipe_state(state);
+    if ((options.password || options.secret) && !active && state.ID == imgui_id) wipe_state(state);
 
     if (active && enabled_) {
         ctx_->request_focus(id);

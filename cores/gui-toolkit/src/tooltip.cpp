@@ -10,23 +10,23 @@ namespace ondrel::gui {
 namespace {
 
 constexpr Vec2 kOffset{12.0F, 18.0F};
-constexpr Vec2 kMargin{8.0F, 5.0F};
 constexpr float kMaxWidth = 360.0F;
 
 void paint_tooltip(Context& ctx, Id id, std::string_view text, Vec2 pointer) {
     const auto style = ctx.style();
+    const Visuals& v = style->visuals;
+    const TooltipVisuals& look = v.tooltip;
     AreaOptions area;
     area.id = id.with("tooltip");
     area.order = Order::Tooltip;
     area.pos = pointer + kOffset;
     ctx.show_area(area, [&](Ui& ui) {
-        const Galley g =
-            ctx.layout(text, style->font_for(TextStyle::Body), TextWrap::Wrap, kMaxWidth);
-        const Rect r = ui.allocate_space(g.size + kMargin * 2.0F);
+        const FontId font = look.font.value_or(style->font_for(TextStyle::Body));
+        const Galley g = ctx.layout(text, font, TextWrap::Wrap, kMaxWidth);
+        const Rect r = ui.allocate_space(g.size + look.margin * 2.0F);
         Painter p = ui.painter();
-        p.rect(r, CornerRadius::same(6), style->visuals.window_fill, style->visuals.window_stroke,
-               StrokeKind::Inside);
-        p.galley(r.min + kMargin, g, style->visuals.text_color());
+        p.rect(r, look.corner_radius, v.window_fill, v.window_stroke, StrokeKind::Inside);
+        p.galley(r.min + look.margin, g, v.text_color());
         ui.record(
             {id.with("tooltip"), Role::Tooltip, text, std::nullopt, true, false, false, {}, r});
     });

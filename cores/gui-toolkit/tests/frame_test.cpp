@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -161,6 +162,25 @@ TEST(Popups, OpenUntilAPressOutsideOrEscape) {
     h.frame(build);
     h.frame(build);
     EXPECT_FALSE(shown);
+}
+
+TEST(Popups, StayOnTheScreenNearItsRightEdge) {
+    // Anchor's left edge at 100, 700 and 790 on an 800-wide screen; the
+    // popup's item sits inside the default margin of 6.
+    for (const float left : {100.0F, 700.0F, 790.0F}) {
+        Harness h;
+        const Id popup = Id::from_text("popup");
+        Response item;
+        auto build = [&](Ui& ui) {
+            const Response anchor =
+                ui.allocate_rect(Rect{{left, 10}, {left + 10, 30}}, Sense::clickable());
+            ui.ctx().open_popup(popup);
+            (void)ui.popup_below(popup, anchor, 150.0F, [&](Ui& p) { item = p.button("item"); });
+        };
+        h.settle(build);
+        EXPECT_EQ(item.rect.min.x, std::min(left, 650.0F) + 6.0F) << left;
+        EXPECT_EQ(item.rect.min.y, 38.0F) << left;
+    }
 }
 
 TEST(Accessibility, RolesLabelsAndNeverAMaskedValue) {

@@ -1,3 +1,5 @@
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -319,7 +321,6 @@ TEST(Focus, TabReachesTheTextEditorAndTypingGoesThere) {
     h.frame(build);
     h.key(Key::Tab);
     h.frame(build);
-    // ImGui takes a focus request on its next frame.
     h.settle(build);
     ASSERT_TRUE(edit.has_focus);
     EXPECT_FALSE(button.has_focus);
@@ -342,6 +343,55 @@ TEST(Focus, TabReachesTheTextEditorAndTypingGoesThere) {
     h.text("x");
     h.frame(build);
     EXPECT_EQ(text, "cam/1");
+}
+
+TEST(Tooltip, AttachedAtOnceShownAfterTheRestInTheStylesLook) {
+    for (const bool styled : {false, true}) {
+        Harness h;
+        if (styled) {
+            auto style = std::make_shared<Style>(*h.ctx.style());
+            style->visuals.tooltip = {
+                CornerRadius::same(3), {2.0F, 1.0F}, FontId{10.0F, FontFamily::Proportional, {}}};
+            h.ctx.set_style(std::move(style));
+        }
+        OneButton b;
+        auto build = [&](Ui& ui) {
+            b(ui);
+            ui.on_hover_text(b.last, "Probe the camera");
+        };
+        h.settle(build);
+        h.move({150, 120});
+        h.frame(build);
+        EXPECT_EQ(h.ctx.tooltip(b.last.id), std::optional<std::string_view>("Probe the camera"));
+        auto box = [&h]() -> std::optional<Rect> {
+            for (const auto& n : h.ctx.accessibility().nodes())
+                if (n.role == Role::Tooltip) return n.rect;
+            return std::nullopt;
+        };
+        EXPECT_EQ(box(), std::nullopt) << styled;
+        h.time += h.ctx.style()->interaction.tooltip_delay;
+        h.frame(build);
+        const auto shown = box();
+        ASSERT_TRUE(shown.has_value()) << styled;
+        // 12 right of and 18 below the pointer; the text inside the margin.
+        EXPECT_EQ(shown->min, (Vec2{162.0F, 138.0F})) << styled;
+        const std::string corner = styled ? "r=[3,3,3,3]" : "r=[6,6,6,6]";
+        const std::string text_at = styled ? "text (164,139)" : "text (170,143)";
+        const std::string size = styled ? "proportional 10" : "proportional 12.5";
+        bool rect_seen = false;
+        bool text_seen = false;
+        for (const auto& l : h.ctx.shape_log().describe()) {
+            rect_seen = rect_seen ||
+                        (l.starts_with("rect (162,138)") && l.find(corner) != std::string::npos);
+            text_seen = text_seen || (l.starts_with(text_at) && l.find(size) != std::string::npos);
+        }
+        EXPECT_TRUE(rect_seen) << styled;
+        EXPECT_TRUE(text_seen) << styled;
+        // Pointer gone: hidden again.
+        h.move({500, 500});
+        h.frame(build);
+        EXPECT_EQ(box(), std::nullopt) << styled;
+    }
 }
 
 TEST(Input, WheelMovementIsPendingUntilTaken) {

@@ -68,6 +68,49 @@ TEST(TextEdit, GainedFocusIsReportedOnce) {
     EXPECT_TRUE(f.r.has_focus);
 }
 
+TEST(TextEdit, FocusGivenByCodeTakesTheKeysOfTheNextPass) {
+    // In the root Ui, and in a popup area that first shows in the pass that
+    // hands the focus over.
+    for (const bool in_area : {false, true}) {
+        EditorFixture f;
+        bool shown = false;
+        bool focus_now = false;
+        auto build = [&](Ui& ui) {
+            if (focus_now) ui.ctx().request_focus(f.id);
+            if (!in_area) {
+                f.build(ui);
+            } else if (shown) {
+                AreaOptions area;
+                area.id = Id::from_text("popup");
+                area.pos = {40.0F, 80.0F};
+                ui.ctx().show_area(area, [&](Ui& a) { f.build(a); });
+            }
+        };
+        f.h.settle(build);
+        shown = true;
+        focus_now = true;
+        f.h.frame(build);
+        focus_now = false;
+        EXPECT_TRUE(f.r.has_focus) << in_area;
+        f.h.text("lobby");
+        f.h.frame(build);
+        EXPECT_EQ(f.text, "lobby") << in_area;
+        EXPECT_TRUE(f.r.changed) << in_area;
+        // Handed back later, the editor keeps its cursor where it was.
+        f.h.click({790.0F, 590.0F});
+        f.h.frame(build);
+        EXPECT_FALSE(f.r.has_focus) << in_area;
+        f.h.key(Key::Home);
+        f.h.frame([&](Ui& ui) {
+            ui.ctx().request_focus(f.id);
+            build(ui);
+        });
+        f.h.text("-2");
+        f.h.frame(build);
+        EXPECT_EQ(f.text, "lobby-2") << in_area;
+    }
+}
+
 TEST(TextEdit, ClearingKeepsAnUndoPointWhileActive) {
     EditorFixture f;
     f.focus();

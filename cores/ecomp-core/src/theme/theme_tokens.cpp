@@ -241,6 +241,9 @@ void ThemeTokens::write_style(gui::Style& style) const {
     write_visuals(*this, style.visuals);
     write_spacing(*this, style.spacing);
     style.interaction.tooltip_delay = 0.45F;
+    style.visuals.tooltip = {gui::CornerRadius::same(5),
+                             {6.0F, 4.0F},
+                             gui::FontId{12.0F, gui::FontFamily::Proportional, {}}};
     if (reduced_motion) {
         style.animation_time = 0.0F;
         style.scroll_animation = {std::numeric_limits<float>::infinity(), 0.0F, 0.0F};

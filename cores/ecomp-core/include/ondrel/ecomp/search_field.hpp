@@ -35,6 +35,9 @@ struct SearchFieldResponse {
 // method's composition while one is showing.
 SearchFieldResponse search_field(gui::Ui& ui, const SearchFieldOptions& options);
 
+// The id of the editor that `search_field(ui, options)` would draw with `id`.
+[[nodiscard]] gui::Id search_field_input_id(const gui::Ui& ui, gui::Id id);
+
 // Empties `text` as an edit of the editor `input_id`, so its undo restores it.
 void clear_search_text(gui::Ui& ui, gui::Id input_id, std::string& text);
 

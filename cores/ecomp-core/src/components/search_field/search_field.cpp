@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "components/field_frame/field_frame.hpp"
-#include "components/tooltip/tooltip.hpp"
 #include "ondrel/ecomp/animation.hpp"
 #include "ondrel/ecomp/icon.hpp"
 #include "ondrel/ecomp/paint.hpp"
@@ -33,6 +32,10 @@ bool press_or_tab_arrived(const gui::InputFrame& in) {
 
 }  // namespace
 
+gui::Id search_field_input_id(const gui::Ui& ui, gui::Id id) {
+    return ui.id().with(id).with("input");
+}
+
 void clear_search_text(gui::Ui& ui, gui::Id input_id, std::string& text) {
     gui::clear_text_with_undo(ui.ctx(), input_id, text);
 }
@@ -54,13 +57,14 @@ SearchFieldResponse search_field(gui::Ui& ui, const SearchFieldOptions& o) {
     const ControlMetrics metrics = control_metrics(o.size, tk.comfortable);
     const std::uint8_t radius = o.size == ControlSize::Large ? 6 : 5;
     const Id base = ui.id().with(o.id);
-    const Id input_id = base.with("input");
+    const Id input_id = search_field_input_id(ui, o.id);
     Context& ctx = ui.ctx();
     InputFrame& in = ctx.input();
     const bool enabled = ui.is_enabled();
     std::string no_text;
     std::string& text = o.text != nullptr ? *o.text : no_text;
     SearchFieldResponse out;
+    std::string before_clear;
 
     const float width = resolve_field_width(o.width, 280.0F, 72.0F, ui.available_width());
 
@@ -90,6 +94,7 @@ SearchFieldResponse search_field(gui::Ui& ui, const SearchFieldOptions& o) {
             }
         } else if (in.consume_key(Modifiers::none(), Key::Escape)) {
             if (!text.empty()) {
+                before_clear = text;
                 clear_search_text(ui, input_id, text);
                 ctx.request_focus(input_id);
                 out.cleared = true;
@@ -139,12 +144,13 @@ SearchFieldResponse search_field(gui::Ui& ui, const SearchFieldOptions& o) {
         const Rect square = Rect::from_center_size({field.max.x - 14.0F, cy}, {20.0F, 20.0F});
         const Response cr = ui.interact(square, base.with("clear"), Sense::clickable());
         if (cr.clicked && enabled) {
+            before_clear = text;
             clear_search_text(ui, input_id, text);
             ctx.request_focus(input_id);
             ctx.request_repaint();
             out.cleared = true;
         }
-        if (cr.hovered && !o.clear_label.empty()) show_tooltip(ui, cr.id, square, o.clear_label);
+        ui.on_hover_text(cr, o.clear_label);
         ui.record(
             {cr.id, Role::Button, o.clear_label, std::nullopt, enabled, false, false, {}, square});
         if (ui.is_rect_visible(square)) {
@@ -191,7 +197,10 @@ SearchFieldResponse search_field(gui::Ui& ui, const SearchFieldOptions& o) {
         }
     }
 
-    if (out.cleared) out.response.mark_changed();
+    if (out.cleared) {
+        out.response.mark_changed();
+        ctx.announce_text_change(input_id, enabled, before_clear, text, o.placeholder);
+    }
     if (enabled && ctx.has_focus(input_id)) ctx.set_focus_lock(input_id, FocusLock{true, true});
     return out;
 }

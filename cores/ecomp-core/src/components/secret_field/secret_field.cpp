@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "components/field_frame/field_frame.hpp"
-#include "components/tooltip/tooltip.hpp"
 #include "ondrel/ecomp/animation.hpp"
 #include "ondrel/ecomp/paint.hpp"
 #include "ondrel/ecomp/theme.hpp"
@@ -72,6 +71,7 @@ void body(gui::Ui& ui, const SecretFieldOptions& o, const Resolved& m, gui::Id b
     edit.hint = o.placeholder;
     edit.label = o.label.value_or(o.placeholder);
     edit.password = o.masked && !shown;
+    edit.secret = o.masked;
     edit.desired_width = text_rect.width();
     const float font_size = o.monospace ? m.font_size - 0.5F : m.font_size;
     edit.font =
@@ -100,7 +100,7 @@ void body(gui::Ui& ui, const SecretFieldOptions& o, const Resolved& m, gui::Id b
             ctx.insert_temp<bool>(reveal_id, shown);
         }
         const std::string_view label = shown ? o.hide_label : o.show_label;
-        if (er.hovered && !label.empty()) show_tooltip(ui, er.id, eye, label);
+        ui.on_hover_text(er, label);
         ui.record({er.id, Role::Button, label, std::nullopt, enabled, false, false, {}, eye});
         if (ui.is_rect_visible(eye)) {
             if (er.hovered || er.has_focus)

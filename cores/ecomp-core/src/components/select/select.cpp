@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "components/tooltip/tooltip.hpp"
 #include "ondrel/ecomp/animation.hpp"
 #include "ondrel/ecomp/catalog.hpp"
 #include "ondrel/ecomp/gradient.hpp"
@@ -22,10 +22,11 @@ constexpr IconId icon_open = 4;
 constexpr IconId icon_closed = 5;
 constexpr IconId icon_check = 131;
 
-// The request held by the Ui's width; a request that is no number takes it.
+// The request held by the Ui's width; a request that is no number takes it,
+// and a width that is no number holds nothing.
 float unfloored_width(std::optional<float> width, float available) {
     const float request = width.value_or(180.0F);
-    const float w = request <= available ? request : available;
+    const float w = std::isnan(available) || request <= available ? request : available;
     // Nothing finite from either side: the default.
     return std::isfinite(w) ? w : 180.0F;
 }
@@ -50,6 +51,21 @@ std::optional<std::size_t> step(std::span<const std::size_t> enabled,
     const auto n = enabled.size();
     const auto i = static_cast<std::size_t>(it - enabled.begin());
     return enabled[down ? (i + 1) % n : (i + n - 1) % n];
+}
+
+// The popup's own frame, under the kit theme scoped to it.
+std::shared_ptr<const gui::Style> popup_style(const gui::Style& outer, const ThemeTokens& tk) {
+    using namespace gui;
+    auto style = std::make_shared<Style>(outer);
+    tk.write_style(*style);
+    style->visuals.window_fill = tk.surface_raised;
+    style->visuals.window_stroke = {1.0F, tk.border};
+    style->visuals.menu_corner_radius = CornerRadius::same(5);
+    style->spacing.menu_margin = Margin::same(10.0F);
+    style->visuals.popup_shadow =
+        tk.dark ? Shadow{{0.0F, 18.0F}, 44, 0, Color32::from_rgba_unmultiplied(0, 0, 0, 168)}
+                : Shadow{{0.0F, 14.0F}, 36, 0, Color32::from_rgba_unmultiplied(0, 0, 0, 36)};
+    return style;
 }
 
 struct PopupResult {
@@ -82,8 +98,10 @@ PopupResult popup_body(gui::Ui& ui, const SelectOptions& o, std::span<const Sele
             so.text = o.search;
             so.placeholder = o.search_placeholder;
             so.clear_label = o.clear_label.value_or(kit.lookup("search.clear"));
-            const SearchFieldResponse sr = search_field(r, so);
-            if (opened_now) ctx.request_focus(sr.response.id);
+            // Focused before it is drawn, so that the editor is already
+            // active when the next pass brings the first typed characters.
+            if (opened_now) ctx.request_focus(search_field_input_id(r, so.id));
+            (void)search_field(r, so);
         });
         ui.add_space(3.0F);
         const Rect line = ui.allocate_space({content_width, 1.0F});
@@ -104,11 +122,13 @@ PopupResult popup_body(gui::Ui& ui, const SelectOptions& o, std::span<const Sele
     InputFrame& in = ctx.input();
     const bool down = in.consume_key(Modifiers::none(), Key::ArrowDown);
     const bool up = !down && in.consume_key(Modifiers::none(), Key::ArrowUp);
+    bool stepped = false;
     if (down || up) {
         const auto next = step(enabled, selection, down);
         if (next && next != selection) {
             selection = next;
             result.changed = true;
+            stepped = true;
         }
     }
 
@@ -125,7 +145,16 @@ PopupResult popup_body(gui::Ui& ui, const SelectOptions& o, std::span<const Sele
     // The list, scrolled inside at most 256 points.
     constexpr float gap = 2.0F;
     float total = 0.0F;
-    for (const std::size_t i : shown) total += (items[i].detail ? 40.0F : 28.0F) + gap;
+    float selected_top = 0.0F;
+    float selected_bottom = 0.0F;
+    for (const std::size_t i : shown) {
+        const float h = items[i].detail ? 40.0F : 28.0F;
+        if (selection == i) {
+            selected_top = total;
+            selected_bottom = total + h;
+        }
+        total += h + gap;
+    }
     total -= gap;
     const float visible = std::clamp(total, 64.0F, 256.0F);
     const Rect area = ui.allocate_space({content_width, std::min(total, visible)});
@@ -134,6 +163,11 @@ PopupResult popup_body(gui::Ui& ui, const SelectOptions& o, std::span<const Sele
     if (const auto p = in.pointer_pos(); p && area.contains(*p) && in.pending_scroll().y != 0.0F) {
         offset -= in.pending_scroll().y;
         in.set_pending_scroll({});
+    }
+    if (stepped) {
+        // A keyboard step keeps its row in view.
+        offset = std::min(offset, selected_top);
+        offset = std::max(offset, selected_bottom - area.height());
     }
     offset = std::clamp(offset, 0.0F, std::max(total - area.height(), 0.0F));
     ctx.insert_temp<float>(scroll_id, offset);
@@ -159,15 +193,7 @@ PopupResult popup_body(gui::Ui& ui, const SelectOptions& o, std::span<const Sele
             rr.rect = row;
             rr.enabled = false;
         }
-        list.record({row_id,
-                     Role::ListItem,
-                     opt.label,
-                     is_selected ? std::optional<std::string_view>("selected") : std::nullopt,
-                     opt.enabled,
-                     false,
-                     false,
-                     {},
-                     row});
+        list.record(widget_info(row_id, Role::ListItem, opt.label, opt.enabled, row), is_selected);
         Painter p = list.painter();
         if (!opt.enabled) p.set_opacity(0.45F);
         const float cy = row.center().y;
@@ -207,11 +233,11 @@ PopupResult popup_body(gui::Ui& ui, const SelectOptions& o, std::span<const Sele
                        Rect::from_center_size({row.max.x - 13.0F, cy}, {14.5F, 14.5F}),
                        tk.accent_strong);
         }
-        if (cut && rr.hovered) {
+        if (cut) {
             const std::string tip = opt.detail
                                         ? std::string(opt.label) + "\n" + std::string(*opt.detail)
                                         : std::string(opt.label);
-            show_tooltip(list, row_id, row, tip);
+            list.on_hover_text(rr, tip);
         }
         if (rr.clicked && opt.enabled) {
             if (selection != i) {
@@ -321,8 +347,16 @@ gui::Response select(gui::Ui& ui, const SelectOptions& o, std::span<const Select
         const float popup_w =
             select_popup_width(o.width, o.popup_width, available, ctx.input().screen_size().x);
         const float content_w = std::max(popup_w - 14.0F, 80.0F);
+        const auto style = popup_style(ui.style(), tk);
+        UiBuilder scope;
+        scope.id_salt = base.with("popup-scope");
+        store_scoped_theme(scope, ThemeRecord{style, tk});
+        Ui anchor = ui.new_child(std::move(scope));
+        anchor.set_style(style);
+        // The frame wraps the content's fixed width in its margins.
+        const Margin m = style->spacing.menu_margin;
         PopupResult result;
-        (void)ui.popup_below(popup_id, resp, popup_w, [&](Ui& pu) {
+        (void)anchor.popup_below(popup_id, resp, content_w + m.left + m.right, [&](Ui& pu) {
             result = popup_body(pu, o, items, selection, base, opened_now, content_w);
         });
         if (result.changed) resp.mark_changed();

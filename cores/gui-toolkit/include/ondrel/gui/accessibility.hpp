@@ -74,6 +74,16 @@ struct AccessNode {
     Rect rect;
 };
 
+// A text that a widget changed by itself rather than by typing (a clear
+// button, say), announced to assistive technology.
+struct TextChange {
+    Id id;
+    bool enabled = true;
+    PoolRange previous;
+    PoolRange current;
+    PoolRange hint;
+};
+
 class AccessibilityLog {
   public:
     [[nodiscard]] std::span<const AccessNode> nodes() const { return nodes_; }
@@ -83,11 +93,15 @@ class AccessibilityLog {
     // The latest record for the id: a later record refines an earlier one.
     [[nodiscard]] const AccessNode* find(Id id) const;
     void record(const WidgetInfo& info, bool focused, std::optional<bool> selected = std::nullopt);
+    void announce_text_change(Id id, bool enabled, std::string_view previous,
+                              std::string_view current, std::string_view hint);
+    [[nodiscard]] std::span<const TextChange> text_changes() const { return text_changes_; }
     void clear();
 
   private:
     PoolRange add(std::string_view s);
     std::vector<AccessNode> nodes_;
+    std::vector<TextChange> text_changes_;
     std::string text_;
 };
 

@@ -231,6 +231,8 @@ class Context {
     [[nodiscard]] ShapeLog& shape_log_mut();
     [[nodiscard]] const AccessibilityLog& accessibility() const;
     void record_widget(const WidgetInfo& info, std::optional<bool> selected = std::nullopt);
+    void announce_text_change(Id id, bool enabled, std::string_view previous,
+                              std::string_view current, std::string_view hint);
 
     // Hover tooltips: the text attached to a widget in this pass (readable by
     // tests and assistive tools), shown near the pointer once it has rested

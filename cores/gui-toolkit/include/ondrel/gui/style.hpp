@@ -82,6 +82,14 @@ struct TextCursorStyle {
 
 enum class HandleShape : std::uint8_t { Circle, Rect };
 
+// The box of a hover tooltip; its fill and stroke are the window's.
+struct TooltipVisuals {
+    CornerRadius corner_radius = CornerRadius::same(6);
+    Vec2 margin{8.0F, 5.0F};
+    std::optional<FontId> font;  // absent: the body text
+    bool operator==(const TooltipVisuals&) const = default;
+};
+
 struct Visuals {
     bool dark_mode = true;
     std::optional<Color32> override_text_color;
@@ -102,6 +110,7 @@ struct Visuals {
     CornerRadius menu_corner_radius;
     Color32 panel_fill;
     Shadow popup_shadow;
+    TooltipVisuals tooltip;
     TextCursorStyle text_cursor;
     std::pair<Stroke, Stroke> text_selection_strokes;  // primary, secondary
     HandleShape handle_shape = HandleShape::Circle;

@@ -80,6 +80,9 @@ struct TextEditOptions {
     std::string_view hint;
     std::string_view label;  // accessible name; the hint when empty
     bool password = false;
+    // A secret even while shown: the editor's retained state is wiped when it
+    // lets go, as for a password.
+    bool secret = false;
     float desired_width = 200.0F;
     std::optional<FontId> font;
     std::optional<Color32> text_color;
