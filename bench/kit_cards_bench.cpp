@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "harness.hpp"
 #include "ondrel/ecomp/card.hpp"
 #include "ondrel/ecomp/drop_overlay.hpp"
 #include "ondrel/ecomp/key_value_row.hpp"
@@ -23,16 +24,8 @@ namespace {
 
 using namespace ondrel;
 
-struct Driver {
-    gui::Context ctx;
-    double time = 1.0;
-    void frame(const std::function<void(gui::Ui&)>& build) {
-        gui::RawInput in;
-        in.time = time;
-        in.screen_size = {1380.0F, 860.0F};
-        time += 1.0 / 60.0;
-        (void)ctx.run(std::move(in), build);
-    }
+struct Driver : gui::testing::Harness {
+    Driver() { screen = {1380.0F, 860.0F}; }
 };
 
 const ecomp::ThemeTokens kTokens = ecomp::ThemeTokens::dark_preset();

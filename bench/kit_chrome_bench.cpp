@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "harness.hpp"
 #include "ondrel/ecomp/button.hpp"
 #include "ondrel/ecomp/dialog.hpp"
 #include "ondrel/ecomp/tabs.hpp"
@@ -22,16 +23,11 @@ namespace {
 
 using namespace ondrel;
 
-struct Driver {
-    gui::Context ctx;
-    double time = 1.0;
+struct Driver : gui::testing::Harness {
+    Driver() { screen = {1380.0F, 860.0F}; }
     gui::FrameOutput frame(const std::function<void(gui::Ui&)>& build) {
-        gui::RawInput in;
-        in.time = time;
-        in.screen_size = {1380.0F, 860.0F};
-        in.events.emplace_back(gui::PointerMovedEvent{{40.0F, 600.0F}});
-        time += 1.0 / 60.0;
-        return ctx.run(std::move(in), build);
+        move({40.0F, 600.0F});
+        return Harness::frame(build);
     }
 };
 

@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "harness.hpp"
 #include "ondrel/ecomp/menu.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/gui/context.hpp"
@@ -21,11 +22,9 @@ using namespace ondrel;
 
 const ecomp::ThemeTokens kTokens = ecomp::ThemeTokens::dark_preset();
 
-struct MenuDriver {
-    gui::Context ctx;
-    double time = 1.0;
-    std::vector<gui::Event> pending;
+struct MenuDriver : gui::testing::Harness {
     gui::Response file;
+    MenuDriver() { screen = {1380.0F, 860.0F}; }
     std::string label = "Open capture or session";
 
     std::vector<ecomp::MenuItemOptions> rows() const {
@@ -69,21 +68,10 @@ struct MenuDriver {
     }
 
     gui::FrameOutput frame() {
-        gui::RawInput in;
-        in.time = time;
-        in.screen_size = {1380.0F, 860.0F};
-        in.events = std::move(pending);
-        pending.clear();
-        time += 1.0 / 60.0;
-        return ctx.run(std::move(in), [&](gui::Ui& ui) { build(ui); });
+        return Harness::frame([&](gui::Ui& ui) { build(ui); });
     }
 
-    void click_file() {
-        const gui::Vec2 p = file.rect.center();
-        pending.emplace_back(gui::PointerMovedEvent{p});
-        pending.emplace_back(gui::PointerButtonEvent{p, gui::PointerButton::Primary, true, {}});
-        pending.emplace_back(gui::PointerButtonEvent{p, gui::PointerButton::Primary, false, {}});
-    }
+    void click_file() { click(file.rect.center()); }
 };
 
 // CPU time per pass with the dropdown open and settled: one pass a frame.

@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "alloc_counter.hpp"
+#include "harness.hpp"
 #include "ondrel/ecomp/data_table.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/gui/context.hpp"
@@ -24,19 +25,10 @@ namespace {
 
 using namespace ondrel;
 
-struct Driver {
-    gui::Context ctx;
-    double time = 1.0;
-    std::vector<gui::Event> pending;
-    Driver() { ecomp::apply_theme_to_ctx(ecomp::ThemeTokens::dark_preset(), ctx); }
-    void frame(const std::function<void(gui::Ui&)>& build) {
-        gui::RawInput in;
-        in.time = time;
-        in.screen_size = {1380, 1200};
-        in.events = std::move(pending);
-        pending.clear();
-        time += 1.0 / 60.0;
-        ctx.run(std::move(in), build);
+struct Driver : gui::testing::Harness {
+    Driver() {
+        screen = {1380.0F, 1200.0F};
+        ecomp::apply_theme_to_ctx(ecomp::ThemeTokens::dark_preset(), ctx);
     }
 };
 

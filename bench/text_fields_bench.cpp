@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "harness.hpp"
 #include "ondrel/ecomp/secret_field.hpp"
 #include "ondrel/ecomp/select.hpp"
 #include "ondrel/ecomp/theme.hpp"
@@ -17,24 +18,10 @@ namespace {
 
 using namespace ondrel;
 
-struct Driver {
-    gui::Context ctx;
-    double time = 1.0;
-    std::vector<gui::Event> pending;
-    Driver() { ecomp::apply_theme_to_ctx(ecomp::ThemeTokens::dark_preset(), ctx); }
-    void frame(const std::function<void(gui::Ui&)>& build) {
-        gui::RawInput in;
-        in.time = time;
-        in.screen_size = {1380, 860};
-        in.events = std::move(pending);
-        pending.clear();
-        time += 1.0 / 60.0;
-        ctx.run(std::move(in), build);
-    }
-    void click(gui::Vec2 p) {
-        pending.emplace_back(gui::PointerMovedEvent{p});
-        pending.emplace_back(gui::PointerButtonEvent{p, gui::PointerButton::Primary, true, {}});
-        pending.emplace_back(gui::PointerButtonEvent{p, gui::PointerButton::Primary, false, {}});
+struct Driver : gui::testing::Harness {
+    Driver() {
+        screen = {1380.0F, 860.0F};
+        ecomp::apply_theme_to_ctx(ecomp::ThemeTokens::dark_preset(), ctx);
     }
 };
 
