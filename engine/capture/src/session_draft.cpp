@@ -12,6 +12,7 @@
 #include <ondrel/text/white_space.hpp>
 
 #include "saturating.hpp"
+#include "whole_block.hpp"
 
 namespace ondrel::capture {
 namespace {
@@ -312,6 +313,7 @@ void SessionDraft::record_rtp_common(const media::RtpPacketObservation& observat
     bucket.jitter_ms = std::max(bucket.jitter_ms, current_max_jitter_ms);
 
     if (rtp_packets.size() < kMaxRtpPacketRecords) {
+        reserve_whole_block(rtp_packets, kMaxRtpPacketRecords);
         rtp_packets.push_back(model::RtpPacketRecord{
             .seq_index = rtp_packet_count,
             .id = observation.id,
