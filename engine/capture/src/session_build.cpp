@@ -14,7 +14,6 @@ namespace ondrel::capture {
 namespace {
 
 constexpr std::size_t kMaxAccessUnits = NalGroups::kMaxGroups;
-constexpr std::uint64_t kMaxTelemetrySpan = 600;
 
 bool contains(std::string_view text, std::string_view needle) {
     return text.find(needle) != std::string_view::npos;
@@ -97,7 +96,8 @@ std::vector<model::TelemetryPoint> build_telemetry(const SessionDraft& draft, do
     peak_kbps = 0.0;
     if (draft.telemetry_buckets.empty()) return points;
     const std::uint64_t lo = draft.telemetry_buckets.begin()->first;
-    const std::uint64_t hi = draft.telemetry_buckets.rbegin()->first;
+    const std::uint64_t hi =
+        std::max(draft.telemetry_buckets.rbegin()->first, draft.latest_telemetry_window);
     const std::uint64_t last = hi - lo > kMaxTelemetrySpan ? lo + kMaxTelemetrySpan : hi;
     points.reserve(static_cast<std::size_t>(last - lo + 1));
     auto bucket = draft.telemetry_buckets.begin();

@@ -7,6 +7,7 @@
 
 #include <ondrel/base64/base64.hpp>
 #include <ondrel/capture/live_capture.hpp>
+#include <ondrel/capture/session_build.hpp>
 #include <ondrel/capture/session_draft.hpp>
 #include <ondrel/rtsp/redaction.hpp>
 
@@ -149,6 +150,51 @@ TEST(SessionDraftRtp, RecordLimitKeepsCountingAndFirstPacketStep) {
     EXPECT_EQ(step.summary, "SSRC 0x00abcdef \u00b7 PT 96 \u00b7 seq 4101");
     EXPECT_EQ(step.detail, "First RTP packet received (1400 bytes)");
     EXPECT_EQ(draft.first_rtp_offset_ms, 250.0);
+}
+
+// Only the windows a session can show are kept: kMaxTelemetrySpan after the
+// earliest, which may still move back.
+TEST(SessionDraftRtp, TelemetryKeepsOnlyTheWindowsASessionShows) {
+    struct Step {
+        double offset_ms;
+        std::vector<std::uint64_t> kept;
+    };
+    const std::vector<Step> steps = {
+        {5000.0, {50}},           {200000.0, {50}},  // far past the shown span
+        {65000.0, {50, 650}},                        // the last shown window
+        {65100.0, {50, 650}},                        // one past it
+        {1000.0, {10, 50}},                          // an earlier start drops what it pushes out
+        {61050.0, {10, 50, 610}}, {1e300, {10, 50, 610}},  // a saturated window
+    };
+    SessionDraft draft;
+    for (const Step& step : steps) {
+        draft.record_rtp_observation(observation("rtp", 0, 100),
+                                     std::vector<media::RtpStreamSnapshot>{}, false,
+                                     step.offset_ms);
+        std::vector<std::uint64_t> kept;
+        for (const auto& [window, bucket] : draft.telemetry_buckets) kept.push_back(window);
+        EXPECT_EQ(kept, step.kept) << step.offset_ms;
+    }
+    EXPECT_EQ(draft.telemetry_buckets.at(50).packet_count, 1u);
+
+    // The session still spans the windows up to the latest packet, empty
+    // ones included, as far as it shows.
+    const auto session = build_session(std::move(draft));
+    ASSERT_EQ(session.telemetry.size(), kMaxTelemetrySpan + 1);
+    EXPECT_EQ(session.telemetry.front().offset_ms, 1000.0);
+    EXPECT_EQ(session.telemetry.back().offset_ms, 61000.0);
+    EXPECT_EQ(session.telemetry[40].packet_count, 1u);
+    EXPECT_EQ(session.telemetry[41].packet_count, 0u);
+    EXPECT_EQ(session.telemetry.back().packet_count, 1u);
+
+    // A capture whose only later packets fall past the span still shows the
+    // whole span.
+    SessionDraft sparse;
+    for (const double offset_ms : {5000.0, 200000.0}) {
+        sparse.record_rtp_observation(observation("rtp", 0, 100),
+                                      std::vector<media::RtpStreamSnapshot>{}, false, offset_ms);
+    }
+    EXPECT_EQ(build_session(std::move(sparse)).telemetry.size(), kMaxTelemetrySpan + 1);
 }
 
 TEST(SessionDraftRtp, TelemetryTakesLossFromWarningsAndJitterFromSnapshots) {
