@@ -15,9 +15,10 @@
 namespace ondrel::pcap {
 namespace {
 
-// Large enough that reads are few and long, small enough to stay in cache
-// levels that matter little; records larger than this grow it.
-constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+// Large enough that reads are few and long, small enough that the bytes a
+// read copies are still in the processor's cache when the walk reaches them;
+// records larger than this grow it.
+constexpr std::size_t kBufferBytes = std::size_t{256} << 10;
 
 }  // namespace
 

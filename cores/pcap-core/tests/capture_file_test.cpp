@@ -117,7 +117,7 @@ tl::expected<std::vector<StreamedPacket>, std::string> stream_all(const fs::path
 }
 
 TEST(CaptureStreamRead, GivesWhatTheWholeFileReadGivesAcrossBufferRefills) {
-    // Records of many sizes, some past the 1 MiB buffer, in both formats.
+    // Records of many sizes, some past the stream's buffer, in both formats.
     std::vector<test_support::PcapRecord> records;
     test_support::PcapngWriter pcapng;
     pcapng.section().interface();

@@ -6,6 +6,7 @@
 
 #include "ondrel/capture/session_draft.hpp"
 #include "saturating.hpp"
+#include "whole_block.hpp"
 
 namespace ondrel::capture {
 namespace {
@@ -18,28 +19,18 @@ bool is_codec(std::string_view codec, std::string_view name) {
 
 }  // namespace
 
-namespace {
-
-// Room for the whole stream up front: pages are only taken when written, and
-// the stream never moves while it grows.
-void reserve_once(std::vector<std::uint8_t>& annex_b) {
-    if (annex_b.capacity() < kMaxAnnexBBytes) annex_b.reserve(kMaxAnnexBBytes);
-}
-
-}  // namespace
-
 void SessionDraft::write_nal_unit(std::span<const std::uint8_t> unit) {
     const std::size_t total =
         saturating_add(saturating_add(annex_b.size(), kStartCode.size()), unit.size());
     if (total > kMaxAnnexBBytes) return;
-    reserve_once(annex_b);
+    reserve_whole_block(annex_b, kMaxAnnexBBytes);
     annex_b.insert(annex_b.end(), kStartCode.begin(), kStartCode.end());
     annex_b.insert(annex_b.end(), unit.begin(), unit.end());
 }
 
 void SessionDraft::write_continuation(std::span<const std::uint8_t> fragment) {
     if (saturating_add(annex_b.size(), fragment.size()) > kMaxAnnexBBytes) return;
-    reserve_once(annex_b);
+    reserve_whole_block(annex_b, kMaxAnnexBBytes);
     annex_b.insert(annex_b.end(), fragment.begin(), fragment.end());
 }
 

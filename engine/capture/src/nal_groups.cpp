@@ -1,9 +1,21 @@
 #include "ondrel/capture/nal_groups.hpp"
 
 #include <iterator>
+#include <string_view>
 #include <utility>
 
+#include <ondrel/text/ascii.hpp>
+
+#include "ondrel/capture/session_draft.hpp"
+
 namespace ondrel::capture {
+namespace {
+
+bool contains(std::string_view text, std::string_view needle) {
+    return text.find(needle) != std::string_view::npos;
+}
+
+}  // namespace
 
 std::int64_t unwrap_rtp_timestamp(std::optional<FrameClock>& clock, std::uint32_t rtp_timestamp) {
     if (!clock) {
@@ -29,8 +41,19 @@ void NalGroups::add(media::NalEvent event) {
         it->second.rtp_timestamp = *event.rtp_timestamp;
         if (groups_.size() > kMaxGroups) groups_.erase(std::prev(groups_.end()));
     }
-    if (it->second.events.size() < kMaxEventsPerGroup)
-        it->second.events.push_back(std::move(event));
+    NalGroup& group = it->second;
+    if (group.event_count == kMaxEventsPerGroup) return;
+    ++group.event_count;
+    const std::string lower = text::to_ascii_lower(event.kind);
+    group.keyframe = group.keyframe || is_keyframe_text(event.kind);
+    group.parameter_set = group.parameter_set || contains(lower, "vps") || contains(lower, "sps") ||
+                          contains(lower, "pps");
+    group.non_idr_or_trail =
+        group.non_idr_or_trail || contains(lower, "non-idr") || contains(lower, "trail");
+    if (group.shown_kinds.size() < NalGroup::kShownKinds)
+        group.shown_kinds.push_back(std::move(event.kind));
+    if (event.packet_id) group.packet_ids.push_back(std::move(*event.packet_id));
+    if (event.detail) group.details.push_back(std::move(*event.detail));
 }
 
 }  // namespace ondrel::capture

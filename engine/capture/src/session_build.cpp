@@ -14,7 +14,6 @@ namespace ondrel::capture {
 namespace {
 
 constexpr std::size_t kMaxAccessUnits = NalGroups::kMaxGroups;
-constexpr std::uint64_t kMaxTelemetrySpan = 600;
 
 bool contains(std::string_view text, std::string_view needle) {
     return text.find(needle) != std::string_view::npos;
@@ -34,44 +33,34 @@ std::unordered_set<std::string_view> lossy_packet_ids(
     return ids;
 }
 
-std::vector<model::AccessUnitFrame> build_access_units(const SessionDraft& draft) {
-    const auto& groups = draft.nal_groups.groups();
+// The groups' packet ids and details move into the units.
+std::vector<model::AccessUnitFrame> build_access_units(SessionDraft& draft) {
+    auto groups = draft.nal_groups.take_groups();
     const auto lossy = lossy_packet_ids(draft.rtp_packets);
     std::vector<model::AccessUnitFrame> units;
     units.reserve(std::min(groups.size(), kMaxAccessUnits));
     bool corrupted = false;
-    for (const auto& [key, group] : groups) {
+    for (auto& [key, group] : groups) {
         if (units.size() == kMaxAccessUnits) break;
         model::AccessUnitFrame unit;
         unit.index = units.size();
         unit.rtp_timestamp = group.rtp_timestamp;
-
-        std::string lower_kinds;
-        bool keyframe = false;
-        for (const media::NalEvent& event : group.events) {
-            if (!lower_kinds.empty()) lower_kinds += ' ';
-            lower_kinds += text::to_ascii_lower(event.kind);
-            keyframe = keyframe || is_keyframe_text(event.kind);
-            if (event.packet_id) unit.packet_ids.push_back(*event.packet_id);
-            if (event.detail) {
-                unit.fragment_incomplete =
-                    unit.fragment_incomplete || contains(*event.detail, "FU");
-                unit.warnings.push_back(*event.detail);
-            }
-        }
-        unit.has_parameter_set = contains(lower_kinds, "vps") || contains(lower_kinds, "sps") ||
-                                 contains(lower_kinds, "pps");
-        if (keyframe) {
+        unit.packet_ids = std::move(group.packet_ids);
+        unit.fragment_incomplete =
+            std::any_of(group.details.begin(), group.details.end(),
+                        [](const std::string& detail) { return contains(detail, "FU"); });
+        unit.warnings = std::move(group.details);
+        unit.has_parameter_set = group.parameter_set;
+        if (group.keyframe) {
             unit.kind = model::FrameKind::KeyframeIdr;
-        } else if (unit.has_parameter_set && !contains(lower_kinds, "non-idr") &&
-                   !contains(lower_kinds, "trail")) {
+        } else if (unit.has_parameter_set && !group.non_idr_or_trail) {
             unit.kind = model::FrameKind::ParameterSet;
         } else {
             unit.kind = model::FrameKind::PredictedP;
         }
         unit.local_loss = std::any_of(unit.packet_ids.begin(), unit.packet_ids.end(),
                                       [&](const std::string& id) { return lossy.contains(id); });
-        if (keyframe) {
+        if (group.keyframe) {
             corrupted = unit.local_loss;
         } else if (corrupted) {
             unit.warnings.emplace_back("Corrupted due to prior reference-frame packet loss");
@@ -93,10 +82,9 @@ std::vector<model::AccessUnitFrame> build_access_units(const SessionDraft& draft
             unit.packet_count = std::max<std::uint64_t>(unit.packet_ids.size(), 1);
         }
 
-        const std::size_t shown = std::min<std::size_t>(group.events.size(), 4);
-        for (std::size_t i = 0; i < shown; ++i) {
+        for (std::size_t i = 0; i < group.shown_kinds.size(); ++i) {
             if (i != 0) unit.nal_summary += " + ";
-            unit.nal_summary += group.events[i].kind;
+            unit.nal_summary += group.shown_kinds[i];
         }
         units.push_back(std::move(unit));
     }
@@ -108,7 +96,8 @@ std::vector<model::TelemetryPoint> build_telemetry(const SessionDraft& draft, do
     peak_kbps = 0.0;
     if (draft.telemetry_buckets.empty()) return points;
     const std::uint64_t lo = draft.telemetry_buckets.begin()->first;
-    const std::uint64_t hi = draft.telemetry_buckets.rbegin()->first;
+    const std::uint64_t hi =
+        std::max(draft.telemetry_buckets.rbegin()->first, draft.latest_telemetry_window);
     const std::uint64_t last = hi - lo > kMaxTelemetrySpan ? lo + kMaxTelemetrySpan : hi;
     points.reserve(static_cast<std::size_t>(last - lo + 1));
     auto bucket = draft.telemetry_buckets.begin();

@@ -12,6 +12,7 @@
 #include <ondrel/text/white_space.hpp>
 
 #include "saturating.hpp"
+#include "whole_block.hpp"
 
 namespace ondrel::capture {
 namespace {
@@ -240,6 +241,21 @@ typename Map::mapped_type& entry_at(Map& map, const typename Map::key_type& key,
     return map.try_emplace(key, make()).first->second;
 }
 
+// The bucket of a 100 ms window, or null when the session can never show it:
+// the session shows kMaxTelemetrySpan windows after the earliest, and the
+// earliest only moves back, so a long capture keeps no more than those.
+TelemetryBucket* shown_telemetry_bucket(std::map<std::uint64_t, TelemetryBucket>& buckets,
+                                        std::uint64_t window) {
+    if (!buckets.empty()) {
+        const std::uint64_t earliest = buckets.begin()->first;
+        if (window > earliest && window - earliest > kMaxTelemetrySpan) return nullptr;
+        if (window < earliest)
+            buckets.erase(buckets.upper_bound(saturating_add(window, kMaxTelemetrySpan)),
+                          buckets.end());
+    }
+    return &entry_at(buckets, window, [] { return TelemetryBucket{}; });
+}
+
 // Largest jitter, folding from 0.0; a NaN accumulator takes the next value.
 template <class Range, class Jitter>
 double fold_max_jitter(const Range& items, Jitter jitter_of) {
@@ -304,14 +320,17 @@ void SessionDraft::record_rtp_common(const media::RtpPacketObservation& observat
     }
 
     const std::uint64_t window = saturating_to_u64(offset_ms / 100.0);
-    TelemetryBucket& bucket = entry_at(telemetry_buckets, window, [] { return TelemetryBucket{}; });
-    bucket.bytes = saturating_add(bucket.bytes, observation.payload_size);
-    bucket.packet_count = saturating_add(bucket.packet_count, std::uint32_t{1});
-    bucket.lost_packets =
-        saturating_add(bucket.lost_packets, warning_loss_count(observation.warning));
-    bucket.jitter_ms = std::max(bucket.jitter_ms, current_max_jitter_ms);
+    latest_telemetry_window = std::max(latest_telemetry_window, window);
+    if (TelemetryBucket* bucket = shown_telemetry_bucket(telemetry_buckets, window)) {
+        bucket->bytes = saturating_add(bucket->bytes, observation.payload_size);
+        bucket->packet_count = saturating_add(bucket->packet_count, std::uint32_t{1});
+        bucket->lost_packets =
+            saturating_add(bucket->lost_packets, warning_loss_count(observation.warning));
+        bucket->jitter_ms = std::max(bucket->jitter_ms, current_max_jitter_ms);
+    }
 
     if (rtp_packets.size() < kMaxRtpPacketRecords) {
+        reserve_whole_block(rtp_packets, kMaxRtpPacketRecords);
         rtp_packets.push_back(model::RtpPacketRecord{
             .seq_index = rtp_packet_count,
             .id = observation.id,

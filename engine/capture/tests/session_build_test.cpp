@@ -61,6 +61,31 @@ TEST(SessionBuild, KindOfAccessUnit) {
     }
 }
 
+// Past the four kinds the summary shows, every event still counts: its kind
+// (case-blind) for the unit's kind, its packet id and its detail.
+TEST(SessionBuild, EventsPastTheShownKindsStillCount) {
+    auto draft = draft_with_events({
+        nal("STAP-A-SPS", 90000, "rtp-1"),
+        nal("pps", 90000, "rtp-1"),
+        nal("sei", 90000, std::nullopt, "late SEI"),
+        nal("aud", 90000, "rtp-2"),
+        nal("sei", 90000, "rtp-3", "H264 FU-A fragment incomplete"),
+        nal("Non-IDR", 90000, "rtp-4"),
+    });
+    const auto session = build_session(std::move(draft));
+    ASSERT_EQ(session.access_units.size(), 1u);
+    const model::AccessUnitFrame& unit = session.access_units[0];
+    EXPECT_EQ(unit.nal_summary, "STAP-A-SPS + pps + sei + aud");
+    EXPECT_TRUE(unit.has_parameter_set);
+    EXPECT_EQ(unit.kind, FrameKind::PredictedP);
+    EXPECT_EQ(unit.packet_ids,
+              (std::vector<std::string>{"rtp-1", "rtp-1", "rtp-2", "rtp-3", "rtp-4"}));
+    EXPECT_EQ(unit.warnings,
+              (std::vector<std::string>{"late SEI", "H264 FU-A fragment incomplete"}));
+    EXPECT_TRUE(unit.fragment_incomplete);
+    EXPECT_EQ(unit.packet_count, 5u);
+}
+
 TEST(SessionBuild, LossCorruptsUntilACleanKeyframe) {
     // keyframe, lossless P, lossy P, P, keyframe, P ; then a lossy keyframe and a P.
     const std::vector<std::pair<std::string, bool>> frames = {

@@ -7,6 +7,7 @@
 
 #include <ondrel/base64/base64.hpp>
 #include <ondrel/capture/live_capture.hpp>
+#include <ondrel/capture/session_build.hpp>
 #include <ondrel/capture/session_draft.hpp>
 #include <ondrel/rtsp/redaction.hpp>
 
@@ -18,15 +19,21 @@ namespace {
 using testing::Bytes;
 using testing::observation;
 
-// Every stored NAL event: the grouped ones in key order, then the others.
-std::vector<media::NalEvent> stored_nal_events(const SessionDraft& draft) {
-    std::vector<media::NalEvent> events;
+// How many NAL events are stored: grouped or not.
+std::size_t stored_nal_event_count(const SessionDraft& draft) {
+    std::size_t count = draft.unstamped_nal_events.size();
+    for (const auto& [key, group] : draft.nal_groups.groups()) count += group.event_count;
+    return count;
+}
+
+// The kinds the groups show, in key order, then those of the other events.
+std::vector<std::string> shown_nal_kinds(const SessionDraft& draft) {
+    std::vector<std::string> kinds;
     for (const auto& [key, group] : draft.nal_groups.groups()) {
-        events.insert(events.end(), group.events.begin(), group.events.end());
+        kinds.insert(kinds.end(), group.shown_kinds.begin(), group.shown_kinds.end());
     }
-    events.insert(events.end(), draft.unstamped_nal_events.begin(),
-                  draft.unstamped_nal_events.end());
-    return events;
+    for (const media::NalEvent& event : draft.unstamped_nal_events) kinds.push_back(event.kind);
+    return kinds;
 }
 
 rtsp::RtspExchangeRecord response(std::string id, std::string status,
@@ -143,6 +150,51 @@ TEST(SessionDraftRtp, RecordLimitKeepsCountingAndFirstPacketStep) {
     EXPECT_EQ(step.summary, "SSRC 0x00abcdef \u00b7 PT 96 \u00b7 seq 4101");
     EXPECT_EQ(step.detail, "First RTP packet received (1400 bytes)");
     EXPECT_EQ(draft.first_rtp_offset_ms, 250.0);
+}
+
+// Only the windows a session can show are kept: kMaxTelemetrySpan after the
+// earliest, which may still move back.
+TEST(SessionDraftRtp, TelemetryKeepsOnlyTheWindowsASessionShows) {
+    struct Step {
+        double offset_ms;
+        std::vector<std::uint64_t> kept;
+    };
+    const std::vector<Step> steps = {
+        {5000.0, {50}},           {200000.0, {50}},  // far past the shown span
+        {65000.0, {50, 650}},                        // the last shown window
+        {65100.0, {50, 650}},                        // one past it
+        {1000.0, {10, 50}},                          // an earlier start drops what it pushes out
+        {61050.0, {10, 50, 610}}, {1e300, {10, 50, 610}},  // a saturated window
+    };
+    SessionDraft draft;
+    for (const Step& step : steps) {
+        draft.record_rtp_observation(observation("rtp", 0, 100),
+                                     std::vector<media::RtpStreamSnapshot>{}, false,
+                                     step.offset_ms);
+        std::vector<std::uint64_t> kept;
+        for (const auto& [window, bucket] : draft.telemetry_buckets) kept.push_back(window);
+        EXPECT_EQ(kept, step.kept) << step.offset_ms;
+    }
+    EXPECT_EQ(draft.telemetry_buckets.at(50).packet_count, 1u);
+
+    // The session still spans the windows up to the latest packet, empty
+    // ones included, as far as it shows.
+    const auto session = build_session(std::move(draft));
+    ASSERT_EQ(session.telemetry.size(), kMaxTelemetrySpan + 1);
+    EXPECT_EQ(session.telemetry.front().offset_ms, 1000.0);
+    EXPECT_EQ(session.telemetry.back().offset_ms, 61000.0);
+    EXPECT_EQ(session.telemetry[40].packet_count, 1u);
+    EXPECT_EQ(session.telemetry[41].packet_count, 0u);
+    EXPECT_EQ(session.telemetry.back().packet_count, 1u);
+
+    // A capture whose only later packets fall past the span still shows the
+    // whole span.
+    SessionDraft sparse;
+    for (const double offset_ms : {5000.0, 200000.0}) {
+        sparse.record_rtp_observation(observation("rtp", 0, 100),
+                                      std::vector<media::RtpStreamSnapshot>{}, false, offset_ms);
+    }
+    EXPECT_EQ(build_session(std::move(sparse)).telemetry.size(), kMaxTelemetrySpan + 1);
 }
 
 TEST(SessionDraftRtp, TelemetryTakesLossFromWarningsAndJitterFromSnapshots) {
@@ -289,7 +341,7 @@ TEST(SessionDraftNal, ParameterSetsAndFirstKeyframe) {
     EXPECT_EQ(draft.handshake[0].id, "hs-idr-1");
     EXPECT_EQ(draft.handshake[0].summary, "H264 keyframe received");
     EXPECT_EQ(draft.handshake[0].detail, "H264 NALU type 5 (idr)");
-    EXPECT_EQ(stored_nal_events(draft).size(), 5u);
+    EXPECT_EQ(stored_nal_event_count(draft), 5u);
     EXPECT_EQ(draft.latest_offset_ms, 0.0);  // NAL events do not move it
 }
 
@@ -313,11 +365,11 @@ TEST(SessionDraftNal, EventsStayBoundedUnderAFragmentFlood) {
     }
     const auto& groups = draft.nal_groups.groups();
     ASSERT_EQ(groups.size(), NalGroups::kMaxGroups);
-    EXPECT_EQ(groups.begin()->second.events.size(), NalGroups::kMaxEventsPerGroup);
-    EXPECT_EQ(groups.begin()->second.events.front().kind, "missing-fu-a-start");
-    std::size_t stored = 0;
-    for (const auto& [key, group] : groups) stored += group.events.size();
-    EXPECT_EQ(stored, NalGroups::kMaxEventsPerGroup + NalGroups::kMaxGroups - 1);
+    EXPECT_EQ(groups.begin()->second.event_count, NalGroups::kMaxEventsPerGroup);
+    EXPECT_EQ(groups.begin()->second.shown_kinds.front(), "missing-fu-a-start");
+    EXPECT_EQ(groups.begin()->second.packet_ids.size(), NalGroups::kMaxEventsPerGroup);
+    EXPECT_EQ(stored_nal_event_count(draft),
+              NalGroups::kMaxEventsPerGroup + NalGroups::kMaxGroups - 1);
     EXPECT_TRUE(draft.unstamped_nal_events.empty());
 }
 
@@ -510,7 +562,7 @@ TEST(LiveCapture, UnfinishedFragmentsAreReportedInSsrcOrder) {
     }
     finish_live_capture(state, false);
     std::vector<std::string> summaries;
-    for (const auto& event : stored_nal_events(state.draft)) {
+    for (const auto& event : state.draft.unstamped_nal_events) {
         if (event.kind == "incomplete-fu-a") summaries.push_back(event.summary);
     }
     EXPECT_EQ(summaries, (std::vector<std::string>{
@@ -538,9 +590,8 @@ TEST(LiveCapture, IngestsPacketsThroughAnalyzerAndDepacketiser) {
     EXPECT_EQ(draft.rtp_packets[2].id, "rtp-4");
     EXPECT_EQ(draft.rtp_packets[2].seq_index, 3u);
     EXPECT_EQ(draft.rtp_packets[2].warning, "sequence gap: expected 12, got 13, missing 1");
-    const auto events = stored_nal_events(draft);
-    ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[2].kind, "idr");
+    EXPECT_EQ(stored_nal_event_count(draft), 3u);
+    EXPECT_EQ(shown_nal_kinds(draft), (std::vector<std::string>{"sps", "pps", "idr"}));
     EXPECT_EQ(draft.stream_snapshots.size(), 1u);
     EXPECT_TRUE(draft.first_idr_offset_ms);
     EXPECT_TRUE(draft.findings.empty());

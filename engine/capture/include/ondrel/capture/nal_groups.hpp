@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <ondrel/media/nal_event.hpp>
@@ -20,16 +22,22 @@ struct FrameClock {
 // Keys of unwrapped RTP timestamps; the state only moves forward.
 std::int64_t unwrap_rtp_timestamp(std::optional<FrameClock>& clock, std::uint32_t rtp_timestamp);
 
-// The NAL events of one unwrapped timestamp, in arrival order.
+// What the access unit of one unwrapped timestamp needs of its NAL events, in
+// arrival order. Only this is kept rather than the events themselves: a long
+// capture can put thousands of events on the groups it keeps.
 struct NalGroup {
+    static constexpr std::size_t kShownKinds = 4;
+
     std::uint32_t rtp_timestamp = 0;  // of the first event put into the group
-    std::vector<media::NalEvent> events;
+    std::size_t event_count = 0;
+    std::vector<std::string> shown_kinds;  // of the first kShownKinds events
+    bool keyframe = false;                 // a kind names an IDR or CRA picture
+    bool parameter_set = false;            // a kind names a VPS, SPS or PPS
+    bool non_idr_or_trail = false;         // a kind names a non-IDR or trailing picture
+    std::vector<std::string> packet_ids;
+    std::vector<std::string> details;
 };
 
-// NAL events grouped by unwrapped timestamp as they arrive, keeping only what
-// can become an access unit: the groups of the smallest keys, at most
-// kMaxGroups, each with at most kMaxEventsPerGroup events. Events without a
-// timestamp never form a group.
 class NalGroups {
   public:
     static constexpr std::size_t kMaxGroups = 360;
@@ -37,6 +45,8 @@ class NalGroups {
 
     void add(media::NalEvent event);
     [[nodiscard]] const std::map<std::int64_t, NalGroup>& groups() const { return groups_; }
+    // The groups, moved out; none are left.
+    [[nodiscard]] std::map<std::int64_t, NalGroup> take_groups() { return std::move(groups_); }
     // Whether a group of this key is or may still be kept.
     [[nodiscard]] bool may_keep(std::int64_t key) const;
 

@@ -51,6 +51,8 @@ class JitterPeak {
 };
 
 inline constexpr std::size_t kMaxRtpPacketRecords = 25000;
+// 100 ms windows the session shows after the earliest one.
+inline constexpr std::uint64_t kMaxTelemetrySpan = 600;
 inline constexpr std::size_t kMaxAnnexBBytes = 16777216;
 // Frame totals are only read for kept NAL groups; this cap holds when video
 // packets keep coming without NAL events to group.
@@ -87,7 +89,9 @@ struct SessionDraft {
     double latest_offset_ms = 0.0;
     std::uint64_t rtp_packet_count = 0;
     std::map<std::int64_t, FrameAccumulator> frame_accumulators;
+    // The windows the session can show, and the latest window of any packet.
     std::map<std::uint64_t, TelemetryBucket> telemetry_buckets;
+    std::uint64_t latest_telemetry_window = 0;
     double current_max_jitter_ms = 0.0;
     JitterPeak jitter_peak;
     bool auth_challenged = false;
