@@ -92,8 +92,11 @@ void check_against_ffprobe(const GStreamerOptions& options) {
         const RunOutcome run = run_probe(signed_in(server.url(), 2), udp);
         ASSERT_TRUE(run.result && *run.result) << run.error();
         const auto& session = run.session();
-        EXPECT_EQ(find_finding(session, "live-handshake-failure"), nullptr);
-        EXPECT_EQ(find_finding(session, "no-rtp-after-play"), nullptr);
+        // The finding's own words say which step failed when a run goes wrong.
+        for (const char* unwanted : {"live-handshake-failure", "no-rtp-after-play"}) {
+            const auto* finding = find_finding(session, unwanted);
+            EXPECT_EQ(finding, nullptr) << unwanted << ": " << finding->detail;
+        }
         EXPECT_TRUE(session.auth_used);
         // 10 frames a second.
         EXPECT_GE(model::total_rtp_packets(session), 8u) << (udp ? "udp" : "tcp");
