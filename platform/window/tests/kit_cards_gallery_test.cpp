@@ -107,27 +107,14 @@ TEST(KitGallery, CardsTilesSplitAndDropOverlayInBothThemes) {
     std::vector<float> series;
     for (int i = 0; i < 40; ++i)
         series.push_back(std::sin(static_cast<float>(i) * 0.4F) + i * 0.05F);
-    const ecomp::ThemeTokens dark = ecomp::ThemeTokens::dark_preset();
-    const ecomp::ThemeTokens light = ecomp::ThemeTokens::light_preset();
-    const auto build = [&](gui::Ui& ui) {
-        ecomp::apply_theme(dark, ui);
-        const gui::Vec2 size = ui.ctx().input().screen_size();
-        for (int side = 0; side < 2; ++side) {
-            const gui::Rect half = gui::Rect::from_min_size(
-                {side * size.x / 2.0F + 12.0F, 12.0F}, {size.x / 2.0F - 24.0F, size.y - 24.0F});
-            gui::UiBuilder b;
-            b.max_rect = half;
-            (void)ui.child(std::move(b),
-                           [&](gui::Ui& c) { page(c, side == 0 ? dark : light, series); });
-            // The overlay over the lower part, so the page still shows above it.
-            const ecomp::ThemeTokens& k = side == 0 ? dark : light;
-            gui::Painter top = ui.painter();
-            ecomp::paint_drop_overlay(top, {{half.min.x, half.min.y + 360.0F}, half.max}, 10,
-                                      k.dark, k.accent,
-                                      "Drop capture.pcap to inspect PCAP or .odsession");
-        }
-    };
-    for (int i = 0; i < 3; ++i) window.run_frame(build);
+    testing::run_themed_halves(window, [&](gui::Ui& c, const ecomp::ThemeTokens& k) {
+        const gui::Rect half = c.max_rect();
+        page(c, k, series);
+        // The overlay over the lower part, so the page still shows above it.
+        gui::Painter top = c.painter();
+        ecomp::paint_drop_overlay(top, {{half.min.x, half.min.y + 360.0F}, half.max}, 10, k.dark,
+                                  k.accent, "Drop capture.pcap to inspect PCAP or .odsession");
+    });
     const RgbaImage img = window.last_frame();
     ASSERT_EQ(img.width, 1280U);
     testing::save_gallery_shot(img, "kit_cards_gallery.png");

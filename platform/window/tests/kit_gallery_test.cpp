@@ -146,19 +146,7 @@ TEST(KitGallery, ButtonsBadgesProgressAndStatusInBothThemes) {
     auto opened = testing::open_gallery_window("Ondrel kit gallery", {1280, 620}, dir);
     ASSERT_TRUE(opened) << opened.error();
     auto& window = **opened;
-    const ecomp::ThemeTokens dark = ecomp::ThemeTokens::dark_preset();
-    const ecomp::ThemeTokens light = ecomp::ThemeTokens::light_preset();
-    const auto build = [&](gui::Ui& ui) {
-        ecomp::apply_theme(dark, ui);
-        const gui::Vec2 size = ui.ctx().input().screen_size();
-        for (int side = 0; side < 2; ++side) {
-            gui::UiBuilder b;
-            b.max_rect = gui::Rect::from_min_size({side * size.x / 2.0F + 12.0F, 12.0F},
-                                                  {size.x / 2.0F - 24.0F, size.y - 24.0F});
-            (void)ui.child(std::move(b), [&](gui::Ui& c) { half(c, side == 0 ? dark : light); });
-        }
-    };
-    for (int i = 0; i < 3; ++i) window.run_frame(build);
+    testing::run_themed_halves(window, half);
     const RgbaImage img = window.last_frame();
     ASSERT_EQ(img.width, 1280U);
     testing::save_gallery_shot(img, "kit_buttons_gallery.png");
