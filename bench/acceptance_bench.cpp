@@ -17,7 +17,10 @@ void BM_AcceptanceRun(benchmark::State& state) {
     const auto dir = ondrel::bench::bench_dir("ondrel-acceptance-bench");
     for (auto _ : state) {
         const auto manifest = ondrel::exports::run_acceptance_smoke(dir);
-        if (!manifest) state.SkipWithError(manifest.error().c_str());
+        if (!manifest) {
+            state.SkipWithError(manifest.error().c_str());
+            break;
+        }
     }
     std::uintmax_t total = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {

@@ -69,7 +69,8 @@ bool make_huge_capture() {
     return static_cast<bool>(out);
 }
 
-bool ensure_captures() {
+// The recorded captures, and the huge one only for the benchmarks that read it.
+bool ensure_captures(int which) {
     static const bool ready = [] {
         if (fs::exists(capture_path(0)) && fs::exists(capture_path(1))) return true;
         const fs::path script = fs::path(__FILE__).parent_path() / "make_large_captures.sh";
@@ -79,9 +80,9 @@ bool ensure_captures() {
         return std::system(command.c_str()) == 0 && fs::exists(capture_path(0)) &&
                fs::exists(capture_path(1));
     }();
-    static const bool huge = ready && make_huge_capture();
-    return ready && huge;
-    return ready;
+    if (!ready || which != 2) return ready;
+    static const bool huge = make_huge_capture();
+    return huge;
 }
 
 struct ChildRun {
@@ -118,14 +119,14 @@ double file_mb(int which) {
     return static_cast<double>(fs::file_size(capture_path(which))) / (1024.0 * 1024.0);
 }
 
-bool skip_without_captures(benchmark::State& state) {
-    if (ensure_captures()) return false;
+bool skip_without_captures(benchmark::State& state, int which) {
+    if (ensure_captures(which)) return false;
     state.SkipWithError("the large captures could not be recorded");
     return true;
 }
 
 void BM_Import(benchmark::State& state, int which) {
-    if (skip_without_captures(state)) return;
+    if (skip_without_captures(state, which)) return;
     std::size_t rtp = 0;
     for (auto _ : state) {
         auto session = ondrel::capture::import_capture_file(capture_path(which));
@@ -145,7 +146,7 @@ BENCHMARK_CAPTURE(BM_Import, tcp, 0)->Unit(benchmark::kMillisecond)->MinTime(2.0
 BENCHMARK_CAPTURE(BM_Import, udp, 1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_PlainRead(benchmark::State& state, int which) {
-    if (skip_without_captures(state)) return;
+    if (skip_without_captures(state, which)) return;
     for (auto _ : state) {
         std::ifstream in(capture_path(which), std::ios::binary);
         std::vector<char> bytes(static_cast<std::size_t>(fs::file_size(capture_path(which))));
@@ -159,7 +160,7 @@ BENCHMARK_CAPTURE(BM_PlainRead, udp, 1)->Unit(benchmark::kMillisecond);
 
 // Peak memory of one import in a fresh process.
 void BM_ImportPeakMemory(benchmark::State& state, int which) {
-    if (skip_without_captures(state)) return;
+    if (skip_without_captures(state, which)) return;
     ChildRun run;
     for (auto _ : state) {
         run = in_child(
@@ -180,7 +181,7 @@ BENCHMARK_CAPTURE(BM_ImportPeakMemory, udp, 1)
     ->Unit(benchmark::kMillisecond);
 
 void BM_Tshark(benchmark::State& state, int which) {
-    if (skip_without_captures(state)) return;
+    if (skip_without_captures(state, which)) return;
     ChildRun run;
     for (auto _ : state) {
         run = in_child([&] {
@@ -197,7 +198,7 @@ BENCHMARK_CAPTURE(BM_Tshark, udp, 1)->UseManualTime()->Iterations(3)->Unit(bench
 
 // One whole process, started fresh each time: wall time and peak memory.
 void run_process(benchmark::State& state, int which, std::vector<std::string> (*command)(int)) {
-    if (skip_without_captures(state)) return;
+    if (skip_without_captures(state, which)) return;
     ChildRun run;
     for (auto _ : state) {
         run = in_child([&] { return exec_quietly(command(which)); });

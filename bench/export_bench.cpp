@@ -60,7 +60,10 @@ void BM_JsonReport(benchmark::State& state) {
     std::size_t size = 0;
     for (auto _ : state) {
         const auto text = exports::render_json_report(bounded_session(), &baseline());
-        if (!text) state.SkipWithError("render failed");
+        if (!text) {
+            state.SkipWithError("render failed");
+            break;
+        }
         size = text->size();
         benchmark::DoNotOptimize(text->data());
     }
@@ -119,7 +122,10 @@ void BM_PdfReport(benchmark::State& state) {
     std::size_t size = 0;
     for (auto _ : state) {
         const auto bytes = exports::render_pdf_report(session, &baseline());
-        if (!bytes) state.SkipWithError(bytes.error().c_str());
+        if (!bytes) {
+            state.SkipWithError(bytes.error().c_str());
+            break;
+        }
         size = bytes->size();
         benchmark::DoNotOptimize(bytes->data());
     }
@@ -132,7 +138,10 @@ void BM_SessionFileEncode(benchmark::State& state) {
     std::size_t size = 0;
     for (auto _ : state) {
         const auto text = model::encode_session_file(bounded_session());
-        if (!text) state.SkipWithError("encode failed");
+        if (!text) {
+            state.SkipWithError("encode failed");
+            break;
+        }
         size = text->size();
         benchmark::DoNotOptimize(text->data());
     }
@@ -146,7 +155,10 @@ void BM_WriteExport(benchmark::State& state) {
     std::uint64_t size = 0;
     for (auto _ : state) {
         const auto written = exports::write_export(kind, path, bounded_session(), &baseline());
-        if (!written) state.SkipWithError(written.error().c_str());
+        if (!written) {
+            state.SkipWithError(written.error().c_str());
+            break;
+        }
         size = written->size;
     }
     set_bytes(state, size);

@@ -68,10 +68,7 @@ Rect show_modal(Context& ctx, const ModalOptions& options,
     s.modals.push_back({options.id, used, 0});
     if (info.measuring) {
         // Nothing of a layer that is only being measured reaches the screen.
-        for (std::size_t i = 0; i < s.shapes.layers().size(); ++i) {
-            auto& shapes = s.shapes.layer_at_index(i);
-            if (shapes.layer == layer) shapes.shapes.clear();
-        }
+        s.shapes.layer(layer).shapes.clear();
         s.imgui_layers_this_pass.erase(
             std::remove(
                 s.imgui_layers_this_pass.begin() + static_cast<std::ptrdiff_t>(imgui_layers_before),

@@ -79,7 +79,10 @@ ScrollAreaOutput show_scroll_area(Ui& ui, const ScrollAreaOptions& options,
 
     InputFrame& input = ui.ctx().input();
     const auto pos = input.pointer_pos();
-    const bool over = pos && outer.contains(*pos) && ui.clip_rect().contains(*pos);
+    // A popup or dialog drawn later over the area keeps the wheel for itself.
+    const auto top_layer = pos ? ui.ctx().layer_at(*pos) : std::nullopt;
+    const bool over = pos && outer.contains(*pos) && ui.clip_rect().contains(*pos) &&
+                      (!top_layer || *top_layer == ui.layer());
     if (over && input.pending_scroll().y != 0.0F) {
         offset -= input.pending_scroll().y;
         input.set_pending_scroll({input.pending_scroll().x, 0.0F});

@@ -1,6 +1,7 @@
 #include "ondrel/gui/scroll_area.hpp"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ struct Rig {
         options.content_height = 1000;
     }
     std::shared_ptr<const Style> style;  // the root Ui's when absent
+    std::optional<Rect> popup;           // a foreground area drawn after the scroll area
 
     void frame() {
         h.frame([&](Ui& ui) {
@@ -30,6 +32,13 @@ struct Rig {
             out = show_scroll_area(ui, options,
                                    [&](Ui&, Rect viewport) { viewport_seen = viewport; });
             pending_after = ui.ctx().input().pending_scroll();
+            if (popup) {
+                AreaOptions area;
+                area.id = Id::from_value(9);
+                area.pos = popup->min;
+                area.size = popup->size();
+                (void)ui.ctx().show_area(area, [&](Ui& a) { a.allocate_space(popup->size()); });
+            }
         });
     }
 };
@@ -62,6 +71,23 @@ TEST(ScrollArea, WheelForcedOffsetAndClamp) {
     r.options.content_height = 1100;
     r.frame();
     EXPECT_EQ(r.out.offset, 900.0F) << "sticks to the end it was at";
+}
+
+TEST(ScrollArea, LeavesTheWheelToALayerAboveIt) {
+    Rig r;
+    r.frame();
+    r.popup = Rect::from_min_size(r.out.viewport.min, {120, 120});
+    r.frame();  // the popup's layer is known from the next frame on
+    r.h.move(r.out.viewport.min + Vec2{60, 60});
+    r.h.pending.emplace_back(WheelEvent{{0, -50}, {}});
+    r.frame();
+    EXPECT_EQ(r.out.offset, 0.0F);
+    EXPECT_EQ(r.pending_after.y, -50.0F) << "the popup above keeps its wheel";
+
+    r.h.move(r.out.viewport.max - Vec2{20, 20});
+    r.h.pending.emplace_back(WheelEvent{{0, -50}, {}});
+    r.frame();
+    EXPECT_EQ(r.out.offset, 50.0F) << "beside the popup the area scrolls";
 }
 
 TEST(ScrollArea, ShrinksToShortContentAndDragsTheBar) {

@@ -15,8 +15,6 @@
 #include <ondrel/platform/file_output.hpp>
 #include <ondrel/text/utf8.hpp>
 
-#include "valid_utf8.hpp"
-
 namespace ondrel::exports {
 namespace {
 
@@ -66,9 +64,8 @@ tl::expected<Rendered, std::string> render(ExportKind kind, const model::StreamS
         }
         case ExportKind::Session: {
             auto text = model::encode_session_file(session);
+            // The JSON writer only writes well-formed UTF-8, so the file reads back.
             if (!text) return tl::unexpected(std::move(text.error()));
-            // A session file must read back; its reader refuses ill-formed UTF-8.
-            make_valid_utf8(*text);
             return Rendered::of_text(std::move(*text));
         }
         case ExportKind::AnnexB:

@@ -21,16 +21,8 @@ gui::FontId font(float size) {
 }
 
 // Each stored channel × f, rounded half up and truncated.
-Color32 scale_channels(Color32 c, float f) {
-    const auto ch = [f](std::uint8_t v) {
-        return static_cast<std::uint8_t>(
-            std::clamp(static_cast<float>(v) * f + 0.5F, 0.0F, 255.0F));
-    };
-    return Color32::from_rgba_premultiplied(ch(c.r), ch(c.g), ch(c.b), ch(c.a));
-}
-
 Color32 muted_half(const ThemeTokens& tk) {
-    return scale_channels(tk.text_muted, 0.5F);
+    return theme_scale(tk.text_muted, 0.5F);
 }
 
 gui::Shadow popup_shadow(const ThemeTokens& tk) {
@@ -88,7 +80,7 @@ Color32 menu_item_hover_fill(const ThemeTokens& tokens, bool attention, float t)
         const float a = std::clamp(34.0F * t, 0.0F, 255.0F);
         return Color32::from_rgba_unmultiplied(0xF5, 0x9E, 0x0B, static_cast<std::uint8_t>(a));
     }
-    return scale_channels(tokens.accent_subtle, t);
+    return theme_scale(tokens.accent_subtle, t);
 }
 
 Color32 menu_item_label_colour(const ThemeTokens& tokens, const MenuItemOptions& o,

@@ -6,7 +6,7 @@
 
 #include "../frame/frame.hpp"
 #include "ondrel/ecomp/button.hpp"
-#include "ondrel/ecomp/heading_font.hpp"
+#include "ondrel/ecomp/fonts.hpp"
 #include "ondrel/ecomp/paint.hpp"
 #include "ondrel/ecomp/widget_state.hpp"
 #include "ondrel/gui/accessibility.hpp"

@@ -8,6 +8,7 @@
 #include "ondrel/ecomp/paint.hpp"
 #include "ondrel/ecomp/tone_color.hpp"
 #include "ondrel/ecomp/widget_state.hpp"
+#include "ondrel/ecomp/window_chrome.hpp"
 #include "ondrel/gui/modal.hpp"
 #include "ondrel/gui/painter.hpp"
 #include "ondrel/gui/scroll_area.hpp"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr float kDefaultFooter = 64.0F;
 constexpr std::uint8_t kFrameRadius = 12;
-constexpr float kWindowRadius = 10.0F;
 constexpr IconId kCloseIcon = 76;
 constexpr float kCloseWidth = 36.0F;
 constexpr float kBadgeSize = 32.0F;
@@ -105,10 +105,8 @@ gui::Rect dialog_safe_area(const gui::Context& ctx) {
 
 void paint_scrim(gui::Context& ctx, gui::Ui& ui, std::uint8_t alpha) {
     const gui::Rect content = content_rect(ctx);
-    const ViewportMaximized v = read_viewport_maximized(ctx);
-    const float radius = v.maximized || v.fullscreen ? 0.0F : kWindowRadius;
     gui::Painter painter = ui.painter().with_clip_rect(ui.clip_rect().intersect(content));
-    painter.rect_filled(content, gui::CornerRadius::same(static_cast<std::uint8_t>(radius)),
+    painter.rect_filled(content, gui::CornerRadius::same(window_corner_radius(ctx)),
                         gui::Color32::from_rgba_unmultiplied(0, 0, 0, alpha));
 }
 

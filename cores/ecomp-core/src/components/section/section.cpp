@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "ondrel/ecomp/heading_font.hpp"
+#include "ondrel/ecomp/fonts.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/text/ascii.hpp"
 
