@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "harness.hpp"
 #include "ondrel/ecomp/badge.hpp"
 #include "ondrel/ecomp/button.hpp"
 #include "ondrel/ecomp/icon_button.hpp"
@@ -19,6 +18,7 @@
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/gui/context.hpp"
 #include "ondrel/gui/ui.hpp"
+#include "ondrel/test_support/gui_harness.hpp"
 
 namespace {
 

@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "harness.hpp"
 #include "ondrel/ecomp/card.hpp"
 #include "ondrel/ecomp/drop_overlay.hpp"
 #include "ondrel/ecomp/key_value_row.hpp"
@@ -19,6 +18,7 @@
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/gui/context.hpp"
 #include "ondrel/gui/ui.hpp"
+#include "ondrel/test_support/gui_harness.hpp"
 
 namespace {
 

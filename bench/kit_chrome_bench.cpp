@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "harness.hpp"
 #include "ondrel/ecomp/button.hpp"
 #include "ondrel/ecomp/dialog.hpp"
 #include "ondrel/ecomp/tabs.hpp"
@@ -18,6 +17,7 @@
 #include "ondrel/ecomp/window_chrome.hpp"
 #include "ondrel/gui/context.hpp"
 #include "ondrel/gui/ui.hpp"
+#include "ondrel/test_support/gui_harness.hpp"
 
 namespace {
 

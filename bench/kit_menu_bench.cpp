@@ -10,11 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "harness.hpp"
 #include "ondrel/ecomp/menu.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/gui/context.hpp"
 #include "ondrel/gui/ui.hpp"
+#include "ondrel/test_support/gui_harness.hpp"
 
 namespace {
 

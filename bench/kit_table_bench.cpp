@@ -15,11 +15,11 @@
 #include <benchmark/benchmark.h>
 
 #include "alloc_counter.hpp"
-#include "harness.hpp"
 #include "ondrel/ecomp/data_table.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/gui/context.hpp"
 #include "ondrel/gui/ui.hpp"
+#include "ondrel/test_support/gui_harness.hpp"
 
 namespace {
 

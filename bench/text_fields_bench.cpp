@@ -7,12 +7,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "harness.hpp"
 #include "ondrel/ecomp/secret_field.hpp"
 #include "ondrel/ecomp/select.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/gui/context.hpp"
 #include "ondrel/gui/ui.hpp"
+#include "ondrel/test_support/gui_harness.hpp"
 
 namespace {
 

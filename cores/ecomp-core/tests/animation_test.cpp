@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "harness.hpp"
 #include "ondrel/ecomp/animation.hpp"
+#include "ondrel/test_support/gui_harness.hpp"
 
 namespace ondrel::ecomp {
 namespace {

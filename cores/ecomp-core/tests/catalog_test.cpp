@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "harness.hpp"
 #include "ondrel/ecomp/catalog.hpp"
+#include "ondrel/test_support/gui_harness.hpp"
 
 namespace ondrel::ecomp {
 namespace {

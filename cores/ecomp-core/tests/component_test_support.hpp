@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "harness.hpp"
 #include "ondrel/ecomp/icon.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/gui/shape.hpp"
+#include "ondrel/test_support/gui_harness.hpp"
 
 namespace ondrel::ecomp::testing {
 

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "harness.hpp"
 #include "ondrel/ecomp/catalog.hpp"
 #include "ondrel/ecomp/fonts.hpp"
 #include "ondrel/pdf/opentype.hpp"
+#include "ondrel/test_support/gui_harness.hpp"
 #include "ondrel/text/utf8.hpp"
 
 namespace ondrel::ecomp::testing {

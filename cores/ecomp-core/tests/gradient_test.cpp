@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "harness.hpp"
+#include "ondrel/test_support/gui_harness.hpp"
 
 namespace ondrel::ecomp {
 namespace {

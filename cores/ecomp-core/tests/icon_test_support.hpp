@@ -3,9 +3,9 @@
 #include <functional>
 #include <vector>
 
-#include "harness.hpp"
 #include "icons/icon_canvas.hpp"
 #include "ondrel/ecomp/icon.hpp"
+#include "ondrel/test_support/gui_harness.hpp"
 
 namespace ondrel::ecomp::testing {
 

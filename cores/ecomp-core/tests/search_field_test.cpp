@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "harness.hpp"
 #include "ondrel/ecomp/icon.hpp"
 #include "ondrel/ecomp/theme.hpp"
+#include "ondrel/test_support/gui_harness.hpp"
 
 namespace ondrel::ecomp {
 namespace {

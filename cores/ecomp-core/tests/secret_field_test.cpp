@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "harness.hpp"
 #include "ondrel/ecomp/icon.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/gui/text_edit.hpp"
+#include "ondrel/test_support/gui_harness.hpp"
 
 namespace ondrel::ecomp {
 namespace {

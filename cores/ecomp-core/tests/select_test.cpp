@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "harness.hpp"
 #include "ondrel/ecomp/theme.hpp"
+#include "ondrel/test_support/gui_harness.hpp"
 
 namespace ondrel::ecomp {
 namespace {

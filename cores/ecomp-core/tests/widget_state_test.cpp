@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "harness.hpp"
 #include "ondrel/ecomp/menu_state.hpp"
 #include "ondrel/ecomp/widget_state.hpp"
+#include "ondrel/test_support/gui_harness.hpp"
 
 namespace ondrel::ecomp {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "harness.hpp"
 #include "ondrel/gui/fonts.hpp"
+#include "ondrel/test_support/gui_harness.hpp"
 
 namespace ondrel::gui {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "harness.hpp"
 #include "ondrel/gui/memory.hpp"
+#include "ondrel/test_support/gui_harness.hpp"
 
 namespace ondrel::gui {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "harness.hpp"
+#include "ondrel/test_support/gui_harness.hpp"
 
 namespace ondrel::gui {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "harness.hpp"
+#include "ondrel/test_support/gui_harness.hpp"
 
 namespace ondrel::gui {
 namespace {

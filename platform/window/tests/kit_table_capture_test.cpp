@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "harness.hpp"
 #include "ondrel/capture/capture_import.hpp"
 #include "ondrel/domain/packet_table_query.hpp"
 #include "ondrel/ecomp/data_table.hpp"
 #include "ondrel/ecomp/theme.hpp"
+#include "ondrel/test_support/gui_harness.hpp"
 #include "packet_table_rows.hpp"
 
 namespace ondrel::window {
