@@ -14,6 +14,8 @@ packages=(
   fonts-inter fonts-inter-variable fonts-noto-cjk
   # the window: Dear ImGui (with Debian's stb), SDL2 and OpenGL
   libimgui-dev libstb-dev libsdl2-dev libgl-dev libgl1-mesa-dri
+  # X11 window moves and the rounded window shape (Xlib, the Shape extension)
+  libx11-dev libxext-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   # real peers and capture tools for tests and fixtures

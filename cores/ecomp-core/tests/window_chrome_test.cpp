@@ -343,5 +343,92 @@ TEST(WindowChrome, MenuBarColoursAndDrag) {
     EXPECT_TRUE(std::holds_alternative<gui::StartWindowDrag>(out.commands[0]));
 }
 
+// A 600 × 40 title bar with a button over its left end, drawn after the
+// drag area as the menus are.
+struct TitleBar {
+    gui::FrameOutput out;
+    bool button_clicked = false;
+    bool dragging = false;
+};
+
+constexpr gui::Rect kBar{{0.0F, 0.0F}, {600.0F, 40.0F}};
+constexpr gui::Rect kMenuTitle{{10.0F, 8.0F}, {70.0F, 32.0F}};
+
+TitleBar title_bar(gui::testing::Harness& h) {
+    TitleBar t;
+    t.out = h.frame([&](gui::Ui& ui) {
+        (void)show_title_bar_drag_area(ui, kBar);
+        t.button_clicked =
+            ui.interact(kMenuTitle, gui::Id::from_text("menu-title"), gui::Sense::clickable())
+                .clicked;
+        t.dragging = !h.ctx.dragged_id().is_none();
+    });
+    return t;
+}
+
+std::size_t count_drags(const gui::FrameOutput& out) {
+    std::size_t n = 0;
+    for (const auto& c : out.commands) n += std::holds_alternative<gui::StartWindowDrag>(c) ? 1 : 0;
+    return n;
+}
+
+TEST(TitleBarDragArea, DoubleClickTogglesMaximizedAndASingleClickDoesNothing) {
+    for (const bool maximized : {false, true}) {
+        SCOPED_TRACE(maximized ? "maximized" : "normal");
+        gui::testing::Harness h;
+        h.viewport.maximized = maximized;
+        (void)title_bar(h);
+        const gui::Vec2 p{300.0F, 20.0F};
+        h.click(p);
+        TitleBar first = title_bar(h);
+        EXPECT_TRUE(first.out.commands.empty());
+        h.click(p);
+        const TitleBar second = title_bar(h);
+        ASSERT_EQ(second.out.commands.size(), 1U);
+        const auto* m = std::get_if<gui::SetMaximized>(&second.out.commands[0]);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->maximized, !maximized);
+    }
+}
+
+TEST(TitleBarDragArea, ADragStartsOneWindowMoveAndLetsGo) {
+    gui::testing::Harness h;
+    (void)title_bar(h);
+    h.move({300.0F, 20.0F});
+    h.press({300.0F, 20.0F});
+    EXPECT_EQ(count_drags(title_bar(h).out), 0U);
+    h.move({330.0F, 24.0F});
+    const TitleBar moved = title_bar(h);
+    EXPECT_EQ(count_drags(moved.out), 1U);
+    EXPECT_FALSE(moved.dragging) << "the window manager has the pointer now";
+    h.move({360.0F, 30.0F});
+    EXPECT_EQ(count_drags(title_bar(h).out), 0U);
+}
+
+TEST(TitleBarDragArea, WidgetsOnTopKeepTheirPresses) {
+    gui::testing::Harness h;
+    (void)title_bar(h);
+    const gui::Vec2 on_menu{40.0F, 20.0F};
+    h.move(on_menu);
+    const TitleBar hovering = title_bar(h);
+    EXPECT_TRUE(hovering.out.drag_areas.empty()) << "a press on the menu must reach it";
+    h.click(on_menu);
+    const TitleBar clicked = title_bar(h);
+    EXPECT_TRUE(clicked.button_clicked);
+    h.click(on_menu);
+    EXPECT_TRUE(title_bar(h).out.commands.empty()) << "a double click on the menu is the menu's";
+    h.press(on_menu);
+    (void)title_bar(h);
+    h.move({90.0F, 20.0F});
+    EXPECT_EQ(count_drags(title_bar(h).out), 0U);
+    h.release({90.0F, 20.0F});
+    // Over the empty part the bar is published as a drag area.
+    h.move({300.0F, 20.0F});
+    (void)title_bar(h);
+    const TitleBar empty = title_bar(h);
+    ASSERT_EQ(empty.out.drag_areas.size(), 1U);
+    EXPECT_EQ(empty.out.drag_areas[0], kBar);
+}
+
 }  // namespace
 }  // namespace ondrel::ecomp

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 
 #include <SDL.h>
@@ -10,7 +11,9 @@
 #include <imgui_impl_opengl3.h>
 
 #include "ondrel/gui/imgui_scope.hpp"
+#include "rounded_outline.hpp"
 #include "sdl_input.hpp"
+#include "x11_window.hpp"
 
 namespace ondrel::window {
 
@@ -87,6 +90,22 @@ struct NativeWindow::Impl {
     bool dirty = true;
     bool backend_ready = false;
     bool hit_test_installed = false;
+    // On X11 the program starts moves itself (StartWindowDrag), so presses on
+    // the title bar reach the toolkit and a double click can be seen.
+    std::optional<X11Window> x11;
+    SDL_Point press{};         // the last primary press, window coordinates
+    SDL_Point press_origin{};  // the window's position at that press
+    // While the window manager moves the window, the pointer's motion goes
+    // to it, and SDL keeps the position where it took over until the pointer
+    // next moves over the window: a click without moving would land there.
+    bool pointer_stale = false;
+    struct ShapeKey {
+        int width = 0;
+        int height = 0;
+        bool rounded = false;
+        bool operator==(const ShapeKey&) const = default;
+    };
+    std::optional<ShapeKey> shape;
     std::vector<gui::Event> events;
     std::vector<gui::DroppedFile> dropped;
     mutable std::mutex regions_mutex;
@@ -130,15 +149,59 @@ struct NativeWindow::Impl {
         int h = 0;
         SDL_GetWindowSize(window, &w, &h);
         std::lock_guard lock(regions_mutex);
+        // Resize edges stay with the window manager everywhere.
+        const std::span<const gui::Rect> areas =
+            x11 ? std::span<const gui::Rect>{} : std::span<const gui::Rect>{drag_areas};
         return hit_test(p, {static_cast<float>(w), static_cast<float>(h)},
-                        HitRegions{options.resizable, maximized(), drag_areas});
+                        HitRegions{options.resizable, maximized(), areas});
     }
 
-    void handle(const SDL_Event& e) {
-        if (e.type == wake_event) return;
+    // Rounded while the window is neither maximized nor full screen; a
+    // compositor is not needed, the pixels outside simply do not exist.
+    void update_shape() {
+        if (!x11 || !options.borderless || options.corner_radius <= 0.0F) return;
+        ShapeKey key;
+        SDL_GetWindowSize(window, &key.width, &key.height);
+        key.rounded = !maximized();
+        if (shape == key) return;
+        shape = key;
+        if (key.rounded) {
+            x11->set_shape(rounded_outline(key.width, key.height,
+                                           static_cast<int>(std::lround(options.corner_radius))));
+        } else {
+            x11->set_shape({});
+        }
+    }
+
+    // Where the pointer really is, in window coordinates.
+    [[nodiscard]] SDL_Point pointer_now() const {
+        SDL_Point global{};
+        SDL_Point origin{};
+        SDL_GetGlobalMouseState(&global.x, &global.y);
+        SDL_GetWindowPosition(window, &origin.x, &origin.y);
+        return {global.x - origin.x, global.y - origin.y};
+    }
+
+    void handle(const SDL_Event& original) {
+        if (original.type == wake_event) return;
+        SDL_Event e = original;
+        if (e.type == SDL_MOUSEMOTION) pointer_stale = false;
+        if (pointer_stale && (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP)) {
+            const SDL_Point p = pointer_now();
+            e.button.x = p.x;
+            e.button.y = p.y;
+            events.emplace_back(gui::PointerMovedEvent{
+                gui::Vec2{static_cast<float>(p.x), static_cast<float>(p.y)}});
+        }
         switch (e.type) {
             case SDL_QUIT:
                 close = true;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    press = {e.button.x, e.button.y};
+                    SDL_GetWindowPosition(window, &press_origin.x, &press_origin.y);
+                }
                 break;
             case SDL_DROPFILE:
                 if (e.drop.file != nullptr) {
@@ -177,7 +240,12 @@ struct NativeWindow::Impl {
             if (is_web_url(url)) SDL_OpenURL(url.c_str());
         }
         for (const auto& command : out.commands) {
-            if (std::holds_alternative<gui::CloseWindow>(command)) {
+            if (std::holds_alternative<gui::StartWindowDrag>(command)) {
+                if (x11) {
+                    x11->begin_move(press, press_origin);
+                    pointer_stale = true;
+                }
+            } else if (std::holds_alternative<gui::CloseWindow>(command)) {
                 close = true;
             } else if (std::holds_alternative<gui::MinimizeWindow>(command)) {
                 SDL_MinimizeWindow(window);
@@ -188,8 +256,8 @@ struct NativeWindow::Impl {
                     SDL_RestoreWindow(window);
                 }
             }
-            // Moves and resizes go through the hit test: SDL 2 cannot start
-            // them on request.
+            // Resizes (and moves off X11) go through the hit test: SDL 2
+            // cannot start them on request.
         }
         {
             std::lock_guard lock(regions_mutex);
@@ -209,8 +277,10 @@ struct NativeWindow::Impl {
 tl::expected<std::unique_ptr<NativeWindow>, std::string> NativeWindow::open(
     const WindowOptions& options) {
     if (!options.app_id.empty()) {
-        SDL_SetHint("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str());
-        SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str());
+        // SDL 2 reads these from the environment when it creates the window,
+        // never from its hints.
+        ::setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 1);
+        ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 1);
     }
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -310,6 +380,8 @@ tl::expected<std::unique_ptr<NativeWindow>, std::string> NativeWindow::open(
         SDL_free(text);
         return copy;
     });
+    impl->x11 = X11Window::of(impl->window);
+    impl->update_shape();
     if (options.borderless) {
         impl->hit_test_installed =
             SDL_SetWindowHitTest(
@@ -343,6 +415,9 @@ HitResult NativeWindow::hit_test_at(gui::Vec2 point) const {
 }
 bool NativeWindow::hit_test_installed() const {
     return impl_->hit_test_installed;
+}
+bool NativeWindow::drags_through_toolkit() const {
+    return impl_->x11.has_value();
 }
 RgbaImage NativeWindow::last_frame() const {
     return impl_->last;
@@ -411,6 +486,7 @@ void NativeWindow::run_frame(const Build& build) {
     raw.viewport.outer_rect =
         gui::Rect::from_min_size({static_cast<float>(x), static_cast<float>(y)}, raw.screen_size);
 
+    s.update_shape();
     gui::ImGuiScope scope(s.ctx->imgui());
     SDL_GL_MakeCurrent(s.window, s.gl);
     // Before the backend's first frame, which uploads the atlas as it is then.

@@ -447,16 +447,16 @@ TEST_F(WindowTest, TheBorderlessWindowAnswersItsHitTest) {
     ASSERT_TRUE(opened) << opened.error();
     auto& window = **opened;
     EXPECT_TRUE(window.hit_test_installed());
+    // Under X11 the title bar's presses go to the toolkit, which starts the
+    // move itself; only the edges stay in the hit test.
+    ASSERT_TRUE(window.drags_through_toolkit());
     window.run_frame([](gui::Ui& ui) {
         ui.ctx().add_window_drag_area(gui::Rect{{0, 0}, {400, 32}});
     });
-    EXPECT_EQ(window.hit_test_at({200, 16}), HitResult::Draggable);
+    EXPECT_EQ(window.hit_test_at({200, 16}), HitResult::Normal);
     EXPECT_EQ(window.hit_test_at({200, 150}), HitResult::Normal);
     EXPECT_EQ(window.hit_test_at({399, 150}), HitResult::ResizeRight);
     EXPECT_EQ(window.hit_test_at({1, 1}), HitResult::ResizeTopLeft);
-    // The areas are the last frame's: a frame without them ends the drag area.
-    window.run_frame([](gui::Ui&) {});
-    EXPECT_EQ(window.hit_test_at({200, 16}), HitResult::Normal);
 }
 
 }  // namespace

@@ -1,12 +1,23 @@
 // A borderless window with the kit's chrome, for driving under a real window
-// manager: chrome_wm_app <title> [<screenshot folder>]. It writes
-// chrome_wm_focused.png and chrome_wm_unfocused.png into the folder the first
-// time it draws in each state, chrome_wm_hovered.png the first time the
-// pointer rests over the buttons, and ends when its close button is clicked.
+// manager:
+//   chrome_wm_app <title> [<screenshot folder>] [--fixed] [--icon <png>]
+// It writes chrome_wm_focused.png and chrome_wm_unfocused.png into the folder
+// the first time it draws in each state, chrome_wm_hovered.png the first time
+// the pointer rests over the buttons, and ends when its close button is
+// clicked. The title bar right of the buttons moves the window and maximizes
+// it on a double click. Every primary press and release the toolkit sees is
+// printed as "press <x> <y>" or "release <x> <y>". --fixed makes a small
+// window that does not resize from its edges; --icon gives the window that PNG
+// as its icon.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -27,18 +38,40 @@ constexpr gui::Vec2 kControlsAt{12.0F, 6.0F};
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: chrome_wm_app <title> [<screenshot folder>]\n");
+        std::fprintf(
+            stderr,
+            "usage: chrome_wm_app <title> [<screenshot folder>] [--fixed] [--icon <png>]\n");
         return 2;
     }
-    const std::filesystem::path shots = argc > 2 ? argv[2] : "";
+    std::filesystem::path shots;
+    std::filesystem::path icon;
+    bool fixed = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--fixed") {
+            fixed = true;
+        } else if (arg == "--icon" && i + 1 < argc) {
+            icon = argv[++i];
+        } else {
+            shots = arg;
+        }
+    }
     const std::filesystem::path state_dir =
         std::filesystem::temp_directory_path() /
         ("ondrel-chrome-wm-" + std::to_string(static_cast<long>(::getpid())));
     window::WindowOptions o;
     o.title = argv[1];
     o.app_id = "org.example.ondrel";
-    o.inner_size = {420.0F, 300.0F};
+    o.inner_size = fixed ? gui::Vec2{240.0F, 160.0F} : gui::Vec2{420.0F, 300.0F};
     o.min_inner_size = {200.0F, 150.0F};
+    o.resizable = !fixed;
+    o.corner_radius = ecomp::kWindowCornerRadius;
+    if (!icon.empty()) {
+        std::ifstream in(icon, std::ios::binary);
+        const std::vector<std::uint8_t> png{std::istreambuf_iterator<char>(in),
+                                            std::istreambuf_iterator<char>()};
+        o.icon = window::decode_png_rgba(png);
+    }
     o.state_file = state_dir / "window-state.json";
     o.persist = false;
     o.capture_frames = !shots.empty();
@@ -64,7 +97,16 @@ int main(int argc, char** argv) {
                                  tokens.background);
         const gui::Rect bar{{0, 0}, {size.x, kTitleBarHeight}};
         ui.painter().rect_filled(bar, gui::CornerRadius{r, r, 0, 0}, colours.background);
-        ctx.add_window_drag_area(gui::Rect{{80.0F, 0.0F}, {size.x, kTitleBarHeight}});
+        for (const auto& e : ctx.input().events()) {
+            const auto* b = std::get_if<gui::PointerButtonEvent>(&e);
+            if (b == nullptr || b->button != gui::PointerButton::Primary || ctx.pass_index() > 0)
+                continue;
+            std::printf("%s %ld %ld\n", b->pressed ? "press" : "release", std::lround(b->pos.x),
+                        std::lround(b->pos.y));
+            std::fflush(stdout);
+        }
+        (void)ecomp::show_title_bar_drag_area(ui,
+                                              gui::Rect{{80.0F, 0.0F}, {size.x, kTitleBarHeight}});
         focused = ctx.viewport().focused.value_or(true);
         const bool maximized = ctx.viewport().maximized.value_or(false);
         const gui::Rect cluster = gui::Rect::from_min_size(

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The chrome under a real window manager: a private Xvfb with openbox, the
-# window driven by xdotool and read back with xprop and xwininfo.
-#   chrome_wm_test.sh <chrome_wm_app> <screenshot folder>
+# window driven by xdotool and read back with xprop, xwininfo and x11_probe.
+#   chrome_wm_test.sh <chrome_wm_app> <screenshot folder> <x11_probe> <icon png>
 set -euo pipefail
 
 app="$1"
 shots="$2"
+probe="$3"
+icon="$4"
 for tool in Xvfb openbox xdotool xprop xwininfo python3; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed (scripts/install-deps.sh)"
@@ -54,7 +56,11 @@ pids+=($!)
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wait_for 20 wm_ready || fail "openbox did not start"
 
-"$app" "Ondrel chrome check" "$work/shots" >"$work/app.log" 2>&1 &
+# A root colour no window paints, to see where the window is not.
+root_colour=3C7D22
+"$probe" paint-root "$root_colour" || fail "cannot paint the root window"
+
+"$app" "Ondrel chrome check" "$work/shots" --icon "$icon" >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")
 find_window() { xdotool search --name '^Ondrel chrome check$' 2>/dev/null | head -n1; }
@@ -77,6 +83,37 @@ wait_for 20 viewable || fail "the window is not mapped"
 # The window draws its chrome once it is focused.
 wait_for 20 test -s "$work/shots/chrome_wm_focused.png" || fail "no focused frame"
 
+# The class and the icon, as the desktop reads them: the icon's first two
+# numbers are its width and height.
+xprop -id "$wid" WM_CLASS | grep -q '"org.example.ondrel", "org.example.ondrel"' ||
+  fail "class: $(xprop -id "$wid" WM_CLASS)"
+icon_head() { xprop -id "$wid" -f _NET_WM_ICON 32c _NET_WM_ICON | cut -c1-60; }
+[[ "$(icon_head)" == *"= 256, 256, "* ]] || fail "no 256 x 256 icon: $(icon_head)"
+
+pixel() { "$probe" pixel "$1" "$2"; }
+window_at() { "$probe" window-at "$1" "$2"; }
+# The corners are cut away: the root shows through and owns the pointer
+# there, while the window's own pixels start a few pixels in.
+check_corners() {
+  local x y w h
+  read -r x y w h <<<"$(geometry)"
+  local cx cy
+  for cx in "$x" "$((x + w - 1))"; do
+    for cy in "$y" "$((y + h - 1))"; do
+      [ "$(pixel "$cx" "$cy")" = "$root_colour" ] || fail "corner $cx,$cy shows $(pixel "$cx" "$cy")"
+      [ "$(window_at "$cx" "$cy")" = 0 ] || fail "corner $cx,$cy belongs to a window"
+    done
+  done
+  [ "$(pixel "$((x + 10))" "$((y + 10))")" != "$root_colour" ] || fail "the window is missing inside"
+  [ "$(window_at "$((x + 10))" "$((y + 10))")" != 0 ] || fail "no window inside the corner"
+}
+check_corners
+# The window on the desktop, with a margin of root around it.
+read -r x y w h <<<"$(geometry)"
+mkdir -p "$work/shots"
+"$probe" shot "$((x - 12))" "$((y - 12))" "$((w + 24))" "$((h + 24))" \
+  "$work/shots/chrome_wm_desktop.png" || fail "cannot read the screen"
+
 # Circle centres, relative to the window: the cluster sits at (12, 6), 55 x 26.
 min_x=18; max_x=39; close_x=60; circle_y=19
 click_at() {
@@ -89,11 +126,15 @@ click_at() {
 click_at "$max_x" "$circle_y"
 wait_for 10 has_state _NET_WM_STATE_MAXIMIZED_VERT || fail "maximize: $(state)"
 has_state _NET_WM_STATE_MAXIMIZED_HORZ || fail "maximize (horizontal): $(state)"
+# Maximized, the window is a plain rectangle again.
+square_corner() { [ "$(pixel 0 0)" != "$root_colour" ] && [ "$(window_at 0 0)" != 0 ]; }
+wait_for 10 square_corner || fail "the maximized window keeps its cut corners"
 click_at "$max_x" "$circle_y"
 wait_for 10 lacks_state _NET_WM_STATE_MAXIMIZED_VERT || fail "restore: $(state)"
 lacks_state _NET_WM_STATE_MAXIMIZED_HORZ || fail "restore (horizontal): $(state)"
 wait_for 10 geometry_is_not "0 0 1024 768" || fail "restore left the size at $(geometry)"
 sleep 0.3
+check_corners
 
 # Drags a window point (window-relative) by (dx, dy) with the primary button.
 drag() {
@@ -108,10 +149,35 @@ drag() {
   xdotool mouseup 1
 }
 
+# The title bar right of the buttons: a drag moves the window by as much.
+read -r x y w h <<<"$(geometry)"
+before="$x $y $w $h"
+drag 200 19 60 40
+wait_for 10 geometry_is_not "$before" || fail "the title-bar drag did not move: $(geometry)"
+wait_for 5 geometry_is "$((x + 60)) $((y + 40)) $w $h" ||
+  fail "title-bar drag: $before became $(geometry), wanted $((x + 60)) $((y + 40)) $w $h"
+
+# A double click there maximizes, another restores to the same place; the
+# drag before must not have left the button held.
+double_click_bar() {
+  xdotool mousemove --window "$wid" 200 19
+  sleep 0.2
+  xdotool click --repeat 2 --delay 80 1
+}
+read -r x y w h <<<"$(geometry)"
+double_click_bar
+wait_for 10 has_state _NET_WM_STATE_MAXIMIZED_VERT || fail "double click: $(state)"
+sleep 0.3
+double_click_bar
+wait_for 10 lacks_state _NET_WM_STATE_MAXIMIZED_VERT || fail "second double click: $(state)"
+wait_for 10 geometry_is "$x $y $w $h" || fail "restored to $(geometry), wanted $x $y $w $h"
+sleep 0.3
+
 # The bottom-right corner: wider and taller, same position.
 read -r x y w h <<<"$(geometry)"
 before="$x $y $w $h"
-drag "$((w - 3))" "$((h - 3))" 60 40
+# (5 in from both edges: the outermost corner pixels are cut away.)
+drag "$((w - 5))" "$((h - 5))" 60 40
 wait_for 10 geometry_is_not "$before" || fail "the corner drag did not resize: $(geometry)"
 wait_for 5 geometry_is "$x $y $((w + 60)) $((h + 40))" ||
   fail "corner drag: $before became $(geometry), wanted $x $y $((w + 60)) $((h + 40))"
@@ -125,13 +191,30 @@ wait_for 5 geometry_is "$((x - 50)) $y $((w + 50)) $h" ||
   fail "left-edge drag: $before became $(geometry), wanted $((x - 50)) $y $((w + 50)) $h"
 
 # Another window takes the focus: the circles turn grey.
-"$app" "Ondrel other window" >/dev/null 2>&1 &
+# It is small and fixed, out of the way at the top left, and says which
+# presses reach it.
+"$app" "Ondrel other window" --fixed >"$work/other.log" 2>&1 &
 pids+=($!)
 other() { xdotool search --name '^Ondrel other window$' 2>/dev/null | head -n1; }
 other_found() { [ -n "$(other)" ]; }
 wait_for 30 other_found || fail "the second window did not appear"
+xdotool windowmove "$(other)" 10 10
 xdotool windowactivate "$(other)" 2>/dev/null || true
 wait_for 20 test -s "$work/shots/chrome_wm_unfocused.png" || fail "no unfocused frame"
+
+# A click on its cut corner reaches the root, one a little inside reaches it.
+other_at_10() { [ "$(window_at 130 90)" != 0 ] && [ "$(pixel 10 10)" = "$root_colour" ]; }
+wait_for 10 other_at_10 || fail "the second window is not at 10,10"
+xdotool mousemove 10 10
+sleep 0.2
+xdotool click 1
+sleep 0.5
+! grep -q '^press' "$work/other.log" || fail "the corner click reached the window: $(cat "$work/other.log")"
+xdotool mousemove 130 90
+sleep 0.2
+xdotool click 1
+pressed() { grep -q '^press 120 80$' "$work/other.log"; }
+wait_for 10 pressed || fail "a click inside did not reach the window: $(cat "$work/other.log")"
 
 # Back in focus, the pointer over the buttons shows all three glyphs.
 xdotool windowactivate "$wid" 2>/dev/null || true

@@ -35,6 +35,10 @@ struct MenuBarColors {
     bool operator==(const MenuBarColors&) const = default;
 };
 
+// The window's corner radius while it is neither maximized nor fullscreen:
+// what the title bar rounds and the window is cut to.
+inline constexpr std::uint8_t kWindowCornerRadius = 10;
+
 // Size of the three-button cluster.
 inline constexpr float kWindowControlsWidth = 55.0F;
 inline constexpr float kWindowControlsHeight = 26.0F;
@@ -54,5 +58,12 @@ bool show_window_controls(gui::Ui& ui, const MenuBarColors& colors, bool maximiz
 [[nodiscard]] WindowControlLabels window_control_labels(LanguageId language);
 [[nodiscard]] MenuBarColors read_menu_bar_colors(const gui::Context& ctx);
 void start_window_drag(gui::Context& ctx);
+// The empty part of a title bar ("vardle-titlebar-drag"): a primary drag that
+// starts on it moves the window, a double click maximizes or restores it.
+// Widgets drawn later over it (menus, buttons) take their own presses first.
+// While the pointer rests on it, it is also published as a drag area, for a
+// window that can only move through its hit test (that window swallows the
+// press, so there the double click is lost).
+gui::Response show_title_bar_drag_area(gui::Ui& ui, gui::Rect rect);
 
 }  // namespace ondrel::ecomp

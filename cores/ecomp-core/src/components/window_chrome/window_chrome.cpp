@@ -8,7 +8,6 @@ namespace ondrel::ecomp {
 
 namespace {
 
-constexpr std::uint8_t kWindowRadius = 10;
 constexpr float kCircleRadius = 6.5F;
 constexpr float kCircleStep = 21.0F;
 constexpr gui::Vec2 kHitSize{20.0F, 26.0F};
@@ -75,7 +74,7 @@ void paint_glyph(gui::Painter& p, WindowControlKind kind, bool maximized, gui::V
 }  // namespace
 
 std::uint8_t window_corner_radius(const gui::Context& ctx) {
-    return maximized_or_fullscreen(ctx) ? 0 : kWindowRadius;
+    return maximized_or_fullscreen(ctx) ? 0 : kWindowCornerRadius;
 }
 
 void paint_root_hairline(gui::Context& ctx) {
@@ -83,7 +82,7 @@ void paint_root_hairline(gui::Context& ctx) {
     gui::Painter p(ctx,
                    gui::LayerId{gui::Order::Foreground, gui::Id::from_text("vardle-root-hairline")},
                    gui::Rect::everything());
-    p.rect_stroke(window_rect(ctx).shrink(0.5F), gui::CornerRadius::same(kWindowRadius),
+    p.rect_stroke(window_rect(ctx).shrink(0.5F), gui::CornerRadius::same(kWindowCornerRadius),
                   gui::Stroke{1.0F, unmultiplied(0xFFFFFF1A)}, gui::StrokeKind::Inside);
 }
 
@@ -175,6 +174,22 @@ MenuBarColors read_menu_bar_colors(const gui::Context& ctx) {
 
 void start_window_drag(gui::Context& ctx) {
     ctx.send_command(gui::StartWindowDrag{});
+}
+
+gui::Response show_title_bar_drag_area(gui::Ui& ui, gui::Rect rect) {
+    gui::Context& ctx = ui.ctx();
+    // Not a Tab stop: the window buttons and menus are the keyboard's way.
+    const gui::Response r = ui.interact(
+        rect, gui::Id::from_text("vardle-titlebar-drag"),
+        gui::Sense{.click = true, .drag = true, .focusable = false, .activates_on_keys = false});
+    if (r.hovered) ctx.add_window_drag_area(rect);
+    if (r.double_clicked) {
+        ctx.send_command(gui::SetMaximized{!read_viewport_maximized(ctx).maximized});
+    } else if (r.drag_started && ctx.input().button_down(gui::PointerButton::Primary)) {
+        ctx.stop_dragging();
+        start_window_drag(ctx);
+    }
+    return r;
 }
 
 }  // namespace ondrel::ecomp

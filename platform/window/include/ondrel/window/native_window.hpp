@@ -15,15 +15,10 @@
 #include "ondrel/gui/ui.hpp"
 #include "ondrel/window/hit_test.hpp"
 #include "ondrel/window/repaint_sink.hpp"
+#include "ondrel/window/rgba_image.hpp"
 #include "ondrel/window/state_file.hpp"
 
 namespace ondrel::window {
-
-struct RgbaImage {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::vector<std::uint8_t> pixels;  // rows top to bottom, 4 bytes a pixel
-};
 
 struct WindowOptions {
     std::string title = "Ondrel";
@@ -33,6 +28,10 @@ struct WindowOptions {
     gui::Vec2 min_inner_size{980.0F, 620.0F};
     bool borderless = true;
     bool resizable = true;  // from the edges, by the toolkit's zone rule
+    // A borderless window is cut to this corner radius (points) while it is
+    // neither maximized nor full screen, where the desktop allows it (X11);
+    // 0 keeps it rectangular.
+    float corner_radius = 0.0F;
     std::optional<RgbaImage> icon;
     // The state file; absent: under the per-user data directory.
     std::optional<std::filesystem::path> state_file;
@@ -72,6 +71,11 @@ class NativeWindow {
     // areas of the last frame.
     [[nodiscard]] HitResult hit_test_at(gui::Vec2 point) const;
     [[nodiscard]] bool hit_test_installed() const;
+    // True on X11: the drag areas are left out of the hit test, presses on
+    // them reach the toolkit (a double click included), and a StartWindowDrag
+    // request hands the move to the window manager. Elsewhere a press on a
+    // drag area moves the window directly and the toolkit never sees it.
+    [[nodiscard]] bool drags_through_toolkit() const;
     [[nodiscard]] const std::optional<std::string>& state_error() const;
     [[nodiscard]] tl::expected<void, std::string> save_state_now();
 

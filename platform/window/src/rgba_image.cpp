@@ -1,0 +1,39 @@
+#include "ondrel/window/rgba_image.hpp"
+
+#include <png.h>
+
+namespace ondrel::window {
+
+namespace {
+
+// A window icon or a small picture; a header that claims more is refused
+// before anything is allocated.
+constexpr std::uint32_t kMaxSide = 4096;
+
+}  // namespace
+
+std::optional<RgbaImage> decode_png_rgba(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return std::nullopt;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) {
+        return std::nullopt;
+    }
+    if (image.width == 0 || image.height == 0 || image.width > kMaxSide ||
+        image.height > kMaxSide) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    RgbaImage out;
+    out.width = image.width;
+    out.height = image.height;
+    out.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr) == 0) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return out;
+}
+
+}  // namespace ondrel::window
