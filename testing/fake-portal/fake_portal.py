@@ -122,7 +122,7 @@ class FakePortal:
             body = ok(rest)
         else:  # none
             return
-        GLib.timeout_add(5, self.respond, handle, body)
+        GLib.idle_add(self.respond, handle, body)
 
     def on_read(self, params, invocation):
         name_space, key = params.unpack()
