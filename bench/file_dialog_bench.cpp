@@ -5,8 +5,6 @@
 // dialog stays open.
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
-
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -16,27 +14,17 @@
 #include "ondrel/platform/portal_chooser.hpp"
 #include "ondrel/test_support/fake_portal.hpp"
 #include "ondrel/test_support/scripted_chooser.hpp"
+#include "ondrel/test_support/thread_count.hpp"
 
 namespace {
 
 using namespace ondrel;
 
-std::size_t thread_count() {
-    std::size_t count = 0;
-    if (DIR* dir = opendir("/proc/self/task")) {
-        while (const dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] != '.') ++count;
-        }
-        closedir(dir);
-    }
-    return count;
-}
-
 // Request, then poll once per "frame" until the completion is handed over.
 void run_dialogs(benchmark::State& state, const std::shared_ptr<platform::FileChooser>& chooser) {
     dialog::PendingDialog slot(chooser);
     const dialog::RepaintWaker waker([] {});
-    const std::size_t threads_before = thread_count();
+    const std::size_t threads_before = test_support::process_thread_count();
     for (auto _ : state) {
         if (!dialog::request_file_dialog(slot, waker, dialog::Export{exports::ExportKind::Pdf})) {
             state.SkipWithError("slot busy");
@@ -50,8 +38,8 @@ void run_dialogs(benchmark::State& state, const std::shared_ptr<platform::FileCh
         }
         benchmark::DoNotOptimize(done);
     }
-    state.counters["threads_left"] =
-        static_cast<double>(thread_count()) - static_cast<double>(threads_before);
+    state.counters["threads_left"] = static_cast<double>(test_support::process_thread_count()) -
+                                     static_cast<double>(threads_before);
 }
 
 void BM_DialogToCompletion_InProcess(benchmark::State& state) {

@@ -1,6 +1,5 @@
 #include "ondrel/platform/portal_chooser.hpp"
 
-#include <dirent.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include <thread>
 
 #include "ondrel/test_support/fake_portal.hpp"
+#include "ondrel/test_support/thread_count.hpp"
 
 namespace ondrel::platform {
 namespace {
@@ -45,18 +45,6 @@ TEST(FileUriToPath, DecodesLocalFileUrisToBytes) {
         {"", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(file_uri_to_path(c.uri), c.path) << c.uri;
-}
-
-// The number of threads of this process.
-std::size_t thread_count() {
-    std::size_t count = 0;
-    if (DIR* dir = opendir("/proc/self/task")) {
-        while (const dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] != '.') ++count;
-        }
-        closedir(dir);
-    }
-    return count;
 }
 
 struct Waited {
@@ -170,7 +158,7 @@ TEST(PortalFileChooser, WithoutPortalOrBusAnswersNoneAndSaysSoOnce) {
 
 TEST(PortalFileChooser, DroppingAPendingDialogReturnsAtOnceAndLeavesNoThread) {
     FakePortalBus bus(FakePortalOptions::answering({"none"}));
-    const std::size_t threads_before = thread_count();
+    const std::size_t threads_before = test_support::process_thread_count();
     PortalFileChooser chooser(bus.address());
     std::atomic<int> wakes = 0;
     auto task = std::make_unique<DialogTask>(chooser.show({}, OpenFile{}, [&] { ++wakes; }));
@@ -181,7 +169,7 @@ TEST(PortalFileChooser, DroppingAPendingDialogReturnsAtOnceAndLeavesNoThread) {
     const auto start = std::chrono::steady_clock::now();
     task.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
-    EXPECT_EQ(thread_count(), threads_before);
+    EXPECT_EQ(test_support::process_thread_count(), threads_before);
 }
 
 }  // namespace

@@ -3,10 +3,31 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <fmt/format.h>
+
 #include "ondrel/platform/desktop_bus.hpp"
 #include "ondrel/text/utf8.hpp"
 
 namespace ondrel::platform {
+
+namespace {
+
+// A value in a D-Bus address: bytes outside [-0-9A-Za-z_/.\\*] are escaped.
+std::string address_value(std::string_view bytes) {
+    std::string escaped;
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
+            c == '-' || c == '_' || c == '/' || c == '.' || c == '\\' || c == '*') {
+            escaped.push_back(c);
+        } else {
+            escaped += fmt::format("%{:02x}", u);
+        }
+    }
+    return escaped;
+}
+
+}  // namespace
 
 std::optional<std::string> session_bus_address() {
     if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) {
@@ -15,7 +36,8 @@ std::optional<std::string> session_bus_address() {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
         std::error_code error;
         const std::filesystem::path socket = std::filesystem::path(runtime) / "bus";
-        if (std::filesystem::is_socket(socket, error)) return "unix:path=" + socket.string();
+        if (std::filesystem::is_socket(socket, error))
+            return "unix:path=" + address_value(socket.string());
     }
     return std::nullopt;
 }

@@ -24,8 +24,7 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
 
 std::optional<std::string> file_uri_to_path(std::string_view uri) {
     constexpr std::string_view scheme = "file://";
-    if (uri.size() < scheme.size() ||
-        !equals_ignoring_case(uri.substr(0, scheme.size()), scheme)) {
+    if (uri.size() < scheme.size() || !equals_ignoring_case(uri.substr(0, scheme.size()), scheme)) {
         return std::nullopt;
     }
     std::string_view rest = uri.substr(scheme.size());

@@ -19,6 +19,7 @@ constexpr const char* chooser_interface = "org.freedesktop.portal.FileChooser";
 constexpr const char* request_interface = "org.freedesktop.portal.Request";
 // Short enough that dropping a pending dialog returns at once.
 constexpr int wait_slice_ms = 20;
+constexpr std::size_t max_early_responses = 16;
 
 // Why a dialog gave no path, when that was not the user's choice.
 struct Failure {
@@ -124,8 +125,8 @@ class OptionWriter {
 dbus::Message chooser_call(const ChooserConfig& config, const DialogMode& mode,
                            const std::string& token) {
     const auto* save = std::get_if<SaveFile>(&mode);
-    dbus::Message call(dbus_message_new_method_call(dbus::portal_bus_name,
-                                                    dbus::portal_object_path, chooser_interface,
+    dbus::Message call(dbus_message_new_method_call(dbus::portal_bus_name, dbus::portal_object_path,
+                                                    chooser_interface,
                                                     save ? "SaveFile" : "OpenFile"));
     DBusMessageIter args;
     dbus_message_iter_init_append(call.get(), &args);
@@ -203,23 +204,24 @@ void close_request(DBusConnection* connection, const std::string& handle) {
 // One dialog from call to answer. Returns the path, none (the user cancelled,
 // or the owner went away), or the failure that kept the portal from answering.
 tl::expected<std::optional<std::string>, Failure> run_dialog(const std::string& address,
-                                                              const ChooserConfig& config,
-                                                              const DialogMode& mode,
-                                                              const std::string& token,
-                                                              const DialogChannel& channel) {
+                                                             const ChooserConfig& config,
+                                                             const DialogMode& mode,
+                                                             const std::string& token,
+                                                             const DialogChannel& channel) {
     auto opened = dbus::open_private(address);
     if (!opened) return tl::unexpected(Failure{opened.error()});
     DBusConnection* connection = opened->get();
     const std::string prefix = request_path_prefix(dbus_bus_get_unique_name(connection));
     std::string handle = prefix + "/" + token;
 
-    // Subscribed before the call, to every request path of this connection, so
-    // that neither the expected handle nor a different one the portal returns
-    // can answer before we listen.
+    // Subscribed before the call to every Response of the portal, whatever
+    // its path: the expected handle and one an older portal picks itself are
+    // both heard without a second subscription (and its race). The path is
+    // checked on arrival.
     dbus::ErrorBox match_error;
-    const std::string rule = fmt::format(
-        "type='signal',sender='{}',interface='{}',member='Response',path_namespace='{}'",
-        dbus::portal_bus_name, request_interface, prefix);
+    const std::string rule =
+        fmt::format("type='signal',sender='{}',interface='{}',member='Response'",
+                    dbus::portal_bus_name, request_interface);
     dbus_bus_add_match(connection, rule.c_str(), match_error.get());
     if (match_error.is_set()) return tl::unexpected(Failure{match_error.text()});
 
@@ -258,17 +260,8 @@ tl::expected<std::optional<std::string>, Failure> run_dialog(const std::string& 
                 return tl::unexpected(Failure{"the portal answered without a request handle"});
             }
             portal = dbus_message_get_sender(message.get());
-            if (handle != returned) {
-                // Older portals choose their own handle; listen there too when
-                // it lies outside the subscribed namespace.
-                handle = returned;
-                if (!handle.starts_with(prefix + "/")) {
-                    const std::string own = fmt::format(
-                        "type='signal',sender='{}',interface='{}',member='Response',path='{}'",
-                        dbus::portal_bus_name, request_interface, handle);
-                    dbus_bus_add_match(connection, own.c_str(), nullptr);
-                }
-            }
+            // Older portals choose their own handle; it is the one that counts.
+            handle = returned;
             for (const dbus::Message& waiting : early) {
                 if (accepts(waiting.get())) return response_path(waiting.get());
             }
@@ -277,7 +270,8 @@ tl::expected<std::optional<std::string>, Failure> run_dialog(const std::string& 
         }
         if (!is_response(message.get())) continue;
         if (!portal) {
-            early.push_back(std::move(message));
+            // Kept until the reply names the portal; a flood is not hoarded.
+            if (early.size() < max_early_responses) early.push_back(std::move(message));
         } else if (accepts(message.get())) {
             return response_path(message.get());
         }
@@ -295,8 +289,7 @@ PortalFileChooser::PortalFileChooser(std::optional<std::string> bus_address)
 
 DialogTask PortalFileChooser::show(const ChooserConfig& config, const DialogMode& mode,
                                    DialogWake wake) {
-    const std::optional<std::string> address =
-        bus_address_ ? bus_address_ : session_bus_address();
+    const std::optional<std::string> address = bus_address_ ? bus_address_ : session_bus_address();
     const auto report = [reported = failure_reported_](const std::string& text) {
         if (!reported->exchange(true)) {
             std::fprintf(stderr,
