@@ -86,6 +86,10 @@ TEST(PortalFileChooser, TurnsEachScriptedAnswerIntoAPathOrNone) {
         {"body:(uint32 0, @a{sv} {})", std::nullopt},
         {"body:(uint32 0, {'uris': <@as []>})", std::nullopt},
         {"body:(uint32 0, {'uris': <'file:///tmp/x'>})", std::nullopt},
+        {"body:(uint32 0, @a{iv} {1: <['file:///tmp/x']>})", std::nullopt},
+        {"body:(uint32 0, {'uris': 'file:///tmp/x'})", std::nullopt},
+        {"body:(uint32 0, {'uris': ['file:///tmp/x']})", std::nullopt},
+        {"body:(int32 0, {'uris': <['file:///tmp/x']>})", std::nullopt},
         {"body:(uint32 0, {'uris': <['file:///tmp/first', 'file:///tmp/second']>})", "/tmp/first"},
     };
     for (const auto& c : cases) {

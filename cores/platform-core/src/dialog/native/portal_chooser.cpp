@@ -170,9 +170,15 @@ std::optional<std::string> response_path(DBusMessage* response) {
          dbus_message_iter_next(&dict)) {
         DBusMessageIter entry;
         dbus_message_iter_recurse(&dict, &entry);
+        // The body's signature is the sender's: check each type before reading.
+        if (dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_STRING) return std::nullopt;
         const char* key = nullptr;
         dbus_message_iter_get_basic(&entry, &key);
-        if (std::string_view(key) != "uris" || !dbus_message_iter_next(&entry)) continue;
+        if (std::string_view(key) != "uris") continue;
+        if (!dbus_message_iter_next(&entry) ||
+            dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_VARIANT) {
+            return std::nullopt;
+        }
         DBusMessageIter variant;
         dbus_message_iter_recurse(&entry, &variant);
         if (dbus_message_iter_get_arg_type(&variant) != DBUS_TYPE_ARRAY ||
