@@ -10,6 +10,8 @@ packages=(
   # libraries
   libfmt-dev libexpected-dev libasio-dev libssl-dev uuid-dev zlib1g-dev libpng-dev
   libharfbuzz-dev
+  # the desktop portal (file chooser, light or dark theme) and a private bus for its tests
+  libdbus-1-dev dbus-daemon
   # fonts built into the program
   fonts-inter fonts-inter-variable fonts-noto-cjk
   # the window: Dear ImGui (with Debian's stb), SDL2 and OpenGL

@@ -11,6 +11,7 @@
 #include <imgui_impl_opengl3.h>
 
 #include "ondrel/gui/imgui_scope.hpp"
+#include "ondrel/platform/desktop_theme.hpp"
 #include "rounded_outline.hpp"
 #include "sdl_input.hpp"
 #include "x11_window.hpp"
@@ -117,8 +118,11 @@ struct NativeWindow::Impl {
     std::array<SDL_Cursor*, cursor_count> cursors{};
     gui::CursorIcon current_cursor = gui::CursorIcon::Default;
     Uint64 start_ticks = SDL_GetPerformanceCounter();
+    std::unique_ptr<platform::DesktopThemeWatcher> theme_watcher;
 
     ~Impl() {
+        // Its thread wakes the loop through SDL; it stops before SDL does.
+        theme_watcher.reset();
         if (ctx && backend_ready) {
             gui::ImGuiScope scope(ctx->imgui());
             ImGui_ImplOpenGL3_Shutdown();
@@ -374,6 +378,12 @@ tl::expected<std::unique_ptr<NativeWindow>, std::string> NativeWindow::open(
     }
     const SdlRepaintSink sink(impl->wake_event);
     impl->ctx->repaint_scheduler()->set_waker([sink] { sink.request_repaint(); });
+    if (options.desktop_theme_bus) {
+        impl->theme_watcher = platform::DesktopThemeWatcher::start(
+            options.desktop_theme_bus, [scheduler = std::weak_ptr(impl->ctx->repaint_scheduler())] {
+                if (const auto live = scheduler.lock()) live->request_repaint();
+            });
+    }
     impl->ctx->set_clipboard_source([] {
         char* text = SDL_GetClipboardText();
         std::string copy = text != nullptr ? text : "";
@@ -459,6 +469,12 @@ bool NativeWindow::step(const Build& build, std::chrono::milliseconds max_wait) 
 
 void NativeWindow::run_frame(const Build& build) {
     auto& s = *impl_;
+    // The last reported value, without a bus call; no report is dark.
+    if (s.theme_watcher) {
+        s.ctx->set_system_theme(s.theme_watcher->current() == platform::DesktopTheme::Light
+                                    ? gui::Theme::Light
+                                    : gui::Theme::Dark);
+    }
     int w = 0;
     int h = 0;
     SDL_GetWindowSize(s.window, &w, &h);

@@ -38,6 +38,10 @@ struct WindowOptions {
     bool persist = true;
     // Keep the pixels of every frame for last_frame() (costly; for tests).
     bool capture_frames = false;
+    // When set, the toolkit's system theme follows the desktop's light or dark
+    // preference, read from the portal on this bus (session_bus_address() for
+    // the login's own); a change asks for a frame. Absent: dark.
+    std::optional<std::string> desktop_theme_bus;
 };
 
 // A native SDL2 window with an OpenGL 3 context that hosts one toolkit
