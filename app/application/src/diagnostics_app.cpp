@@ -194,18 +194,17 @@ void DiagnosticsApp::commit_frame(gui::Context& ctx) {
 }
 
 void DiagnosticsApp::run_startup_source(gui::Context&) {
-    if (!startup_path) return;
-    std::string source = std::move(*startup_path);
-    startup_path.reset();
+    std::optional<std::string> source = std::exchange(startup_path, std::nullopt);
+    if (!source) return;
     view.show_startup = false;
     // Compared as bytes: "RTSP://" or a leading blank is a file name.
-    if (std::string_view(source).starts_with("rtsp://")) {
-        view.probe_url = std::move(source);
+    if (source->size() >= 7 && source->compare(0, 7, "rtsp://") == 0) {
+        view.probe_url = std::move(*source);
         probe::ProbeConfig config = transaction::build_probe_config(view);
         active_tab = WorkspaceTab::Overview;
         start_probe(std::move(config));
     } else {
-        open_capture_file(std::move(source));
+        open_capture_file(std::move(*source));
     }
 }
 
