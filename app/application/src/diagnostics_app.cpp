@@ -113,7 +113,7 @@ void DiagnosticsApp::update(gui::Ui& root) {
     gui::Context& ctx = root.ctx();
     const std::size_t pass = ctx.pass_index();
     if (pass == 0) {
-        run_startup_source(ctx);
+        run_startup_source();
         wall->poll_cameras();
         while (auto event = worker.events.try_recv()) handle_worker_event(std::move(*event));
         // The pending native file dialog is polled here once it exists; its
@@ -193,7 +193,7 @@ void DiagnosticsApp::commit_frame(gui::Context& ctx) {
     }
 }
 
-void DiagnosticsApp::run_startup_source(gui::Context&) {
+void DiagnosticsApp::run_startup_source() {
     std::optional<std::string> source = std::exchange(startup_path, std::nullopt);
     if (!source) return;
     view.show_startup = false;

@@ -125,7 +125,7 @@ class DiagnosticsApp {
   private:
     [[nodiscard]] worker::JobTicket new_generation_ticket();
     [[nodiscard]] worker::JobTicket same_generation_ticket();
-    void run_startup_source(gui::Context& ctx);
+    void run_startup_source();
     void open_first_dropped_file(gui::Context& ctx);
     void commit_frame(gui::Context& ctx);
     [[nodiscard]] std::uint64_t live_count() const;
