@@ -250,6 +250,17 @@ TEST_F(GopChartDrawn, HoverDescribesTheFrameAndAClickReportsItsIndex) {
     draw();
     EXPECT_EQ(result, 3U);
 
+    // Enter on the focused chart clicks where the pointer hovers; with the
+    // pointer away there is no position and no click.
+    h.move(bar_centre(7));
+    h.key(gui::Key::Enter);
+    draw();
+    EXPECT_EQ(result, 7U);
+    h.move({0.0F, 0.0F});
+    h.key(gui::Key::Enter);
+    draw();
+    EXPECT_FALSE(result);
+
     // 20 points below the plot is outside every zone.
     h.click({bar_centre(3).x, layout().plot.max.y + 20.0F});
     draw();
