@@ -126,7 +126,7 @@ gui::Color32 gop_bar_colour(const model::AccessUnitFrame& frame, const AnalysisP
 }
 
 std::string gop_axis_label(std::uint64_t max_bytes) {
-    return plain_number(static_cast<float>(max_bytes) / 1024.0F) + "KB";
+    return fmt::format("{}KB", plain_number(static_cast<float>(max_bytes) / 1024.0F));
 }
 
 std::string gop_hover_text(const model::AccessUnitFrame& frame, const ecomp::CatalogRef& texts) {

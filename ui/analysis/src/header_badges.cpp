@@ -1,5 +1,7 @@
 #include "ondrel/analysis/header_badges.hpp"
 
+#include <fmt/format.h>
+
 #include "ondrel/analysis/numbers.hpp"
 #include "ondrel/ecomp/badge.hpp"
 #include "ondrel/model/summaries.hpp"
@@ -7,7 +9,7 @@
 namespace ondrel::analysis {
 
 std::string bitrate_badge_text(const model::StreamSession& session) {
-    return plain_number(model::total_bitrate_kbps(session)) + " kbps";
+    return fmt::format("{} kbps", plain_number(model::total_bitrate_kbps(session)));
 }
 
 gui::Response show_bitrate_badge(gui::Ui& ui, const model::StreamSession& session) {

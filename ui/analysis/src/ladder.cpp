@@ -99,18 +99,19 @@ std::string ladder_label(const model::HandshakeStep& step, std::size_t budget) {
         if (++chars > budget) {
             if (budget == 0) return "…";
             label.resize(keep);
-            return label + "…";
+            label.append("…");
+            return label;
         }
     }
     return label;
 }
 
 std::string ladder_offset_text(const model::HandshakeStep& step) {
-    return "+" + plain_number(step.offset_ms) + "ms";
+    return fmt::format("+{}ms", plain_number(step.offset_ms));
 }
 
 std::string ladder_right_text(const model::HandshakeStep& step) {
-    if (step.rtt_ms) return plain_number(*step.rtt_ms) + " ms";
+    if (step.rtt_ms) return fmt::format("{} ms", plain_number(*step.rtt_ms));
     if (step.status_code) return std::to_string(*step.status_code);
     return "—";
 }

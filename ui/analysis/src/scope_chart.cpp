@@ -131,11 +131,11 @@ void paint_scope_chart(gui::Ui& ui, const ecomp::CatalogRef& texts,
 
     const gui::Align2 right_center = gui::Align2::right_center();
     const gui::Align2 left_center = gui::Align2::left_center();
-    painter.text({plot.min.x - 6.0F, plot.min.y}, right_center, plain_number(s.bitrate_top) + "k",
-                 kAxisFont, tokens.text_muted);
+    painter.text({plot.min.x - 6.0F, plot.min.y}, right_center,
+                 fmt::format("{}k", plain_number(s.bitrate_top)), kAxisFont, tokens.text_muted);
     painter.text({plot.min.x - 6.0F, plot.max.y}, right_center, "0", kAxisFont, tokens.text_muted);
-    painter.text({plot.max.x + 6.0F, plot.min.y}, left_center, plain_number(s.jitter_top) + "ms",
-                 kAxisFont, tokens.text_muted);
+    painter.text({plot.max.x + 6.0F, plot.min.y}, left_center,
+                 fmt::format("{}ms", plain_number(s.jitter_top)), kAxisFont, tokens.text_muted);
     painter.text({plot.max.x + 6.0F, plot.max.y}, left_center, "0ms", kAxisFont, tokens.text_muted);
 
     std::vector<gui::Vec2> bitrate;
