@@ -11,7 +11,7 @@ packages=(
   libfmt-dev libexpected-dev libasio-dev libssl-dev uuid-dev zlib1g-dev libpng-dev
   libharfbuzz-dev
   # fonts built into the program
-  fonts-inter fonts-inter-variable fonts-noto-cjk
+  fonts-hack fonts-inter fonts-inter-variable fonts-noto-cjk
   # the window: Dear ImGui (with Debian's stb), SDL2 and OpenGL
   libimgui-dev libstb-dev libsdl2-dev libgl-dev libgl1-mesa-dri
   # tests and benchmarks
