@@ -273,7 +273,8 @@ ImFont* add_to_atlas(ImFontAtlas& atlas, const std::string& name, const FontData
     // ImGui would free it.
     config.FontDataOwnedByAtlas = true;
     void* bytes = const_cast<std::uint8_t*>(data.bytes.data());
-    return atlas.AddFontFromMemoryTTF(bytes, static_cast<int>(data.bytes.size()), size, &config);
+    return atlas.AddFontFromMemoryTTF(bytes, static_cast<int>(data.bytes.size()), config.SizePixels,
+                                      &config);
 }
 
 }  // namespace

@@ -1,0 +1,114 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gallery.hpp"
+#include "gallery_shot.hpp"
+#include "ondrel/ecomp/data_table.hpp"
+#include "ondrel/ecomp/theme.hpp"
+#include "ondrel/text/utf8.hpp"
+#include "ondrel/window/native_window.hpp"
+#include "xvfb.hpp"
+
+namespace ondrel::window {
+namespace {
+
+using ecomp::FixedWidth;
+using ecomp::FlexWidth;
+
+const std::vector<ecomp::ColumnSpec> kColumns = {
+    {"Script", FixedWidth{96}},
+    {"Text", FlexWidth{1, 150}},
+    {"Monospace", FlexWidth{1, 150}},
+};
+
+struct Sample {
+    const char* script;
+    const char* text;
+};
+// User text as a camera, a capture or a server may hand it over.
+const std::vector<Sample> kSamples = {
+    {"Chinese", "前门摄像头 · 主码流"},
+    {"Japanese", "カメラの設定を開く"},
+    {"Korean", "카메라 연결 실패"},
+    {"Cyrillic", "Камера-2.pcap"},
+    {"Greek", "Κάμερα εισόδου"},
+    {"Digits", "٠١٢٣٤٥ 0123456789"},
+    {"Emoji", "rtsp \xF0\x9F\x93\xB7 cam"},
+    {"Bad byte", "bad \xFF byte"},
+};
+
+// A data table whose cells carry text in many scripts, in proportional and
+// monospace text, dark on the left and light on the right
+// (build/ci/screenshots/kit_scripts_table.png).
+TEST(KitScriptsGallery, MixedScriptCellsDrawTheirOwnGlyphsInBothThemes) {
+    if (!testing::have_xvfb()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh)";
+    testing::Xvfb server;
+    ASSERT_TRUE(server.running());
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("ondrel-kit-scripts-" + std::to_string(::getpid()));
+    auto opened = testing::open_gallery_window("Ondrel kit scripts", {1120, 300}, dir);
+    ASSERT_TRUE(opened) << opened.error();
+    auto& window = **opened;
+    const auto table = [&](gui::Ui& ui, const ecomp::ThemeTokens& tokens) {
+        ui.painter().rect_filled(ui.max_rect(), {}, tokens.background);
+        ecomp::DataTableOptions o;
+        o.id = gui::Id::from_text(tokens.dark ? "scripts-dark" : "scripts-light");
+        o.columns = kColumns;
+        o.row_height = 26;
+        o.striped = true;
+        (void)ecomp::show_table_body(o, ui, kSamples.size(),
+                                     [&](std::size_t i, ecomp::TableRow& row) {
+                                         row.muted_cell(kSamples[i].script);
+                                         row.text_cell(kSamples[i].text);
+                                         row.mono_cell(kSamples[i].text);
+                                     });
+    };
+    testing::run_themed_halves(window, table);
+    // The frames above met the glyphs; the rebuilt atlas draws them.
+    const auto builds = window.ctx().font_atlas_info().builds;
+    testing::run_themed_halves(window, table);
+    EXPECT_EQ(window.ctx().font_atlas_info().builds, builds) << "settled after one rebuild";
+
+    // The shape log names each cell's characters: a covered one is never the
+    // box, the emoji is, the bad byte is U+FFFD where a font has it.
+    const auto& log = window.ctx().shape_log();
+    std::size_t cells = 0;
+    for (const auto& layer : log.layers()) {
+        for (const auto& clipped : layer.shapes) {
+            const auto* t = std::get_if<gui::TextShape>(&clipped.shape);
+            if (t == nullptr) continue;
+            const std::string_view drawn = log.text(t->text);
+            for (const Sample& s : kSamples) {
+                const bool emoji = std::string_view(s.script) == "Emoji";
+                const bool bad = std::string_view(s.script) == "Bad byte";
+                // Inter, Hack and Noto Sans CJK all lack U+FFFD: the box then.
+                const bool boxed_byte =
+                    bad && !window.ctx().family_has_glyph(gui::FontId{t->font_size, t->family, {}},
+                                                          U'\uFFFD');
+                const std::string expected =
+                    emoji        ? "rtsp \x1A cam"
+                    : boxed_byte ? "bad \x1A byte"
+                                 : text::decode_utf8_lossy(std::string_view(s.text));
+                if (drawn != expected) continue;
+                ++cells;
+                const gui::FontId font{t->font_size, t->family, {}};
+                auto missing = window.ctx().missing_glyphs(drawn, font);
+                std::erase_if(missing, [&](char32_t c) {
+                    return c == gui::kMissingGlyphBox || !window.ctx().family_has_glyph(font, c);
+                });
+                EXPECT_TRUE(missing.empty()) << drawn;
+                EXPECT_EQ(drawn.find('\x1A') != std::string_view::npos, emoji || boxed_byte)
+                    << drawn;
+            }
+        }
+    }
+    // Every sample in two columns on both sides.
+    EXPECT_EQ(cells, kSamples.size() * 4);
+    testing::save_gallery_shot(window.last_frame(), "kit_scripts_table.png");
+}
+
+}  // namespace
+}  // namespace ondrel::window
