@@ -85,19 +85,33 @@ class KitFonts : public ::testing::Test {
 };
 
 TEST_F(KitFonts, FamiliesKeepInterFirstAndCjkLast) {
-    const std::string fallback = std::string(kUiFallbackPrefix) + "default";
-    EXPECT_EQ(family_fonts(h.ctx, FontFamily::Proportional),
-              (std::vector<std::string>{"ecomp-inter-regular", "default", "ecomp-cjk"}));
+    const std::string pixel = std::string(kUiFallbackPrefix) + "default";
+    const std::string dejavu = std::string(kUiFallbackPrefix) + "DejaVu Sans";
+    EXPECT_EQ(
+        family_fonts(h.ctx, FontFamily::Proportional),
+        (std::vector<std::string>{"ecomp-inter-regular", "default", "DejaVu Sans", "ecomp-cjk"}));
     EXPECT_EQ(family_fonts(h.ctx, FontFamily::Monospace),
-              (std::vector<std::string>{"Hack", "ecomp-cjk"}));
+              (std::vector<std::string>{"Hack", "DejaVu Sans Mono", "ecomp-cjk"}));
     EXPECT_EQ(family_fonts(h.ctx, FontFamily::Named, kEmphasisFamily),
-              (std::vector<std::string>{"ecomp-inter-emphasis", fallback, "ecomp-cjk"}));
+              (std::vector<std::string>{"ecomp-inter-emphasis", pixel, dejavu, "ecomp-cjk"}));
     EXPECT_EQ(family_fonts(h.ctx, FontFamily::Named, kButtonFamily),
-              (std::vector<std::string>{"ecomp-inter-button", fallback, "ecomp-cjk"}));
-    // The fallback is a copy of the toolkit's default font.
-    const auto* copy = h.ctx.font_definitions().find_data(fallback);
+              (std::vector<std::string>{"ecomp-inter-button", pixel, dejavu, "ecomp-cjk"}));
+    // The fallbacks are copies of the toolkit's default fonts.
+    const auto* copy = h.ctx.font_definitions().find_data(pixel);
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->builtin_default);
+    EXPECT_EQ(h.ctx.font_definitions().find_data(dejavu)->bytes.data(),
+              h.ctx.font_definitions().find_data("DejaVu Sans")->bytes.data());
+}
+
+// Symbols Inter lacks still draw in every family: through the toolkit's
+// default faces behind it (copied into button and heading text).
+TEST_F(KitFonts, SymbolsAndTheReplacementCharacterComeFromTheDefaultFaces) {
+    for (const auto& font : kit_font_families(13.0F)) {
+        for (const char32_t c : {U'\uFFFD', U'✓', U'⚠', U'■', U'│'}) {
+            EXPECT_TRUE(h.ctx.family_has_glyph(font, c)) << static_cast<std::uint32_t>(c);
+        }
+    }
 }
 
 TEST_F(KitFonts, TheCjkFaceIsTheSimplifiedChineseOneOfTheCollection) {
@@ -256,19 +270,15 @@ TEST_F(KitFonts, TextInAnyScriptIsBakedInEveryFamilyWithinOneRebuild) {
                 << text << " misses U+" << std::hex << static_cast<std::uint32_t>(missing.front());
         }
     }
-    // The shape log: the emoji is the box, the bad byte U+FFFD (the box where
-    // the family lacks that too), every letter of the covered scripts itself.
-    const bool replacement_has_glyph = h.ctx.family_has_glyph(families.front(), U'\uFFFD');
+    // The shape log: the emoji is the box, the bad byte U+FFFD, every letter
+    // of the covered scripts itself.
     for (const auto& line : h.ctx.shape_log().describe()) {
         if (line.find("rtsp") != std::string::npos) {
             EXPECT_NE(line.find("rtsp \x1A cam"), std::string::npos) << line;
             ++boxes;
         }
         if (line.find("bad") != std::string::npos) {
-            // None of Inter, Hack and Noto Sans CJK has U+FFFD itself.
-            EXPECT_NE(line.find(replacement_has_glyph ? "bad \xEF\xBF\xBD byte" : "bad \x1A byte"),
-                      std::string::npos)
-                << line;
+            EXPECT_NE(line.find("bad \xEF\xBF\xBD byte"), std::string::npos) << line;
         }
         if (line.find("Камера") != std::string::npos || line.find("前门") != std::string::npos) {
             EXPECT_EQ(line.find('\x1A'), std::string::npos) << line;

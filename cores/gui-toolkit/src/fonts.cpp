@@ -285,12 +285,18 @@ ImFont* add_to_atlas(ImFontAtlas& atlas, const std::string& name, const FontData
 FontDefinitions FontDefinitions::defaults() {
     FontDefinitions d;
     d.font_data.emplace_back("default", FontData::builtin());
+    // Behind the pixel font, which has Latin-1 alone: DejaVu Sans, for the
+    // symbols, arrows, box drawing, Greek, Cyrillic and U+FFFD that text
+    // brings and other faces lack.
+    d.font_data.emplace_back("DejaVu Sans", FontData{embed::dejavu_sans(), 0, false});
     // Hack for figures, addresses and protocol text: an outline face with
     // Latin, Greek, Cyrillic and box drawing, crisp at any size, where the
-    // pixel font was soft everywhere but at 13 px.
+    // pixel font was soft everywhere but at 13 px; DejaVu Sans Mono, its
+    // parent, behind it for the symbols it left out.
     d.font_data.emplace_back("Hack", FontData{embed::hack_regular(), 0, false});
-    d.families.push_back({FontFamily::Proportional, {}, {"default"}, {}});
-    d.families.push_back({FontFamily::Monospace, {}, {"Hack"}, {}});
+    d.font_data.emplace_back("DejaVu Sans Mono", FontData{embed::dejavu_sans_mono(), 0, false});
+    d.families.push_back({FontFamily::Proportional, {}, {"default", "DejaVu Sans"}, {}});
+    d.families.push_back({FontFamily::Monospace, {}, {"Hack", "DejaVu Sans Mono"}, {}});
     return d;
 }
 

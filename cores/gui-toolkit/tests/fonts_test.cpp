@@ -37,11 +37,11 @@ TEST(FontDefinitions, InsertsFirstOrLastAndReplacesByName) {
     d.add_font("b", FontData{}, std::vector{last, FontInsert{FontFamily::Named, "x", {}}});
     d.add_font("a", FontData{{}, 3, false}, std::vector{last});
     EXPECT_EQ(d.find_family(FontFamily::Proportional)->fonts,
-              (std::vector<std::string>{"default", "b", "a"}));
+              (std::vector<std::string>{"default", "DejaVu Sans", "b", "a"}));
     EXPECT_EQ(d.find_family(FontFamily::Named, "x")->fonts, std::vector<std::string>{"b"});
     EXPECT_EQ(d.find_family(FontFamily::Named, "y"), nullptr);
     EXPECT_EQ(d.find_data("a")->face_index, 3U);
-    EXPECT_EQ(d.font_data.size(), 4U);  // with the toolkit's "default" and "Hack"
+    EXPECT_EQ(d.font_data.size(), 6U);  // with the toolkit's four
 }
 
 TEST(Fonts, UnusableDataIsLeftOutAndTheChainGoesOn) {

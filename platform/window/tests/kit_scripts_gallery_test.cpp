@@ -53,18 +53,20 @@ TEST(KitScriptsGallery, MixedScriptCellsDrawTheirOwnGlyphsInBothThemes) {
     ASSERT_TRUE(opened) << opened.error();
     auto& window = **opened;
     const auto table = [&](gui::Ui& ui, const ecomp::ThemeTokens& tokens) {
-        ui.painter().rect_filled(ui.max_rect(), {}, tokens.background);
-        ecomp::DataTableOptions o;
-        o.id = gui::Id::from_text(tokens.dark ? "scripts-dark" : "scripts-light");
-        o.columns = kColumns;
-        o.row_height = 26;
-        o.striped = true;
-        (void)ecomp::show_table_body(o, ui, kSamples.size(),
-                                     [&](std::size_t i, ecomp::TableRow& row) {
-                                         row.muted_cell(kSamples[i].script);
-                                         row.text_cell(kSamples[i].text);
-                                         row.mono_cell(kSamples[i].text);
-                                     });
+        (void)ecomp::show_with_scoped_theme(ui, tokens, [&](gui::Ui& half) {
+            half.painter().rect_filled(half.max_rect().expand(12.0F), {}, tokens.background);
+            ecomp::DataTableOptions o;
+            o.id = gui::Id::from_text(tokens.dark ? "scripts-dark" : "scripts-light");
+            o.columns = kColumns;
+            o.row_height = 26;
+            o.striped = true;
+            (void)ecomp::show_table_body(o, half, kSamples.size(),
+                                         [&](std::size_t i, ecomp::TableRow& row) {
+                                             row.muted_cell(kSamples[i].script);
+                                             row.text_cell(kSamples[i].text);
+                                             row.mono_cell(kSamples[i].text);
+                                         });
+        });
     };
     testing::run_themed_halves(window, table);
     // The frames above met the glyphs; the rebuilt atlas draws them.
@@ -81,27 +83,31 @@ TEST(KitScriptsGallery, MixedScriptCellsDrawTheirOwnGlyphsInBothThemes) {
             const auto* t = std::get_if<gui::TextShape>(&clipped.shape);
             if (t == nullptr) continue;
             const std::string_view drawn = log.text(t->text);
-            for (const Sample& s : kSamples) {
-                const bool emoji = std::string_view(s.script) == "Emoji";
-                const bool bad = std::string_view(s.script) == "Bad byte";
-                // Inter, Hack and Noto Sans CJK all lack U+FFFD: the box then.
-                const bool boxed_byte =
-                    bad && !window.ctx().family_has_glyph(gui::FontId{t->font_size, t->family, {}},
-                                                          U'\uFFFD');
-                const std::string expected =
-                    emoji        ? "rtsp \x1A cam"
-                    : boxed_byte ? "bad \x1A byte"
-                                 : text::decode_utf8_lossy(std::string_view(s.text));
+            const gui::FontId font{t->font_size, t->family, {}};
+            for (const Sample& sample : kSamples) {
+                // As it should draw: bad bytes as U+FFFD, what no font of
+                // the family has (U+FFFD among them) as the box.
+                std::string expected;
+                bool boxed = false;
+                for (const char32_t c : text::decode_utf8_code_points(sample.text)) {
+                    const bool has = c < 0x80 || window.ctx().family_has_glyph(font, c);
+                    boxed = boxed || !has;
+                    text::append_utf8(expected, has ? c : gui::kMissingGlyphBox);
+                }
                 if (drawn != expected) continue;
                 ++cells;
-                const gui::FontId font{t->font_size, t->family, {}};
                 auto missing = window.ctx().missing_glyphs(drawn, font);
-                std::erase_if(missing, [&](char32_t c) {
-                    return c == gui::kMissingGlyphBox || !window.ctx().family_has_glyph(font, c);
-                });
+                std::erase(missing, gui::kMissingGlyphBox);
                 EXPECT_TRUE(missing.empty()) << drawn;
-                EXPECT_EQ(drawn.find('\x1A') != std::string_view::npos, emoji || boxed_byte)
-                    << drawn;
+                const std::string_view script = sample.script;
+                // The emoji is beyond what the atlas keeps; the letters are in
+                // the kit's faces; the rest depends on the faces' coverage,
+                // which `expected` followed.
+                if (script == "Emoji") {
+                    EXPECT_TRUE(boxed);
+                } else if (script != "Digits" && script != "Bad byte") {
+                    EXPECT_FALSE(boxed) << drawn;
+                }
             }
         }
     }
