@@ -84,13 +84,38 @@ void BM_TwoHundredNewIdeographs(benchmark::State& state) {
     }
     report(state, d.ctx, 0);
 }
+// The same rebuild on a fresh context: the 200 are the only characters baked
+// on demand.
+void BM_FirstTwoHundredIdeographsRebuild(benchmark::State& state) {
+    const auto labels = ideograph_labels(0x4E00, 200);
+    const auto frame = [&](gui::Ui& ui) { draw_labels(ui, labels); };
+    std::uint64_t builds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Driver d;
+        d.frame(frame);
+        builds = d.ctx.font_atlas_info().builds;
+        state.ResumeTiming();
+        d.ctx.build_fonts();
+        state.PauseTiming();
+        report(state, d.ctx, builds - 1);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstTwoHundredIdeographsRebuild)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
+
 BENCHMARK(BM_TwoHundredNewIdeographs)
     ->ArgName("part")
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    // Every iteration rebuilds the atlas whichever part it times.
+    ->Iterations(10);
 
 void BM_SteadyMixedScriptFrame(benchmark::State& state) {
     Driver d;
