@@ -13,7 +13,7 @@ packages=(
   # the desktop portal (file chooser, light or dark theme) and a private bus for its tests
   libdbus-1-dev dbus-daemon
   # fonts built into the program
-  fonts-inter fonts-inter-variable fonts-noto-cjk
+  fonts-dejavu-core fonts-hack fonts-inter fonts-inter-variable fonts-noto-cjk
   # the window: Dear ImGui (with Debian's stb), SDL2 and OpenGL
   libimgui-dev libstb-dev libsdl2-dev libgl-dev libgl1-mesa-dri
   # X11 window moves and the rounded window shape (Xlib, the Shape extension)
@@ -29,7 +29,7 @@ packages=(
   # PDF validators
   qpdf poppler-utils
   # a real window for the screenshot test: X server without a screen, Mesa's llvmpipe
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth
   # a real window manager for the chrome test, driven by xdotool
   openbox xdotool x11-utils
   # a real browser for the HTML report test, driven by puppeteer-core from npm
