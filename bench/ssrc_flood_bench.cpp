@@ -33,11 +33,18 @@ namespace fs = std::filesystem;
 constexpr std::uint32_t kStreams = 1'000'000;
 
 // One 40-byte datagram per SSRC: a 12-byte RTP header and a slice NAL unit.
+// Written record by record, so that this process stays small and the peak of
+// the import's own process is what the child measures.
 const fs::path& flood_capture() {
     static const fs::path path = [] {
         const fs::path file = bench::bench_dir("ssrc-flood") / "one-million-ssrcs.pcap";
-        std::vector<test_support::PcapRecord> records;
-        records.reserve(kStreams);
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        const auto write = [&out](const test_support::Bytes& bytes, std::size_t from) {
+            out.write(reinterpret_cast<const char*>(bytes.data() + from),
+                      static_cast<std::streamsize>(bytes.size() - from));
+        };
+        const test_support::Bytes header = test_support::pcap_file({});
+        write(header, 0);
         for (std::uint32_t i = 0; i < kStreams; ++i) {
             const std::uint32_t ssrc = 0x40000000u + i;
             const auto ts = i * 3000u;
@@ -48,7 +55,7 @@ const fs::path& flood_capture() {
                 rtp.push_back(static_cast<std::uint8_t>(ssrc >> shift));
             rtp.push_back(0x41);
             rtp.resize(40, 0xA5);
-            records.push_back({
+            const test_support::PcapRecord record{
                 .ts_sec = 1'700'000'000 + i / 1000,
                 .ts_fraction = i % 1000 * 1000,
                 .data = test_support::build_frame({.src = {127, 0, 0, 2},
@@ -56,12 +63,10 @@ const fs::path& flood_capture() {
                                                    .src_port = 6000,
                                                    .dst_port = 5000,
                                                    .payload = std::move(rtp)}),
-            });
+            };
+            // The file header, then the record: only the record is written.
+            write(test_support::pcap_file({record}), header.size());
         }
-        const test_support::Bytes bytes = test_support::pcap_file(records);
-        std::ofstream(file, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
         return file;
     }();
     return path;
@@ -79,8 +84,7 @@ void BM_FloodImportPeakMemory(benchmark::State& state) {
     bool ok = true;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        // A fresh program, not a fork, so that the memory this one used to
-        // write the capture does not count.
+        // A fresh program: its peak is the import's, not this benchmark's.
         const pid_t pid = fork();
         if (pid == 0) {
             const std::string self = fs::read_symlink("/proc/self/exe").string();
