@@ -77,8 +77,8 @@ port = server.get_bound_port()
 # camera's encoder: a test's client never waits for the encoder to start, nor
 # for the server to build or tear down the pipeline, which holds the main
 # loop (even OPTIONS goes unanswered meanwhile) for seconds on a busy machine.
-# Should our client fail, the port is printed all the same and tests see the
-# server as it is.
+# Should our client fail, or see nothing for a minute, the port is printed all
+# the same and tests see the server as it is.
 host = f"[{args.address}]" if ":" in args.address else args.address
 keeper = Gst.Pipeline.new("keeper")
 source = Gst.ElementFactory.make("rtspsrc")
@@ -125,5 +125,6 @@ source.connect("pad-added", on_pad)
 bus = keeper.get_bus()
 bus.add_signal_watch()
 bus.connect("message::error", on_error)
+GLib.timeout_add_seconds(60, announce)
 keeper.set_state(Gst.State.PLAYING)
 GLib.MainLoop().run()
