@@ -1,8 +1,8 @@
 #include "ondrel/network/stun_message.hpp"
 
 #include <fmt/format.h>
-#include <openssl/rand.h>
 #include <ondrel/bytes/byte_reader.hpp>
+#include <ondrel/crypto/crypto.hpp>
 #include <stdexcept>
 
 namespace ondrel::network {
@@ -156,8 +156,7 @@ StunMessage build_stun_binding_request() {
     StunMessage message;
     message.method = kStunBindingMethod;
     message.message_class = StunClass::request;
-    if (RAND_bytes(message.transaction_id.data(),
-                   static_cast<int>(message.transaction_id.size())) != 1) {
+    if (!crypto::fill_random(message.transaction_id)) {
         throw std::runtime_error("no random bytes for a STUN transaction id");
     }
     return message;

@@ -1,13 +1,12 @@
 #include "ondrel/rtsp/auth.hpp"
 
 #include <fmt/format.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <array>
 #include <stdexcept>
 
 #include "byte_view.hpp"
 #include "ondrel/base64/base64.hpp"
+#include "ondrel/crypto/crypto.hpp"
 #include "ondrel/text/ascii.hpp"
 #include "ondrel/text/utf8.hpp"
 #include "ondrel/text/white_space.hpp"
@@ -26,13 +25,10 @@ std::string to_hex(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-std::string digest_hex(const EVP_MD* md, std::string_view bytes) {
-    std::array<std::uint8_t, EVP_MAX_MD_SIZE> out{};
-    unsigned int len = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), out.data(), &len, md, nullptr) != 1) {
-        throw std::runtime_error("message digest failed");
-    }
-    return to_hex(std::span(out).first(len));
+std::string digest_hex(crypto::DigestKind kind, std::string_view bytes) {
+    const auto digest = crypto::digest(kind, bytes);
+    if (!digest) throw std::runtime_error("message digest failed");
+    return to_hex(*digest);
 }
 
 std::string strip_quotes(std::string_view value) {
@@ -148,20 +144,19 @@ std::optional<std::string> build_authorization(const AuthChallenge& challenge,
 
 std::string make_client_nonce() {
     std::array<std::uint8_t, 16> bytes{};
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+    if (!crypto::fill_random(bytes))
         throw std::runtime_error("no random bytes for the client nonce");
-    }
     return to_hex(bytes);
 }
 
 std::string sha256_hex(std::string_view bytes) {
-    return digest_hex(EVP_sha256(), bytes);
+    return digest_hex(crypto::DigestKind::Sha256, bytes);
 }
 std::string sha256_hex(std::span<const std::uint8_t> bytes) {
     return sha256_hex(detail::as_chars(bytes));
 }
 std::string md5_hex(std::string_view bytes) {
-    return digest_hex(EVP_md5(), bytes);
+    return digest_hex(crypto::DigestKind::Md5, bytes);
 }
 
 }  // namespace ondrel::rtsp

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # A local RTSP server on 127.0.0.1 for the client tests: /live answers only
 # Digest credentials (user "user", password "pa ss"). Prints the bound port
-# and its process id, then serves until killed.
+# and its process id once its stream flows, then serves until killed.
 #
 # Without options /live is a small JPEG picture. --codec h264 or h265 sends
 # H.264 or H.265 (320x240, 10 fps) instead, and --audio pcmu or pcma adds a
@@ -70,5 +70,61 @@ else:
 server.set_auth(auth)
 
 server.attach(None)
-print(server.get_bound_port(), os.getpid(), flush=True)
+port = server.get_bound_port()
+
+# The port is printed once a client of our own receives every track; that
+# client stays for the server's life. The shared pipeline then runs like a
+# camera's encoder: a test's client never waits for the encoder to start, nor
+# for the server to build or tear down the pipeline, which holds the main
+# loop (even OPTIONS goes unanswered meanwhile) for seconds on a busy machine.
+# Should our client fail, or see nothing for a minute, the port is printed all
+# the same and tests see the server as it is.
+host = f"[{args.address}]" if ":" in args.address else args.address
+keeper = Gst.Pipeline.new("keeper")
+source = Gst.ElementFactory.make("rtspsrc")
+keeper.add(source)
+source.set_property("location", f"rtsp://{host}:{port}/live")
+source.set_property("protocols", GstRtsp.RTSPLowerTrans.TCP)
+source.set_property("latency", 0)
+source.set_property("user-id", "user")
+source.set_property("user-pw", "pa ss")
+tracks = 1 if args.audio == "none" else 2
+flowing = set()
+announced = False
+
+
+def announce():
+    global announced
+    if not announced:
+        announced = True
+        print(port, os.getpid(), flush=True)
+    return False
+
+
+def first_buffer(pad, info, name):
+    flowing.add(name)
+    if len(flowing) == tracks:
+        GLib.idle_add(announce)
+    return Gst.PadProbeReturn.REMOVE
+
+
+def on_pad(element, pad):
+    sink = Gst.ElementFactory.make("fakesink")
+    sink.set_property("sync", False)
+    keeper.add(sink)
+    sink.sync_state_with_parent()
+    pad.link(sink.get_static_pad("sink"))
+    pad.add_probe(Gst.PadProbeType.BUFFER, first_buffer, pad.get_name())
+
+
+def on_error(bus, message):
+    announce()
+
+
+source.connect("pad-added", on_pad)
+bus = keeper.get_bus()
+bus.add_signal_watch()
+bus.connect("message::error", on_error)
+GLib.timeout_add_seconds(60, announce)
+keeper.set_state(Gst.State.PLAYING)
 GLib.MainLoop().run()

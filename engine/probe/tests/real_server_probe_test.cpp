@@ -88,7 +88,7 @@ void check_against_ffprobe(const GStreamerOptions& options) {
     std::vector<model::StreamSession> sessions;
     for (const bool udp : {false, true}) {
         SCOPED_TRACE(udp ? "udp" : "tcp");
-        // Two seconds: the server's pipeline may take a while to start.
+        // Two seconds of a stream that already flows (10 frames a second).
         const RunOutcome run = run_probe(signed_in(server.url(), 2), udp);
         ASSERT_TRUE(run.result && *run.result) << run.error();
         const auto& session = run.session();

@@ -20,8 +20,11 @@ struct GStreamerOptions {
 // GStreamer's RTSP server, run from a Python script on 127.0.0.1 for the life
 // of this object. Its mount "/live" streams JPEG over RTP and accepts only
 // Digest credentials: user "user", password "pa ss"; options pick other
-// streams, Basic credentials or TCP only. port() is 0 when the server could
-// not start (no python3-gi, say); tests then skip.
+// streams, Basic credentials or TCP only. The constructor returns once the
+// stream flows: a client of the server's own has received every track and
+// stays connected, so the pipeline runs like a camera's encoder and no test
+// waits for it to start, however busy the machine. port() is 0 when the
+// server could not start (no python3-gi, say); tests then skip.
 class GStreamerServer {
   public:
     GStreamerServer();
