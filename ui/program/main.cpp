@@ -4,13 +4,15 @@
 
 #include <ondrel/app/command_line.hpp>
 #include <ondrel/export/acceptance_smoke.hpp>
+#include <ondrel/launch/launch.hpp>
+#include <ondrel/shell/main_window.hpp>
 
 int main(int argc, char** argv) {
     // Arguments stay raw bytes: paths need not be UTF-8.
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
 
-    ondrel::app::NoWindowGui gui;
+    ondrel::launch::WindowGui gui(&ondrel::shell::show_main_window);
     const ondrel::app::CommandOutcome outcome =
         ondrel::app::run_command_line(arguments, gui, &ondrel::exports::run_acceptance_smoke);
 
