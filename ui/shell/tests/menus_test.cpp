@@ -6,6 +6,7 @@
 #include "ondrel/diagnosis/example_trace.hpp"
 #include "ondrel/export/client_recipes.hpp"
 #include "ondrel/shell/menus.hpp"
+#include "ondrel/transaction/probe_form.hpp"
 #include "shell_fixture.hpp"
 
 namespace ondrel::shell::testing {

@@ -49,7 +49,14 @@ struct ShellFixture {
     }
 
     application::AppSnapshot snapshot() const {
-        application::AppSnapshot s{.session = session,
+        application::AppSnapshot s{.hovered_file = std::nullopt,
+                                   .recipes = recipes,
+                                   .packet_rows = {},
+                                   .discovered = {},
+                                   .status_text = status,
+                                   .live_summary = {},
+                                   .notices_text = {},
+                                   .session = session,
                                    .diagnosis = diagnosis,
                                    .settings = settings,
                                    .watch_states = watch,
@@ -78,12 +85,13 @@ struct ShellFixture {
         for (int i = 0; i < n; ++i) frame();
     }
 
-    // The latest record of a widget with that accessible name.
+    // The latest record of a widget with that accessible name; the
+    // workspace tabs, which share the View menu's names, are left out.
     const gui::AccessNode* find(std::string_view label) const {
         const auto& log = h.ctx.accessibility();
         const gui::AccessNode* found = nullptr;
         for (const gui::AccessNode& n : log.nodes()) {
-            if (log.text(n.label) == label) found = &n;
+            if (log.text(n.label) == label && n.role != gui::Role::Tab) found = &n;
         }
         return found;
     }
