@@ -78,11 +78,13 @@ geometry() {
 size() { geometry | awk '{print $3 "x" $4}'; }
 size_is() { [ "$(size)" = "$1" ]; }
 exited() { ! kill -0 "$app_pid" 2>/dev/null; }
-# The close button is the first of the three at the bar's right end.
+# The close button is the last of the three at the bar's right end.
 close_window() {
   local w
   w="$(geometry | awk '{print $3}')"
-  xdotool mousemove --window "$wid" $((w - 12 - 55 + 9)) 22 click 1
+  xdotool mousemove --window "$wid" $((w - 19)) 22
+  sleep 0.3
+  xdotool click 1
   wait_for 20 exited || fail "the close button did not end the program"
   wait "$app_pid" || fail "the program ended with status $?"
 }
@@ -101,7 +103,8 @@ xprop -id "$wid" WM_CLASS | grep -q '"com.vardlesoftware.ondrel"' || fail "WM_CL
 xprop -id "$wid" _NET_WM_NAME | grep -q '= "Ondrel"' || fail "title: $(xprop -id "$wid" _NET_WM_NAME)"
 xprop -id "$wid" WM_NORMAL_HINTS | grep -q 'minimum size: 980 by 620' ||
   fail "min size: $(xprop -id "$wid" WM_NORMAL_HINTS)"
-xprop -id "$wid" _NET_WM_ICON | grep -q '256, 256' || fail "no 256 × 256 icon"
+icon_head() { xprop -id "$wid" -f _NET_WM_ICON 32c _NET_WM_ICON | cut -c1-60; }
+[[ "$(icon_head)" == *"= 256, 256, "* ]] || fail "no 256 x 256 icon: $(icon_head)"
 wait_for 10 size_is 1380x860 || fail "first size $(size)"
 
 # Smaller than the minimum is refused; a size in between is kept for the next start.

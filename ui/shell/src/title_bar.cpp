@@ -116,8 +116,10 @@ bool show_title_bar(gui::Ui& root, const TitleBarColors& colors, MenuData menus,
     {
         gui::Ui menu_area =
             ui.new_child(area(gui::Rect{{row.menu_x, full_top}, {left_end, full_bottom}}, "menus"));
+        // The kit's bar lays its buttons from the top: the box is the 26-point
+        // row, which centres them on the bar.
         gui::Ui box = menu_area.new_child(
-            area(gui::Rect{{row.menu_x, full_top}, {row.menu_end, full_bottom}}, "menu-box"));
+            area(gui::Rect{{row.menu_x, y0}, {row.menu_end, y0 + kRowHeight}}, "menu-box"));
         box.set_clip_rect(menu_area.clip_rect());
         const application::AppSnapshot& snap = menus.snapshot;
         ecomp::with_menu_bar_style(box, [&](gui::Ui& b) {

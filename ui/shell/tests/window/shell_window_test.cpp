@@ -105,8 +105,10 @@ struct ShellWindow : ::testing::Test {
             },
             textures, std::move(services));
     }
+    // One frame, with whatever input SDL holds.
     void frame() {
-        win->run_frame([this](gui::Ui& ui) { app->update(ui); });
+        const auto build = [this](gui::Ui& ui) { app->update(ui); };
+        if (!win->step(build, std::chrono::milliseconds(0))) win->run_frame(build);
     }
     bool frames_until(const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
         const auto end = std::chrono::steady_clock::now() + limit;
