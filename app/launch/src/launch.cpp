@@ -1,6 +1,7 @@
 #include "ondrel/launch/launch.hpp"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -27,6 +28,16 @@ class UnshownTextures final : public cameras::TextureStore {
     cameras::TextureId next_ = 1;
 };
 
+// Without a display server SDL falls back to drivers that draw nowhere, and
+// the window would run unseen with no way to close it.
+bool has_display() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 window::WindowOptions native_options(std::string_view identifier, std::string_view title) {
@@ -44,6 +55,9 @@ window::WindowOptions native_options(std::string_view identifier, std::string_vi
 
 tl::expected<void, std::string> launch_native_window(std::optional<std::string> startup_path,
                                                      application::MainWindowView view) {
+    if (!has_display()) {
+        return tl::unexpected(std::string(kNoDisplayError));
+    }
     auto opened = window::NativeWindow::open(native_options("ondrel", "Ondrel"));
     if (!opened) return tl::unexpected(std::move(opened.error()));
     window::NativeWindow& win = **opened;

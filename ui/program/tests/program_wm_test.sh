@@ -42,7 +42,7 @@ unset DBUS_SESSION_BUS_ADDRESS
 
 # Without a display: the could-not-start line and status 1.
 status=0
-env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$program" "$capture" \
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$program" "$capture" \
   >"$work/nodisplay.out" 2>"$work/nodisplay.err" || status=$?
 [ "$status" = 1 ] || fail "without a display the status is $status"
 grep -q '^Error: "Ondrel could not start: ' "$work/nodisplay.err" ||

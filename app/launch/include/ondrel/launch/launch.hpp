@@ -19,6 +19,10 @@ namespace ondrel::launch {
 // program's identifier.
 inline constexpr std::string_view kAppIdPrefix = "com.vardlesoftware";
 
+// The start's error when neither an X11 nor a Wayland display is set.
+inline constexpr std::string_view kNoDisplayError =
+    "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+
 // Title, application id, 1380 × 860 at first start and never below 980 × 620,
 // the icon (none when it cannot be decoded), rounded corners and the desktop's
 // theme.
