@@ -69,6 +69,17 @@ double cpu_seconds() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// The program's window, smaller to fit the test server, keeping nothing.
+tl::expected<std::unique_ptr<window::NativeWindow>, std::string> open_bench_window(
+    const char* name) {
+    window::WindowOptions o = launch::native_options("ondrel", "Ondrel");
+    o.inner_size = {1000.0F, 700.0F};
+    o.state_file = bench::bench_dir(name) / "window-state.json";
+    o.persist = false;
+    o.desktop_theme_bus.reset();
+    return window::NativeWindow::open(o);
+}
+
 // One start per iteration: the window, the application and its first frame.
 void BM_StartToFirstFrameXvfb(benchmark::State& state) {
     window::testing::Xvfb server;
@@ -76,15 +87,9 @@ void BM_StartToFirstFrameXvfb(benchmark::State& state) {
         state.SkipWithError("Xvfb is not installed");
         return;
     }
-    const auto dir = bench::bench_dir("main-window-start");
     for (auto _ : state) {
         const auto start = Clock::now();
-        window::WindowOptions o = launch::native_options("ondrel", "Ondrel");
-        o.inner_size = {1000.0F, 700.0F};
-        o.state_file = dir / "window-state.json";
-        o.persist = false;
-        o.desktop_theme_bus.reset();
-        auto opened = window::NativeWindow::open(o);
+        auto opened = open_bench_window("main-window-start");
         if (!opened) {
             state.SkipWithError(opened.error().c_str());
             return;
@@ -106,12 +111,7 @@ void BM_IdleTenSecondsXvfb(benchmark::State& state) {
         state.SkipWithError("Xvfb is not installed");
         return;
     }
-    window::WindowOptions o = launch::native_options("ondrel", "Ondrel");
-    o.inner_size = {1000.0F, 700.0F};
-    o.state_file = bench::bench_dir("main-window-idle") / "window-state.json";
-    o.persist = false;
-    o.desktop_theme_bus.reset();
-    auto opened = window::NativeWindow::open(o);
+    auto opened = open_bench_window("main-window-idle");
     if (!opened) {
         state.SkipWithError(opened.error().c_str());
         return;
