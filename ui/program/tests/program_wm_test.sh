@@ -78,14 +78,21 @@ geometry() {
 size() { geometry | awk '{print $3 "x" $4}'; }
 size_is() { [ "$(size)" = "$1" ]; }
 exited() { ! kill -0 "$app_pid" 2>/dev/null; }
-# The close button is the last of the three at the bar's right end.
+# The close button is the last of the three at the bar's right end. The
+# pointer rests on it first, as a hand would; a click lost while the window
+# is still settling from a resize is made again.
 close_window() {
-  local w
+  local w attempt
   w="$(geometry | awk '{print $3}')"
-  xdotool mousemove --window "$wid" $((w - 19)) 22
-  sleep 0.3
-  xdotool click 1
-  wait_for 20 exited || fail "the close button did not end the program"
+  for attempt in 1 2 3; do
+    xdotool mousemove --window "$wid" $((w / 2)) 300
+    sleep 0.2
+    xdotool mousemove --window "$wid" $((w - 19)) 22
+    sleep 0.5
+    xdotool click 1
+    wait_for 5 exited && break
+  done
+  exited || fail "the close button did not end the program ($1)"
   wait "$app_pid" || fail "the program ended with status $?"
 }
 
@@ -132,14 +139,14 @@ xdotool mousemove --window "$wid" 700 22 click --repeat 2 --delay 80 1
 wait_for 10 bash -c "! xprop -id $wid _NET_WM_STATE | grep -q MAXIMIZED_VERT" ||
   fail "double click did not restore"
 wait_for 10 size_is 1200x760 || fail "restored to $(size)"
-close_window
+close_window "first start"
 
 # Second start: the size of the first.
 start 2
 wait_for 10 size_is 1200x760 || fail "the size was not restored: $(size)"
 state_file="$(find "$XDG_DATA_HOME" "$HOME" -name window-state.json 2>/dev/null | head -n1)"
 [ -n "$state_file" ] || fail "no window-state.json"
-close_window
+close_window "second start"
 if grep -q -e 'h264-tcp-interleaved' -e 'Diagnosis complete' "$state_file"; then
   fail "window-state.json keeps session text"
 fi
