@@ -31,18 +31,24 @@ release: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
-# Until the window exists, `make run` alone runs the headless acceptance run
-# into a fresh folder under build/ and says where the files are;
+# `make run` alone opens the window when there is a display; without one it
+# says so and runs the headless acceptance run into a fresh folder under build/.
 # `make run ARGS="..."` passes the arguments to the program as they are.
+PROGRAM := build/release/ui/program/ondrel
 run: program
 ifeq ($(strip $(ARGS)),)
-	@mkdir -p build/acceptance-runs
-	@dir=$$(mktemp -d build/acceptance-runs/run-XXXXXX) && \
-	  build/release/app/ondrel --acceptance-smoke --output-dir "$$dir" && \
-	  echo "The window is not built yet. The acceptance run wrote the example's reports to $$dir:" && \
-	  ls -l "$$dir"
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  $(PROGRAM); \
+	else \
+	  echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): running the headless acceptance run instead of the window." && \
+	  mkdir -p build/acceptance-runs && \
+	  dir=$$(mktemp -d build/acceptance-runs/run-XXXXXX) && \
+	  $(PROGRAM) --acceptance-smoke --output-dir "$$dir" && \
+	  echo "The acceptance run wrote the example's reports to $$dir:" && \
+	  ls -l "$$dir"; \
+	fi
 else
-	build/release/app/ondrel $(ARGS)
+	$(PROGRAM) $(ARGS)
 endif
 
 bench: release

@@ -23,8 +23,10 @@ namespace {
 constexpr std::string_view kUsage =
     "Ondrel\n\nUsage: ondrel [<rtsp://url> | <capture.pcap|.pcapng|.odsession> | "
     "--acceptance-smoke --output-dir <dir> | --version | --help]\n";
+// The program is run without a display, so every start of the window fails.
 constexpr std::string_view kNoWindow =
-    "Error: \"Ondrel could not start: no window support in this build\"\n";
+    "Error: \"Ondrel could not start: no display: neither DISPLAY nor WAYLAND_DISPLAY is "
+    "set\"\n";
 constexpr std::string_view kAcceptanceUsage =
     "Error: \"Usage: ondrel --acceptance-smoke --output-dir <existing-directory>\"\n";
 
@@ -64,9 +66,18 @@ CommandOutcome run_program(const std::vector<std::string>& arguments,
     for (auto& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    // The environment without a display.
+    std::vector<char*> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=")) continue;
+        env.push_back(*e);
+    }
+    env.push_back(nullptr);
+
     pid_t pid = 0;
     const int spawned =
-        ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(out_pipe[1]);
     ::close(err_pipe[1]);
@@ -97,7 +108,7 @@ TEST(ProgramProcess, EveryRowOfTheCommandLine) {
     const Case cases[] = {
         {{"--version"}, 0, "ondrel 1.0.8\n", ""},
         {{"--help"}, 0, std::string(kUsage), ""},
-        // Anything else starts the window, which this build does not have.
+        // Anything else starts the window, which needs a display.
         {{}, 1, "", no_window},
         {{"--version", "extra"}, 1, "", no_window},
         {{"--help", "--help"}, 1, "", no_window},

@@ -5,7 +5,9 @@
 
 #include <ondrel/app/command_line.hpp>
 #include <ondrel/export/acceptance_smoke.hpp>
+#include <ondrel/launch/launch.hpp>
 #include <ondrel/platform/io_error.hpp>
+#include <ondrel/shell/main_window.hpp>
 
 namespace {
 
@@ -23,7 +25,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
 
-    ondrel::app::NoWindowGui gui;
+    ondrel::launch::WindowGui gui(&ondrel::shell::show_main_window);
     const ondrel::app::CommandOutcome outcome =
         ondrel::app::run_command_line(arguments, gui, &ondrel::exports::run_acceptance_smoke);
 
