@@ -23,8 +23,11 @@ CommandOutcome failure(std::string_view text) {
     return CommandOutcome{1, {}, "Error: \"" + escape_error_text(text) + "\"\n"};
 }
 
-CommandOutcome start_window(GuiLauncher& gui) {
-    if (auto ran = gui.run_gui(); !ran) {
+// The first argument, bytes as given, is the window's start-up source.
+CommandOutcome start_window(GuiLauncher& gui, std::span<const std::string> arguments) {
+    std::optional<std::string> source;
+    if (!arguments.empty()) source = arguments.front();
+    if (auto ran = gui.run_gui(std::move(source)); !ran) {
         return failure("Ondrel could not start: " + ran.error());
     }
     return success({});
@@ -32,23 +35,23 @@ CommandOutcome start_window(GuiLauncher& gui) {
 
 }  // namespace
 
-tl::expected<void, std::string> NoWindowGui::run_gui() {
+tl::expected<void, std::string> NoWindowGui::run_gui(std::optional<std::string>) {
     return tl::unexpected(std::string("no window support in this build"));
 }
 
 CommandOutcome run_command_line(std::span<const std::string> arguments, GuiLauncher& gui,
                                 const AcceptanceRun& acceptance) {
-    if (arguments.empty()) return start_window(gui);
+    if (arguments.empty()) return start_window(gui, arguments);
     const std::string& first = arguments[0];
     if (first == "--version") {
-        if (arguments.size() != 1) return start_window(gui);
+        if (arguments.size() != 1) return start_window(gui, arguments);
         return success(fmt::format("{} {}\n", exports::kProductId, exports::kProductVersion));
     }
     if (first == "--help") {
-        if (arguments.size() != 1) return start_window(gui);
+        if (arguments.size() != 1) return start_window(gui, arguments);
         return success(std::string(kUsage));
     }
-    if (first != "--acceptance-smoke") return start_window(gui);
+    if (first != "--acceptance-smoke") return start_window(gui, arguments);
 
     if (arguments.size() != 3 || arguments[1] != "--output-dir") return failure(kAcceptanceUsage);
     // The directory keeps its exact bytes, UTF-8 or not.

@@ -145,12 +145,14 @@ class RecordingGui final : public GuiLauncher {
   public:
     explicit RecordingGui(std::optional<std::string> error = std::nullopt)
         : error_(std::move(error)) {}
-    tl::expected<void, std::string> run_gui() override {
+    tl::expected<void, std::string> run_gui(std::optional<std::string> source) override {
         ++calls;
+        sources.push_back(std::move(source));
         if (error_) return tl::unexpected(*error_);
         return {};
     }
     int calls = 0;
+    std::vector<std::optional<std::string>> sources;
 
   private:
     std::optional<std::string> error_;
@@ -178,6 +180,25 @@ TEST(CommandLine, WindowOutcomes) {
     const std::vector<std::string> version{"--version"};
     EXPECT_EQ(run_command_line(version, unused, not_asked).exit_status, 0);
     EXPECT_EQ(unused.calls, 0);
+}
+
+// The window gets the first argument as its bytes, or nothing without one.
+TEST(CommandLine, WindowGetsTheRawFirstArgument) {
+    RecordingGui gui;
+    const std::vector<std::string> cases[] = {
+        {},
+        {"rtsp://192.0.2.1/stream"},
+        {" RTSP://Cam/1"},
+        {"capture\xff\xfe.pcap", "ignored"},
+        {"--version", "extra"},
+    };
+    for (const auto& arguments : cases) {
+        EXPECT_EQ(run_command_line(arguments, gui, not_asked).exit_status, 0);
+    }
+    const std::vector<std::optional<std::string>> expected{std::nullopt, "rtsp://192.0.2.1/stream",
+                                                           " RTSP://Cam/1", "capture\xff\xfe.pcap",
+                                                           "--version"};
+    EXPECT_EQ(gui.sources, expected);
 }
 
 TEST(CommandLine, AcceptanceRunGetsTheExactDirectoryAndItsManifestIsPrinted) {

@@ -6,8 +6,10 @@
 // texts for zh-CN, zh-Hant, ja, ko, de, fr, es, pt and ru. An empty or missing
 // field means "no text" (the English one is shown). '#' starts a comment line.
 //
-// usage: catalog_table_gen <catalog.txt> <out.cpp> <namespace> <name>
-//   defines <namespace>::<name>_entries() and <name>_translations().
+// usage: catalog_table_gen <catalog.txt> <out.cpp> <namespace> <name> [<keys.hpp>]
+//   defines <namespace>::<name>_entries() and <name>_translations(); with a
+//   keys header, also one constant per key in <namespace>::keys ("tab.wall"
+//   becomes keys::tab_wall), so code naming a key the data lacks fails to build.
 
 #include <array>
 #include <cstdio>
@@ -59,11 +61,30 @@ std::string literal(std::string_view s) {
     return out + "\"";
 }
 
+// "status.live_badge" -> "status_live_badge"; false when the key cannot be a name.
+bool key_identifier(const std::string& key, std::string& out) {
+    out.clear();
+    for (const char c : key) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool digit = c >= '0' && c <= '9';
+        if (letter || digit || c == '_') {
+            if (out.empty() && digit) return false;
+            out += c;
+        } else if (c == '.' || c == '-') {
+            out += '_';
+        } else {
+            return false;
+        }
+    }
+    return !out.empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::cerr << "usage: catalog_table_gen <catalog.txt> <out.cpp> <namespace> <name>\n";
+    if (argc != 5 && argc != 6) {
+        std::cerr
+            << "usage: catalog_table_gen <catalog.txt> <out.cpp> <namespace> <name> [<keys.hpp>]\n";
         return 2;
     }
     std::ifstream in(argv[1]);
@@ -126,6 +147,30 @@ int main(int argc, char** argv) {
     if (!file) {
         std::cerr << argv[2] << ": cannot write\n";
         return 1;
+    }
+    if (argc == 6) {
+        std::ostringstream header_text;
+        header_text << "// Written by catalog_table_gen from " << argv[1]
+                    << "; edit that file instead.\n"
+                    << "#pragma once\n\n#include <string_view>\n\nnamespace " << argv[3]
+                    << "::keys {\n\n";
+        std::set<std::string> names;
+        std::string name;
+        for (const Row& row : rows) {
+            if (!key_identifier(row.key, name) || !names.insert(name).second) {
+                std::cerr << argv[1] << ": the key '" << row.key << "' makes no distinct name\n";
+                return 1;
+            }
+            header_text << "inline constexpr std::string_view " << name << " = " << literal(row.key)
+                        << ";\n";
+        }
+        header_text << "\n}  // namespace " << argv[3] << "::keys\n";
+        std::ofstream header(argv[5]);
+        header << header_text.str();
+        if (!header) {
+            std::cerr << argv[5] << ": cannot write\n";
+            return 1;
+        }
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,15 +15,18 @@ namespace ondrel::app {
 class GuiLauncher {
   public:
     virtual ~GuiLauncher() = default;
-    // Opens the window (taking the start-up source from the command line) and
-    // runs until the user closes it. The error text is for the user.
-    [[nodiscard]] virtual tl::expected<void, std::string> run_gui() = 0;
+    // Opens the window and runs until the user closes it. The start-up source
+    // is the first argument after the program name as its raw bytes (a URL or
+    // a file path, UTF-8 or not). The error text is for the user.
+    [[nodiscard]] virtual tl::expected<void, std::string> run_gui(
+        std::optional<std::string> startup_source) = 0;
 };
 
 // Stands in while the program is built without a window.
 class NoWindowGui final : public GuiLauncher {
   public:
-    [[nodiscard]] tl::expected<void, std::string> run_gui() override;
+    [[nodiscard]] tl::expected<void, std::string> run_gui(
+        std::optional<std::string> startup_source) override;
 };
 
 // The headless acceptance run: the manifest text, or an error text.

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "ondrel/application/job_progress.hpp"
+#include "ondrel/application/view_state.hpp"
+#include "ondrel/cameras/texture_store.hpp"
+#include "ondrel/diagnosis/baseline_comparison.hpp"
+#include "ondrel/diagnosis/diagnosis.hpp"
+#include "ondrel/discovery/discovered_camera.hpp"
+#include "ondrel/export/client_recipes.hpp"
+#include "ondrel/live/watch_status.hpp"
+#include "ondrel/model/session.hpp"
+#include "ondrel/settings/settings.hpp"
+#include "ondrel/transaction/status_notice.hpp"
+
+namespace ondrel::application {
+
+// What the views read of the application during one pass. It only borrows:
+// nothing of the session is copied, and it is dropped after drawing.
+struct AppSnapshot {
+    // The first file dragged over the window whose path is valid text.
+    std::optional<std::string_view> hovered_file;
+    std::span<const exports::ClientRecipe> recipes;
+    std::span<const std::uint64_t> packet_rows;  // positions into session.rtp_packets
+    std::span<const discovery::DiscoveredCamera> discovered;
+    std::string_view status_text;   // left side of the status bar
+    std::string_view live_summary;  // right side of the status bar
+    std::string_view notices_text;  // the About dialog's licence notices
+    const model::StreamSession* baseline = nullptr;
+    const diagnosis::BaselineComparison* comparison = nullptr;
+    const JobProgress* progress = nullptr;
+    const transaction::StatusNotice* notice = nullptr;
+    const model::StreamSession& session;
+    // The verdict only: its findings list is not kept.
+    const diagnosis::DiagnosisSummary& diagnosis;
+    const settings::Settings& settings;
+    const std::unordered_map<std::string, live::CameraWatchStatus>& watch_states;
+    const std::unordered_map<std::string, cameras::TextureId>& frame_textures;
+    WorkspaceTab active_tab = WorkspaceTab::Wall;
+    bool probe_running = false;
+    bool export_running = false;
+    bool scanning = false;
+    bool ffmpeg_available = false;
+};
+
+}  // namespace ondrel::application

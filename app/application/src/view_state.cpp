@@ -1,0 +1,19 @@
+#include "ondrel/application/view_state.hpp"
+
+namespace ondrel::application {
+
+ViewState initial_view_state(const settings::Settings& settings, bool has_startup_source) {
+    ViewState view;
+    view.probe_timeout_ms = settings.connect_timeout_ms;
+    view.probe_duration_secs = settings.probe_duration_secs;
+    view.probe_transport = settings.default_transport;
+    view.probe_user_agent = settings.default_user_agent;
+    view.pref_timeout_ms = settings.connect_timeout_ms;
+    view.pref_duration_secs = settings.probe_duration_secs;
+    view.pref_transport = settings.default_transport;
+    view.pref_user_agent = settings.default_user_agent;
+    view.show_startup = !has_startup_source;
+    return view;
+}
+
+}  // namespace ondrel::application

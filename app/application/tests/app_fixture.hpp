@@ -1,0 +1,158 @@
+#pragma once
+
+// An application over the headless harness: its own settings file in a
+// temporary folder, stand-in textures, a stand-in camera engine unless a
+// test asks for another, and the drawing left to the test.
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../../cameras/tests/fakes.hpp"
+#include "ondrel/application/diagnostics_app.hpp"
+#include "ondrel/test_support/gui_harness.hpp"
+
+namespace ondrel::application::testing {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+using Draw = std::function<std::vector<Action>(gui::Ui&, const AppSnapshot&, ViewState&)>;
+
+class AppFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() /
+              (std::string("ondrel-app-") + info->name() + "-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        release->store(true);
+        app.reset();
+        fs::remove_all(dir);
+    }
+
+    fs::path settings_file() const { return dir / "settings.json"; }
+
+    // Jobs that wait (a probe for its cancel flag, a file job until the
+    // test ends), so that a job stays running for as long as a test looks.
+    worker::WorkerJobs waiting_jobs() const {
+        worker::WorkerJobs jobs;
+        jobs.run_probe = [](const probe::ProbeConfig&, probe::CancelToken cancel,
+                            probe::ProbeProgress) -> probe::ProbeJobResult {
+            while (!cancel.is_cancelled()) std::this_thread::sleep_for(1ms);
+            return tl::make_unexpected(std::string("cancelled"));
+        };
+        jobs.import_capture =
+            [release =
+                 release](const std::string&) -> tl::expected<model::StreamSession, std::string> {
+            while (!release->load()) std::this_thread::sleep_for(1ms);
+            return tl::make_unexpected(std::string("not here"));
+        };
+        jobs.open_session = jobs.import_capture;
+        return jobs;
+    }
+
+    struct Options {
+        std::optional<std::string> startup;
+        bool engine_jobs = false;             // the real jobs instead of waiting ones
+        CameraMonitorFactory camera_monitor;  // empty: the stand-in
+    };
+
+    // A new application on a fresh toolkit context.
+    void start(Options options) {
+        if (app) {
+            release->store(true);
+            app.reset();
+            release = std::make_shared<std::atomic<bool>>(false);
+        }
+        h = std::make_unique<gui::testing::Harness>();
+        AppServices services{
+            settings::SettingsStore(settings_file()),
+            options.engine_jobs ? std::optional<worker::WorkerJobs>() : waiting_jobs(),
+            std::move(options.camera_monitor)};
+        if (!services.camera_monitor) {
+            services.camera_monitor = [this](std::function<void()>) {
+                auto fake = std::make_unique<cameras::FakeMonitor>();
+                monitor = fake.get();
+                return fake;
+            };
+        }
+        app = create_app(
+            h->ctx, std::move(options.startup),
+            [this](gui::Ui& ui, const AppSnapshot& snapshot, ViewState& draft) {
+                ++draws;
+                seen_status = std::string(snapshot.status_text);
+                seen_summary = std::string(snapshot.live_summary);
+                seen_hovered = snapshot.hovered_file
+                                   ? std::optional<std::string>(*snapshot.hovered_file)
+                                   : std::nullopt;
+                if (!draw) return std::vector<Action>{};
+                return draw(ui, snapshot, draft);
+            },
+            textures, std::move(services));
+    }
+    void start() { start(Options{}); }
+
+    // One frame with the given files dropped on or hovering over the window.
+    gui::FrameOutput frame(std::vector<gui::DroppedFile> dropped = {},
+                           std::vector<gui::DroppedFile> hovered = {}) {
+        gui::RawInput in;
+        in.time = h->time;
+        in.screen_size = h->screen;
+        in.dropped_files = std::move(dropped);
+        in.hovered_files = std::move(hovered);
+        h->time += 1.0 / 60.0;
+        return h->ctx.run(std::move(in), [this](gui::Ui& ui) { app->update(ui); });
+    }
+
+    // Frames until the condition holds; false after the limit.
+    bool frames_until(const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            frame();
+            if (done()) return true;
+            std::this_thread::sleep_for(2ms);
+        }
+        return false;
+    }
+    bool job_done(std::chrono::seconds limit = 60s) {
+        return frames_until([this] { return !app->probe_job; }, limit);
+    }
+
+    // Performs actions as the views would, in the next frame.
+    void perform(std::vector<Action> actions) {
+        draw = [&actions](gui::Ui&, const AppSnapshot&, ViewState&) { return std::move(actions); };
+        frame();
+        draw = nullptr;
+    }
+
+    fs::path dir;
+    std::shared_ptr<std::atomic<bool>> release = std::make_shared<std::atomic<bool>>(false);
+    std::unique_ptr<gui::testing::Harness> h;
+    cameras::FakeTextureStore textures;
+    cameras::FakeMonitor* monitor = nullptr;  // owned by the wall
+    std::unique_ptr<DiagnosticsApp> app;
+    Draw draw;
+    int draws = 0;
+    std::string seen_status;
+    std::string seen_summary;
+    std::optional<std::string> seen_hovered;
+};
+
+inline std::string capture_path(std::string_view name) {
+    return std::string(ONDREL_CAPTURES_DIR) + "/" + std::string(name);
+}
+
+}  // namespace ondrel::application::testing
