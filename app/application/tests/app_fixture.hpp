@@ -20,6 +20,7 @@
 #include "../../cameras/tests/fakes.hpp"
 #include "ondrel/application/diagnostics_app.hpp"
 #include "ondrel/test_support/gui_harness.hpp"
+#include "ondrel/test_support/scripted_chooser.hpp"
 
 namespace ondrel::application::testing {
 
@@ -81,7 +82,7 @@ class AppFixture : public ::testing::Test {
         AppServices services{
             settings::SettingsStore(settings_file()),
             options.engine_jobs ? std::optional<worker::WorkerJobs>() : waiting_jobs(),
-            std::move(options.camera_monitor)};
+            std::move(options.camera_monitor), chooser};
         if (!services.camera_monitor) {
             services.camera_monitor = [this](std::function<void()>) {
                 auto fake = std::make_unique<cameras::FakeMonitor>();
@@ -143,6 +144,8 @@ class AppFixture : public ::testing::Test {
     std::unique_ptr<gui::testing::Harness> h;
     cameras::FakeTextureStore textures;
     cameras::FakeMonitor* monitor = nullptr;  // owned by the wall
+    std::shared_ptr<test_support::ScriptedFileChooser> chooser =
+        std::make_shared<test_support::ScriptedFileChooser>();
     std::unique_ptr<DiagnosticsApp> app;
     Draw draw;
     int draws = 0;
