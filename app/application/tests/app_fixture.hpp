@@ -21,6 +21,7 @@
 #include "ondrel/application/diagnostics_app.hpp"
 #include "ondrel/test_support/gui_harness.hpp"
 #include "ondrel/test_support/scripted_chooser.hpp"
+#include "ondrel/test_support/thread_count.hpp"
 
 namespace ondrel::application::testing {
 
@@ -153,6 +154,7 @@ class AppFixture : public ::testing::Test {
     cameras::FakeMonitor* monitor = nullptr;  // owned by the wall
     std::shared_ptr<test_support::ScriptedFileChooser> chooser =
         std::make_shared<test_support::ScriptedFileChooser>();
+    std::shared_ptr<platform::FileChooser> file_chooser_override;  // instead of `chooser`
     std::unique_ptr<DiagnosticsApp> app;
     Draw draw;
     int draws = 0;
