@@ -143,6 +143,25 @@ TEST_F(Dialogs, ChosenCaptureIsOpenedWithItsBytes) {
     EXPECT_EQ(app->settings.recent_sources[0].target, text::decode_utf8_lossy(path));
 }
 
+TEST_F(Dialogs, AnAnswerIsTakenInOnceInAFrameOfSeveralPasses) {
+    start();
+    perform({actions::OpenCaptureDialog{}});
+    ASSERT_TRUE(chooser->answer((dir / "a.pcap").string()));
+    const std::uint64_t generation = app->generation;
+    int passes = 0;
+    draw = [&](gui::Ui& ui, const AppSnapshot&, ViewState&) {
+        ++passes;
+        if (ui.ctx().pass_index() == 0) ui.ctx().request_discard("measuring");
+        return std::vector<Action>{};
+    };
+    frame();
+    draw = nullptr;
+    EXPECT_EQ(passes, 2);
+    EXPECT_FALSE(app->pending_dialog.busy());
+    EXPECT_EQ(app->generation, generation + 1);
+    EXPECT_TRUE(app->probe_job);
+}
+
 TEST_F(Dialogs, CamerasAreStoredWithoutCredentialsAndEachClickReachesTheWallOnce) {
     start();
     perform({actions::AddCamera{AddCameraRequest{.name = "",
