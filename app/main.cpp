@@ -1,9 +1,22 @@
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <ondrel/app/command_line.hpp>
 #include <ondrel/export/acceptance_smoke.hpp>
+#include <ondrel/platform/io_error.hpp>
+
+namespace {
+
+// False, with errno telling why, when the text did not all reach the stream.
+bool write_out(std::FILE* stream, const std::string& text) {
+    errno = 0;
+    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    return std::fflush(stream) == 0 && written;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Arguments stay raw bytes: paths need not be UTF-8.
@@ -14,8 +27,18 @@ int main(int argc, char** argv) {
     const ondrel::app::CommandOutcome outcome =
         ondrel::app::run_command_line(arguments, gui, &ondrel::exports::run_acceptance_smoke);
 
-    std::fwrite(outcome.standard_output.data(), 1, outcome.standard_output.size(), stdout);
-    std::fwrite(outcome.standard_error.data(), 1, outcome.standard_error.size(), stderr);
-    if (std::fflush(stdout) != 0 && outcome.exit_status == 0) return 1;
+    // An answer that did not reach its reader (a full disk, a closed pipe) is
+    // a failure, said the way every failure is.
+    if (!write_out(stdout, outcome.standard_output) && outcome.exit_status == 0) {
+        const int error = errno != 0 ? errno : EIO;
+        const std::string line =
+            "Error: \"" +
+            ondrel::app::escape_error_text("could not write to standard output: " +
+                                           ondrel::platform::os_io_error(error).text) +
+            "\"\n";
+        (void)write_out(stderr, line);
+        return 1;
+    }
+    (void)write_out(stderr, outcome.standard_error);
     return outcome.exit_status;
 }

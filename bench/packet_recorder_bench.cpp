@@ -1,8 +1,8 @@
-// bench-links: engine-capture
+// bench-links: engine-capture test-capture-writer
 //
-// 100,000 RTP packets through the two roads to a session: the capture replay
-// (a capture without RTSP signalling, held in memory, so that no file is read)
-// and the live capture (with the arrival times given, as a probe reads them).
+// 100,000 RTP packets through the two roads to a session: the capture import
+// (a capture without RTSP signalling, written once to a file that then stays
+// in the page cache) and the live capture (with the arrival times given, as a probe reads them).
 // Each road runs once with every packet on one SSRC and once with a distinct
 // SSRC per packet, a flood anyone who reaches the port can send; the time per
 // packet and the heap peak of one run above the heap before it are reported.
@@ -10,12 +10,17 @@
 // the pages the process takes from the system for the first time.
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include <ondrel/test_support/capture_writer.hpp>
+
 #include "alloc_counter.hpp"
+#include "bench_dir.hpp"
 #include "ondrel/capture/capture_import.hpp"
 #include "ondrel/capture/live_capture.hpp"
 #include "ondrel/capture/session_build.hpp"
@@ -75,22 +80,30 @@ const Stream& stream(bool distinct_ssrcs) {
     return distinct_ssrcs ? many : one;
 }
 
-pcap::CaptureFile capture_of(const Stream& s) {
-    pcap::CaptureFile capture;
-    capture.frame_count = kPackets;
-    capture.storage = s.bytes;
+// The stream as a pcap file of UDP datagrams from the camera's port 6000.
+std::filesystem::path capture_of(const Stream& s, bool distinct_ssrcs) {
+    std::vector<test_support::PcapRecord> records;
+    records.reserve(kPackets);
     for (std::size_t i = 0; i < kPackets; ++i) {
-        capture.packets.push_back(pcap::CapturedPacket{
-            .payload = s.packets[i],
-            .timestamp_us = 1'700'000'000'000'000 + static_cast<std::uint64_t>(s.times[i].count()),
-            .src_ip = 0x0200007f,
-            .dst_ip = 0x0100007f,
-            .src_port = 6000,
-            .dst_port = 5000,
-            .is_udp = true,
+        const auto us = 1'700'000'000'000'000 + static_cast<std::uint64_t>(s.times[i].count());
+        records.push_back({
+            .ts_sec = static_cast<std::uint32_t>(us / 1'000'000),
+            .ts_fraction = static_cast<std::uint32_t>(us % 1'000'000),
+            .data = test_support::build_frame(
+                {.src = {127, 0, 0, 2},
+                 .dst = {127, 0, 0, 1},
+                 .src_port = 6000,
+                 .dst_port = 5000,
+                 .payload = test_support::Bytes(s.packets[i].begin(), s.packets[i].end())}),
         });
     }
-    return capture;
+    const auto path = bench::bench_dir("packet-recorder") /
+                      (distinct_ssrcs ? "flood-distinct.pcap" : "flood-one.pcap");
+    const test_support::Bytes bytes = test_support::pcap_file(records);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
 }
 
 void report(benchmark::State& state, std::size_t heap_before, std::size_t rtp_packets) {
@@ -104,13 +117,17 @@ void report(benchmark::State& state, std::size_t heap_before, std::size_t rtp_pa
 }
 
 void BM_ReplayRoad(benchmark::State& state, bool distinct_ssrcs) {
-    const pcap::CaptureFile capture = capture_of(stream(distinct_ssrcs));
+    const std::filesystem::path capture = capture_of(stream(distinct_ssrcs), distinct_ssrcs);
     const std::size_t heap_before = bench::alloc_counter.live_bytes.load();
     bench::alloc_counter.reset_peak();
     std::size_t recorded = 0;
     for (auto _ : state) {
-        auto session = capture::build_capture_session("flood.pcap", capture);
-        recorded = session.rtp_packets.size();
+        auto session = capture::import_capture_file(capture.string());
+        if (!session) {
+            state.SkipWithError(session.error().c_str());
+            return;
+        }
+        recorded = session->rtp_packets.size();
         benchmark::DoNotOptimize(session);
     }
     report(state, heap_before, recorded);

@@ -1,7 +1,12 @@
 # Shared build settings and the helpers every library folder uses.
 
+# Warnings fail the build in the presets that CI and developers use; a
+# packager's own build type and compiler only see them.
+option(ONDREL_WERROR "Treat compiler warnings as errors" OFF)
+
 add_library(ondrel_warnings INTERFACE)
-target_compile_options(ondrel_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Werror)
+target_compile_options(ondrel_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow
+  $<$<BOOL:${ONDREL_WERROR}>:-Werror>)
 
 add_library(ondrel_sanitizers INTERFACE)
 if(ONDREL_BUILD_FUZZ)

@@ -2,9 +2,12 @@
 """Fails when an #include points against the direction of the layers.
 
 Layers, lowest first: cores, engine, platform, app, ui. A file may include
-headers of its own layer and of the layers below it, except that ui reaches
-the engine (and platform) only through app. Nothing in cores knows the
-product; nothing in engine includes the GUI toolkit, SDL or the UI kit.
+headers of its own layer and of the layers below it, except that the views in
+ui never include platform: they read the engine's public records and draw
+through cores, and reach the program's state only through app. Their tests
+may open a real window (platform's) to take screenshots. Nothing in cores
+knows the product; nothing in engine includes the GUI toolkit, SDL or the UI
+kit.
 """
 import os
 import re
@@ -55,14 +58,20 @@ def violations(root):
                         match = INCLUDE.match(line)
                         if not match:
                             continue
-                        problem = judge(layer, match.group(1), owners)
+                        problem = judge(
+                            layer, match.group(1), owners, is_test(os.path.relpath(path, root))
+                        )
                         if problem:
                             where = os.path.relpath(path, root)
                             found.append(f"{where}:{number}: {match.group(1)}: {problem}")
     return found
 
 
-def judge(layer, included, owners):
+def is_test(path):
+    return "tests" in path.split(os.sep)
+
+
+def judge(layer, included, owners, test=False):
     if layer == "engine" and GUI_INCLUDE.match(included):
         return "the engine does not include GUI or window-system headers"
     parts = included.split("/")
@@ -76,8 +85,8 @@ def judge(layer, included, owners):
         return f"the engine does not include the UI kit ({library})"
     if LAYERS.index(owner_layer) > LAYERS.index(layer):
         return f"{layer} may not include {owner_layer} headers ({library})"
-    if layer == "ui" and owner_layer in ("engine", "platform"):
-        return f"ui reaches {owner_layer} only through app ({library})"
+    if layer == "ui" and owner_layer == "platform" and not test:
+        return f"ui does not include platform headers ({library})"
     return None
 
 

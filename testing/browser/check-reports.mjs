@@ -9,7 +9,8 @@
 //            that is not blank
 //   report   `page`, plus the shape every HTML report has: the four key
 //            figures, one inline handler, no script element, the theme
-//            button switching the palette and back
+//            button switching the palette and back, and nothing past the
+//            1280 px viewport once every collapsible block is open
 //   example  `report`, plus the figures, chart and GOP bars of the built-in
 //            example trace
 //   empty    `report`, plus the empty states of a session with nothing in it
@@ -262,6 +263,38 @@ async function checkReport(context) {
   expectTheme(expect, await themeState(page), 'dark');
 }
 
+// With every collapsible block open (the Markdown summary has long lines),
+// the page keeps to the viewport: long text scrolls inside its own box.
+async function checkOpenedBlocksStayInside(context) {
+  const { page, expect, shotBase } = context;
+  const outside = await page.evaluate(() => {
+    for (const details of document.querySelectorAll('details')) details.open = true;
+    const width = document.documentElement.clientWidth;
+    // An element a scrolling ancestor clips is not past the viewport.
+    const clipped = (element) => {
+      for (let at = element.parentElement; at; at = at.parentElement) {
+        if (getComputedStyle(at).overflowX !== 'visible') return true;
+      }
+      return false;
+    };
+    return [...document.body.querySelectorAll('*')]
+      .filter((e) => {
+        const box = e.getBoundingClientRect();
+        return (box.left < -0.5 || box.right > width + 0.5) && !clipped(e);
+      })
+      .map((e) => `${e.localName}${e.className ? '.' + e.className : ''}`)
+      .slice(0, 10);
+  });
+  expect.equal(outside, [], 'elements past the viewport with every block open');
+  const overflow = await page.evaluate(
+    () => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+  expect.equal(overflow, 0, 'horizontal overflow in px with every block open');
+  if (shotBase) {
+    await page.evaluate(() => document.querySelector('.wrap > section:last-child details')?.scrollIntoView());
+    writeFileSync(`${shotBase}-opened.png`, await page.screenshot({ type: 'png' }));
+  }
+}
+
 // The kind, and so the colour, of frame l of the example trace: an IDR every
 // 25 frames, B on every third frame except the lost P frames 14 and 15, and
 // frames 14 to 24 red for local loss and the cascade up to the next IDR.
@@ -387,10 +420,10 @@ async function checkHostile(context) {
 
 const CHECKS = {
   page: [checkPage],
-  report: [checkPage, checkReport],
-  example: [checkPage, checkReport, checkExample],
-  empty: [checkPage, checkReport, checkEmpty],
-  hostile: [checkPage, checkReport, checkHostile],
+  report: [checkPage, checkReport, checkOpenedBlocksStayInside],
+  example: [checkPage, checkReport, checkExample, checkOpenedBlocksStayInside],
+  empty: [checkPage, checkReport, checkEmpty, checkOpenedBlocksStayInside],
+  hostile: [checkPage, checkReport, checkHostile, checkOpenedBlocksStayInside],
   leaky: [checkCaught],
 };
 

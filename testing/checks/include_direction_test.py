@@ -31,8 +31,12 @@ CASES = [
     ("app/shell/src/a.cpp", "ondrel/worker/worker.hpp", False),
     ("app/shell/src/a.cpp", "imgui.h", False),
     ("ui/wire/src/a.cpp", "ondrel/app/app.hpp", False),
-    ("ui/wire/src/a.cpp", "ondrel/model/session.hpp", True),
+    ("ui/wire/src/a.cpp", "ondrel/model/session.hpp", False),
+    ("ui/wire/include/ondrel/wire/a.hpp", "ondrel/model/session.hpp", False),
     ("ui/wire/src/a.cpp", "ondrel/worker/worker.hpp", True),
+    ("ui/wire/include/ondrel/wire/a.hpp", "ondrel/worker/worker.hpp", True),
+    ("ui/wire/tests/shot_test.cpp", "ondrel/worker/worker.hpp", False),
+    ("engine/session/tests/a_test.cpp", "ondrel/wire/view.hpp", True),
     ("ui/wire/src/a.cpp", "ondrel/gui/button.hpp", False),
     ("cores/text-core/src/a.cpp", "vector", False),
 ]

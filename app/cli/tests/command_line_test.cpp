@@ -41,15 +41,21 @@ std::string read_all(int fd) {
     }
 }
 
-// Runs the built program with these arguments and collects what it writes.
-CommandOutcome run_program(const std::vector<std::string>& arguments) {
+// Runs the built program with these arguments and collects what it writes;
+// with `stdout_file` its standard output goes to that file instead.
+CommandOutcome run_program(const std::vector<std::string>& arguments,
+                           const char* stdout_file = nullptr) {
     int out_pipe[2];
     int err_pipe[2];
     EXPECT_EQ(::pipe2(out_pipe, O_CLOEXEC), 0);
     EXPECT_EQ(::pipe2(err_pipe, O_CLOEXEC), 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+    if (stdout_file != nullptr) {
+        posix_spawn_file_actions_addopen(&actions, 1, stdout_file, O_WRONLY, 0);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+    }
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
 
     std::string program = ONDREL_PROGRAM;
@@ -116,6 +122,18 @@ TEST(ProgramProcess, EveryRowOfTheCommandLine) {
         EXPECT_EQ(outcome.exit_status, c.status);
         EXPECT_EQ(outcome.standard_output, c.out);
         EXPECT_EQ(outcome.standard_error, c.err);
+    }
+}
+
+// Output that cannot be written is a failure with its one error line.
+TEST(ProgramProcess, AFullStandardOutputFails) {
+    for (const char* argument : {"--version", "--help"}) {
+        SCOPED_TRACE(argument);
+        const CommandOutcome outcome = run_program({argument}, "/dev/full");
+        EXPECT_EQ(outcome.exit_status, 1);
+        EXPECT_EQ(outcome.standard_error,
+                  "Error: \"could not write to standard output: No space left on device "
+                  "(os error 28)\"\n");
     }
 }
 

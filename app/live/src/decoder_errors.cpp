@@ -40,6 +40,28 @@ std::string_view trim_url_marks(std::string_view piece) {
     return piece.substr(first, last - first + 1);
 }
 
+// ffmpeg puts the log context of a message before it, as many times as it
+// nests: "[rtsp @ 0x55e5c0a1b2c0] ". Shown to a user it is only noise.
+std::string_view drop_log_context(std::string_view line) {
+    std::string_view rest = line;
+    while (rest.starts_with('[')) {
+        const auto close = rest.find(']');
+        if (close == std::string_view::npos) break;
+        const std::string_view inside = rest.substr(1, close - 1);
+        const auto at = inside.rfind(" @ 0x");
+        if (at == 0 || at == std::string_view::npos) break;
+        const std::string_view address = inside.substr(at + 5);
+        if (address.empty() ||
+            address.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos) {
+            break;
+        }
+        const std::string_view after = rest.substr(close + 1);
+        if (!after.empty() && text::trim_start(after).size() == after.size()) break;
+        rest = text::trim_start(after);
+    }
+    return rest.empty() ? line : rest;
+}
+
 // Drops a UTF-8 sequence that the length cap cut in two.
 void drop_cut_sequence(std::string& line) {
     std::size_t back = 0;
@@ -66,7 +88,8 @@ DecoderFailure classify_decoder_error(std::string_view line) {
             }
         }
     }
-    return {collapse_whitespace(line), false};
+    // The rows above read the raw line; only the text shown loses the context.
+    return {collapse_whitespace(drop_log_context(line)), false};
 }
 
 std::string collapse_whitespace(std::string_view line) {

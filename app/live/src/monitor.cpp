@@ -1,6 +1,7 @@
 #include "ondrel/live/monitor.hpp"
 
 #include <pthread.h>
+#include <signal.h>
 
 #include <atomic>
 #include <system_error>
@@ -221,6 +222,9 @@ tl::expected<void, std::string> LiveVideoMonitor::start_recording(
     }
     request.in = process::Stdio::pipe;
     request.err = process::Stdio::pipe;
+    // If the program dies, ffmpeg takes SIGTERM as "finish": it still writes
+    // the index, without which no player opens the file.
+    request.parent_death_signal = SIGTERM;
     auto child = process::spawn(request);
     if (!child) {
         return tl::unexpected(

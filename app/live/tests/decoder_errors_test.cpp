@@ -1,11 +1,17 @@
 #include "ondrel/live/decoder_errors.hpp"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 namespace ondrel::live {
+
+void PrintTo(const DecoderFailure& failure, std::ostream* out) {
+    *out << '"' << failure.text << '"' << (failure.fatal ? " (fatal)" : "");
+}
+
 namespace {
 
 const std::string k401 = "401 Unauthorized \u2014 check username & password";
@@ -32,6 +38,29 @@ TEST(ClassifyDecoderError, RowsMatchCaseBlindInTheirOrder) {
         {"401 unauthorized and 404 not found", {k401, true}},
         {"Invalid data found when processing input",
          {"Invalid data found when processing input", false}},
+    };
+    for (const auto& [line, expected] : cases) {
+        EXPECT_EQ(classify_decoder_error(line), expected) << line;
+    }
+}
+
+// The log context ffmpeg puts before a line ("[rtsp @ 0x55e5…]") means
+// nothing to a user; only the rest is shown.
+TEST(ClassifyDecoderError, ShowsTheLineWithoutItsLogContext) {
+    const std::vector<std::pair<std::string, DecoderFailure>> cases = {
+        {"[NULL @ 0x55e5c0a1b2c0] Unable to find a suitable output format for 'x'",
+         {"Unable to find a suitable output format for 'x'", false}},
+        {"[in#0/rtsp @ 0x7f00aa] [tcp @ 0x7f00bb]  Invalid  data", {"Invalid data", false}},
+        {"[rtsp @ 0xABCdef12] rtsp://u:secret@cam/s: Invalid data",
+         {"rtsp://cam/s Invalid data", false}},
+        // Not a log context: kept as it is.
+        {"[rtsp @ 0x] x", {"[rtsp @ 0x] x", false}},
+        {"[rtsp @ 0x12g] x", {"[rtsp @ 0x12g] x", false}},
+        {"[note] x", {"[note] x", false}},
+        {"x [rtsp @ 0x55] y", {"x [rtsp @ 0x55] y", false}},
+        {"[rtsp @ 0x55]", {"[rtsp @ 0x55]", false}},
+        // The fatal rows still see the whole line.
+        {"[rtsp @ 0x55] method DESCRIBE failed: 404 Not Found", {k404, true}},
     };
     for (const auto& [line, expected] : cases) {
         EXPECT_EQ(classify_decoder_error(line), expected) << line;

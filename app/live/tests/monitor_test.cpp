@@ -461,7 +461,8 @@ TEST_F(StubFfmpeg, ARecorderThatIgnoresQIsKilled) {
         EXPECT_EQ(m.stop_recording("cam"), (dir_ / "out" / "a.mp4").string());
     });
     EXPECT_GE(std::chrono::steady_clock::now() - started, 900ms);  // asked first, then killed
-    EXPECT_TRUE(process_gone(recorder));
+    // Killed with its guard; whoever adopts it reaps it a moment later.
+    EXPECT_TRUE(eventually([&] { return process_gone(recorder); }, 5s));
 }
 
 TEST_F(StubFfmpeg, ASecondRecordingReplacesTheFirst) {

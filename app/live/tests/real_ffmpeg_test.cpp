@@ -1,12 +1,18 @@
 // The monitor with the real ffmpeg against GStreamer's RTSP server on
 // 127.0.0.1: H.264 video with G.711 audio behind Digest authentication.
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +37,68 @@ std::string read_to_end(process::FileDescriptor& fd) {
     }
 }
 
+// One line, read byte by byte so nothing after it is taken; empty at the end.
+std::string read_line(process::FileDescriptor& fd) {
+    std::string line;
+    std::byte c[1];
+    while (line.empty() || line.back() != '\n') {
+        auto n = process::read_some(fd.get(), c);
+        if (!n || *n != 1) return line;
+        line += static_cast<char>(c[0]);
+    }
+    return line;
+}
+
+struct ProbeReport {
+    bool success = false;
+    std::string text;  // ffprobe's "key=value" lines
+    std::optional<double> duration;
+};
+
+ProbeReport probe_file(const fs::path& file) {
+    process::SpawnRequest probe;
+    probe.program = "ffprobe";
+    probe.args = {"-v",
+                  "error",
+                  "-show_entries",
+                  "stream=codec_type,codec_name:format=duration",
+                  "-of",
+                  "default=noprint_wrappers=1",
+                  file.string()};
+    probe.out = process::Stdio::pipe;
+    ProbeReport report;
+    auto child = process::spawn(probe);
+    if (!child) return report;
+    report.text = read_to_end(child->stdout_pipe());
+    const auto status = child->wait();
+    report.success = status && status->success();
+    const auto at = report.text.find("duration=");
+    if (at != std::string::npos) {
+        try {
+            report.duration = std::stod(report.text.substr(at + 9));
+        } catch (const std::exception&) {
+            // "duration=N/A": no index to read it from
+        }
+    }
+    return report;
+}
+
+// The children of every thread of a process, and theirs in turn.
+std::vector<pid_t> descendants_of(pid_t pid) {
+    std::vector<pid_t> found;
+    std::error_code missing;
+    for (const auto& task :
+         fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task", missing)) {
+        std::ifstream list(task.path() / "children");
+        for (pid_t child = 0; list >> child;) {
+            found.push_back(child);
+            const auto below = descendants_of(child);
+            found.insert(found.end(), below.begin(), below.end());
+        }
+    }
+    return found;
+}
+
 class RealFfmpeg : public testing::Test {
   protected:
     void SetUp() override {
@@ -46,13 +114,8 @@ class RealFfmpeg : public testing::Test {
         ASSERT_TRUE(started) << started.error().message();
         server_ = std::move(*started);
         // The server prints "<port> <pid>" once it listens.
-        std::string line;
-        std::byte c[1];
-        while (line.find('\n') == std::string::npos) {
-            auto n = process::read_some(server_.stdout_pipe().get(), c);
-            ASSERT_TRUE(n && *n == 1) << "server did not start";
-            line += static_cast<char>(c[0]);
-        }
+        const std::string line = read_line(server_.stdout_pipe());
+        ASSERT_FALSE(line.empty()) << "server did not start";
         port_ = std::stoi(line);
         dir_ = fs::temp_directory_path() / ("live-real-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
@@ -128,27 +191,68 @@ TEST_F(RealFfmpeg, RecordingGivesAnMp4WithH264AndTheAudioAsAac) {
     const std::chrono::duration<double> recorded = std::chrono::steady_clock::now() - started_at;
     EXPECT_FALSE(monitor.statuses().at("cam").recording_error.has_value());
 
-    process::SpawnRequest probe;
-    probe.program = "ffprobe";
-    probe.args = {"-v",
-                  "error",
-                  "-show_entries",
-                  "stream=codec_type,codec_name:format=duration",
-                  "-of",
-                  "default=noprint_wrappers=1",
-                  output.string()};
-    probe.out = process::Stdio::pipe;
-    auto child = process::spawn(probe);
-    ASSERT_TRUE(child);
-    const std::string report = read_to_end(child->stdout_pipe());
-    EXPECT_TRUE(child->wait()->success());
-    EXPECT_NE(report.find("codec_name=h264\ncodec_type=video"), std::string::npos) << report;
-    EXPECT_NE(report.find("codec_name=aac\ncodec_type=audio"), std::string::npos) << report;
-    const auto at = report.find("duration=");
-    ASSERT_NE(at, std::string::npos) << report;
-    const double duration = std::stod(report.substr(at + 9));
-    EXPECT_GE(duration, 3.0) << report;
-    EXPECT_LE(duration, recorded.count() + 0.5) << report;
+    const auto report = probe_file(output);
+    EXPECT_TRUE(report.success) << report.text;
+    EXPECT_NE(report.text.find("codec_name=h264\ncodec_type=video"), std::string::npos)
+        << report.text;
+    EXPECT_NE(report.text.find("codec_name=aac\ncodec_type=audio"), std::string::npos)
+        << report.text;
+    ASSERT_TRUE(report.duration) << report.text;
+    EXPECT_GE(*report.duration, 3.0) << report.text;
+    EXPECT_LE(*report.duration, recorded.count() + 0.5) << report.text;
+}
+
+// kill -9 of the program while it records: the recorder is told to finish
+// when its parent dies, so the file still gets its index and plays.
+TEST_F(RealFfmpeg, ARecordingSurvivesTheProgramBeingKilled) {
+    // Orphaned children come to this process, so the test can wait for the
+    // recorder to finish its file.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    struct NoLongerAdopting {
+        ~NoLongerAdopting() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    } adopting_until_the_end;
+    const auto output = dir_ / "crash.mp4";
+    process::SpawnRequest request;
+    request.program = ONDREL_RECORDING_HELPER;
+    request.args = {url(), output.string()};
+    request.out = process::Stdio::pipe;
+    auto helper = process::spawn(request);
+    ASSERT_TRUE(helper) << helper.error().message();
+    ASSERT_EQ(read_line(helper->stdout_pipe()), "recording\n");
+    ASSERT_TRUE(eventually(
+        [&] {
+            std::error_code ignored;
+            return fs::file_size(output, ignored) > 0 && !ignored;
+        },
+        30s));
+    std::this_thread::sleep_for(3s);
+
+    // A decoder, and a recorder under its guard.
+    const auto children = descendants_of(helper->pid());
+    ASSERT_EQ(children.size(), 3u);
+    ASSERT_TRUE(helper->kill());
+    ASSERT_TRUE(helper->wait());
+    std::string ends;  // how each child ended, for a failure message
+    for (const pid_t child : children) {
+        int status = 0;
+        EXPECT_TRUE(eventually(
+            [&] {
+                const pid_t got = ::waitpid(child, &status, WNOHANG);
+                return got == child || (got < 0 && errno != ECHILD && errno != EINTR);
+            },
+            20s))
+            << "child " << child << " still runs";
+        ends += WIFSIGNALED(status) ? " signal " + std::to_string(WTERMSIG(status))
+                                    : " exit " + std::to_string(WEXITSTATUS(status));
+    }
+    SCOPED_TRACE("children ended with" + ends);
+
+    const auto report = probe_file(output);
+    EXPECT_TRUE(report.success) << report.text;
+    EXPECT_NE(report.text.find("codec_name=h264\ncodec_type=video"), std::string::npos)
+        << report.text;
+    ASSERT_TRUE(report.duration) << report.text;
+    EXPECT_GE(*report.duration, 2.0) << report.text;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <system_error>
 #include <utility>
@@ -24,6 +25,10 @@ namespace fs = std::filesystem;
 // Far above any real settings file; a stray huge file is refused instead of
 // being read into memory.
 constexpr std::uint64_t kMaxSettingsFileBytes = 16u << 20;
+
+// A crash-safe write takes milliseconds; a temporary file this old belongs to
+// a save that was cut short, never to one still running.
+constexpr std::chrono::hours kLeftoverAge{1};
 
 // The reader's failure in the words every other settings error uses.
 std::string read_error_text(const file::FileError& error) {
@@ -105,6 +110,10 @@ std::string display_text(const SettingsError& error) {
         std::string operator()(const SettingsError::Write& e) const {
             return fmt::format("could not write settings file: {}", e.reason);
         }
+        std::string operator()(const SettingsError::KeepDamagedCopy& e) const {
+            return fmt::format("could not keep a copy of the damaged settings at {}: {}", e.path,
+                               e.reason);
+        }
     };
     return std::visit(Text{}, error.value);
 }
@@ -168,11 +177,16 @@ tl::expected<void, SettingsError> SettingsStore::save(const Settings& settings) 
     if (created)
         return tl::make_unexpected(write_error(platform::os_io_error(created.value()).text));
 
+    // Only the program's own folder: one the caller named may hold files
+    // that merely look like leftovers.
+    if (!file_) platform::remove_stale_temporaries(location->parent_path(), kLeftoverAge);
+
     if (damaged_) {
         auto aside = damaged_->path;
         aside += ".bad";
         if (auto copied = platform::write_file_atomic(aside, damaged_->bytes); !copied) {
-            return tl::make_unexpected(write_error(copied.error().text));
+            return tl::make_unexpected(SettingsError{SettingsError::KeepDamagedCopy{
+                text::decode_utf8_lossy(aside.native()), copied.error().text}});
         }
         damaged_.reset();
     }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -487,20 +488,52 @@ TEST_F(TempDir, ANewerFileIsCopiedAsideAndAGoodOneIsNot) {
     EXPECT_FALSE(fs::exists(aside));
 }
 
+// Until the damaged file has its copy, the save refuses to replace it; once
+// the obstacle is gone the same store saves again.
 TEST_F(TempDir, WhenTheCopyCannotBeWrittenTheDamagedFileStays) {
     const auto file = dir_ / "settings.json";
-    put_file(file, "{oops");
-    fs::create_directory(dir_ / "settings.json.bad");
-    SettingsStore store(file);
-    ASSERT_FALSE(store.load());
-    const auto saved = store.save(Settings{});
-    ASSERT_FALSE(saved);
-    EXPECT_EQ(display_text(saved.error()), "could not write settings file: is a directory");
-    EXPECT_EQ(read_file(file), "{oops");
+    const auto aside = dir_ / "settings.json.bad";
+    struct Case {
+        const char* obstacle;
+        std::function<void()> place;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"a directory", [&] { fs::create_directory(aside); }, "is a directory"},
+        {"a directory with files",
+         [&] {
+             fs::create_directory(aside);
+             put_file(aside / "kept", "x");
+         },
+         "is a directory"},
+        {"a read-only file",
+         [&] {
+             put_file(aside, "older");
+             ::chmod(aside.c_str(), 0444);
+         },
+         "permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.obstacle);
+        put_file(file, "{oops");
+        c.place();
+        SettingsStore store(file);
+        ASSERT_FALSE(store.load());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const auto saved = store.save(Settings{});
+            ASSERT_FALSE(saved);
+            EXPECT_EQ(display_text(saved.error()),
+                      "could not keep a copy of the damaged settings at " + aside.string() + ": " +
+                          c.reason);
+            EXPECT_EQ(read_file(file), "{oops");
+        }
 
-    fs::remove(dir_ / "settings.json.bad");
-    ASSERT_TRUE(store.save(Settings{}));
-    EXPECT_EQ(read_file(dir_ / "settings.json.bad"), "{oops");
+        fs::remove_all(aside);
+        ASSERT_TRUE(store.save(Settings{}));
+        EXPECT_EQ(read_file(aside), "{oops");
+        EXPECT_EQ(read_file(file), serialize_settings(Settings{}));
+        fs::remove(aside);
+    }
 }
 
 // ---- location -------------------------------------------------------------------
@@ -575,6 +608,36 @@ TEST_F(TempDir, TheUsersStoreLivesUnderATemporaryHome) {
     const auto loaded = store.load();
     ASSERT_TRUE(loaded && loaded->has_value());
     EXPECT_EQ((*loaded)->wall_layout, WallLayout::Grid2x2);
+}
+
+// ---- crash leftovers --------------------------------------------------------------
+
+void make_old(const fs::path& path) {
+    const auto two_hours_ago = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    fs::last_write_time(path, two_hours_ago);
+}
+
+// A save tidies the temporary files that crashed saves left in the program's
+// own folder, but never touches a folder that a caller named.
+TEST_F(TempDir, ASaveRemovesOldCrashLeftoversFromItsOwnFolderOnly) {
+    const Environment xdg("XDG_CONFIG_HOME", (dir_ / "config").c_str());
+    const auto own = dir_ / "config" / "vardle-software" / "ondrel";
+    const auto chosen = dir_ / "chosen";
+    fs::create_directories(own);
+    fs::create_directories(chosen);
+    for (const auto& folder : {own, chosen}) {
+        put_file(folder / ".output-Ab3xY9.part", "crashed");
+        make_old(folder / ".output-Ab3xY9.part");
+        put_file(folder / ".output-Fresh1.part", "being written right now");
+    }
+
+    ASSERT_TRUE(SettingsStore().save(Settings{}));
+    EXPECT_FALSE(fs::exists(own / ".output-Ab3xY9.part"));
+    EXPECT_TRUE(fs::exists(own / ".output-Fresh1.part"));
+
+    ASSERT_TRUE(SettingsStore(chosen / "settings.json").save(Settings{}));
+    EXPECT_TRUE(fs::exists(chosen / ".output-Ab3xY9.part"));
+    EXPECT_TRUE(fs::exists(chosen / ".output-Fresh1.part"));
 }
 
 }  // namespace

@@ -241,6 +241,7 @@ TEST(DataTableHeader, TitlesArrowsAndColours) {
         const float g_seq = r.t.width_of("Seq", font);
         const float g_size = r.t.width_of("Size", font);
         const float g_time = r.t.width_of("Time", font);
+        const float g_dots = r.t.width_of("…", font);
         r.frame();
 
         std::vector<gui::TextShape> texts = r.t.all<gui::TextShape>();
@@ -255,7 +256,8 @@ TEST(DataTableHeader, TitlesArrowsAndColours) {
         // 20 wide: limit max(20 - 16, 8) = 8, cut anywhere and ended with the ellipsis.
         const std::string_view cut = r.t.text_of(texts[3]);
         EXPECT_TRUE(cut.ends_with("…")) << cut;
-        EXPECT_LE(texts[3].width, 8.0F);
+        // Nothing but the ellipsis fits, which is wider than 8 in an outline face.
+        EXPECT_LE(texts[3].width, std::max(8.0F, g_dots));
 
         // The arrows: descending in the strong accent, the hover hint muted.
         const float mid = r.origin.y + 14;

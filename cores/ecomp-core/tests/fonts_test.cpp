@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,17 @@ float advance_width(std::span<const std::uint8_t> file, std::uint32_t face_index
     return units * size / static_cast<float>(s16(4) - s16(6));
 }
 
+// The em of a face in pixels when the atlas bakes it at `size`.
+float em_pixels(std::span<const std::uint8_t> file, std::uint32_t face_index, float size) {
+    const auto face = pdf::read_face(file, face_index);
+    const auto hhea = face ? pdf::find_table(*face, "hhea") : std::nullopt;
+    if (!hhea || hhea->size() < 8) return 0.0F;
+    const auto s16 = [&](std::size_t at) {
+        return static_cast<std::int16_t>(((*hhea)[at] << 8U) | (*hhea)[at + 1]);
+    };
+    return size * static_cast<float>(face->units_per_em) / static_cast<float>(s16(4) - s16(6));
+}
+
 float width(gui::Context& ctx, std::string_view text, const gui::FontId& font) {
     return ctx.layout(text, font, gui::TextWrap::None, 0.0F).size.x;
 }
@@ -73,19 +85,33 @@ class KitFonts : public ::testing::Test {
 };
 
 TEST_F(KitFonts, FamiliesKeepInterFirstAndCjkLast) {
-    const std::string fallback = std::string(kUiFallbackPrefix) + "default";
-    EXPECT_EQ(family_fonts(h.ctx, FontFamily::Proportional),
-              (std::vector<std::string>{"ecomp-inter-regular", "default", "ecomp-cjk"}));
+    const std::string pixel = std::string(kUiFallbackPrefix) + "default";
+    const std::string dejavu = std::string(kUiFallbackPrefix) + "DejaVu Sans";
+    EXPECT_EQ(
+        family_fonts(h.ctx, FontFamily::Proportional),
+        (std::vector<std::string>{"ecomp-inter-regular", "default", "DejaVu Sans", "ecomp-cjk"}));
     EXPECT_EQ(family_fonts(h.ctx, FontFamily::Monospace),
-              (std::vector<std::string>{"default", "ecomp-cjk"}));
+              (std::vector<std::string>{"Hack", "DejaVu Sans Mono", "ecomp-cjk"}));
     EXPECT_EQ(family_fonts(h.ctx, FontFamily::Named, kEmphasisFamily),
-              (std::vector<std::string>{"ecomp-inter-emphasis", fallback, "ecomp-cjk"}));
+              (std::vector<std::string>{"ecomp-inter-emphasis", pixel, dejavu, "ecomp-cjk"}));
     EXPECT_EQ(family_fonts(h.ctx, FontFamily::Named, kButtonFamily),
-              (std::vector<std::string>{"ecomp-inter-button", fallback, "ecomp-cjk"}));
-    // The fallback is a copy of the toolkit's default font.
-    const auto* copy = h.ctx.font_definitions().find_data(fallback);
+              (std::vector<std::string>{"ecomp-inter-button", pixel, dejavu, "ecomp-cjk"}));
+    // The fallbacks are copies of the toolkit's default fonts.
+    const auto* copy = h.ctx.font_definitions().find_data(pixel);
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->builtin_default);
+    EXPECT_EQ(h.ctx.font_definitions().find_data(dejavu)->bytes.data(),
+              h.ctx.font_definitions().find_data("DejaVu Sans")->bytes.data());
+}
+
+// Symbols Inter lacks still draw in every family: through the toolkit's
+// default faces behind it (copied into button and heading text).
+TEST_F(KitFonts, SymbolsAndTheReplacementCharacterComeFromTheDefaultFaces) {
+    for (const auto& font : kit_font_families(13.0F)) {
+        for (const char32_t c : {U'\uFFFD', U'✓', U'⚠', U'■', U'│'}) {
+            EXPECT_TRUE(h.ctx.family_has_glyph(font, c)) << static_cast<std::uint32_t>(c);
+        }
+    }
 }
 
 TEST_F(KitFonts, TheCjkFaceIsTheSimplifiedChineseOneOfTheCollection) {
@@ -174,17 +200,103 @@ TEST_F(KitFonts, EveryCatalogTextOfEveryLanguageHasItsGlyphs) {
     }
 }
 
-TEST_F(KitFonts, CjkLabelsDrawThroughTheCjkFallbackInEveryFamily) {
+TEST_F(KitFonts, CjkLabelsDrawThroughTheCjkFallbackInEveryFamilyAtTheLatinSize) {
     set_language(h.ctx, LanguageId::ChineseSimplified);
     const auto cjk = cjk_font_data();
     ASSERT_TRUE(cjk.has_value());
-    for (const auto& font : kit_font_families(14.0F)) {
-        EXPECT_TRUE(h.ctx.missing_glyphs("关闭", font).empty());
-        EXPECT_NEAR(width(h.ctx, "最小化", font),
-                    advance_width(cjk->bytes, cjk->face_index, "最小化", 14.0F), 0.02F);
+    const auto hack = h.ctx.font_definitions().find_data("Hack");
+    ASSERT_NE(hack, nullptr);
+    struct Case {
+        gui::FontId font;
+        std::span<const std::uint8_t> first_face;
+    };
+    const auto families = kit_font_families(14.0F);
+    const Case cases[] = {{families[0], inter_font_data(400.0F).bytes},
+                          {families[1], hack->bytes},
+                          {families[2], inter_font_data(600.0F).bytes},
+                          {families[3], inter_font_data(500.0F).bytes}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(h.ctx.missing_glyphs("关闭", c.font).empty());
+        // An ideograph is one em wide. Sized by its line height it would be a
+        // sixth narrower than the family's em; matched by x-height it is the
+        // Latin em within a few percent.
+        const float ideograph = width(h.ctx, "最小化", c.font) / 3.0F;
+        const float latin_em = em_pixels(c.first_face, 0, 14.0F);
+        const float unmatched = em_pixels(cjk->bytes, cjk->face_index, 14.0F);
+        EXPECT_LT(unmatched, latin_em * 0.87F);
+        EXPECT_NEAR(ideograph / latin_em, 1.0F, 0.05F) << static_cast<int>(c.font.family);
+        std::printf("CJK in family %d: drawn %.3f times its line-height size, %.3f Latin ems\n",
+                    static_cast<int>(c.font.family), static_cast<double>(ideograph / unmatched),
+                    static_cast<double>(ideograph / latin_em));
     }
-    // Glyphs of a language that is not active are not baked.
+    // Glyphs of a language that is not active are not baked until text meets them.
     EXPECT_FALSE(h.ctx.missing_glyphs("닫기", kit_font_families(14.0F).front()).empty());
+}
+
+// User text in any script: whatever a font of the family has is in the atlas
+// after at most one rebuild; what none has draws the box.
+TEST_F(KitFonts, TextInAnyScriptIsBakedInEveryFamilyWithinOneRebuild) {
+    const std::string_view texts[] = {
+        "前门摄像头 · 主码流",        // Chinese
+        "カメラの設定を開く",         // Japanese
+        "카메라 연결 실패",           // Korean
+        "Камера-2.pcap",              // Cyrillic
+        "Κάμερα εισόδου",             // Greek
+        "٠١٢٣٤٥٦٧٨٩ 0123456789",      // Arabic-Indic and European digits
+        "rtsp \xF0\x9F\x93\xB7 cam",  // an emoji no kit font has
+        "bad \xFF byte",              // not UTF-8: U+FFFD
+    };
+    const auto families = kit_font_families(12.5F);
+    const auto draw = [&](gui::Ui& ui) {
+        for (const auto& font : families) {
+            for (const auto text : texts) {
+                ui.label_styled(text, font, gui::Color32::from_hex(0xF4F5FA), gui::TextWrap::None);
+            }
+        }
+    };
+    h.frame(draw);
+    const auto builds = h.ctx.font_atlas_info().builds;
+    h.frame(draw);
+    EXPECT_EQ(h.ctx.font_atlas_info().builds, builds + 1);
+    h.frame(draw);
+    EXPECT_EQ(h.ctx.font_atlas_info().builds, builds + 1) << "settled";
+
+    std::size_t boxes = 0;
+    for (const auto& font : families) {
+        for (const auto text : texts) {
+            auto missing = h.ctx.missing_glyphs(text::decode_utf8_lossy(text), font);
+            std::erase_if(missing, [&](char32_t c) { return !h.ctx.family_has_glyph(font, c); });
+            EXPECT_TRUE(missing.empty())
+                << text << " misses U+" << std::hex << static_cast<std::uint32_t>(missing.front());
+        }
+    }
+    // The shape log: the emoji is the box, the bad byte U+FFFD, every letter
+    // of the covered scripts itself.
+    for (const auto& line : h.ctx.shape_log().describe()) {
+        if (line.find("rtsp") != std::string::npos) {
+            EXPECT_NE(line.find("rtsp \x1A cam"), std::string::npos) << line;
+            ++boxes;
+        }
+        if (line.find("bad") != std::string::npos) {
+            EXPECT_NE(line.find("bad \xEF\xBF\xBD byte"), std::string::npos) << line;
+        }
+        if (line.find("Камера") != std::string::npos || line.find("前门") != std::string::npos) {
+            EXPECT_EQ(line.find('\x1A'), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(boxes, families.size());
+    // Every family has the ideographs, Cyrillic and Greek; Hangul comes from
+    // the CJK face too.
+    for (const auto& font : families) {
+        for (const char32_t c : {U'门', U'カ', U'카', U'Ж', U'Κ'})
+            EXPECT_TRUE(h.ctx.family_has_glyph(font, c)) << static_cast<std::uint32_t>(c);
+    }
+
+    // A language switch still bakes its catalog, and keeps what text met.
+    set_language(h.ctx, LanguageId::Korean);
+    h.frame(draw);
+    EXPECT_TRUE(h.ctx.missing_glyphs("닫기", families.front()).empty());
+    EXPECT_TRUE(h.ctx.missing_glyphs("前门摄像头", families.front()).empty());
 }
 
 TEST_F(KitFonts, ALanguageSwitchRebuildsTheAtlasOnlyWhenGlyphsChange) {

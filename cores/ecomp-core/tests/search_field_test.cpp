@@ -230,9 +230,10 @@ TEST(SearchField, FocusedFrameAndHintChip) {
 TEST(SearchField, PreeditFromTheInputFrameIsShownAndMarksComposition) {
     Search s;
     s.focus();
-    s.h.preedit("摄像头");
+    // Characters the toolkit's own fonts have: no kit fonts here.
+    s.h.preedit("kaméra");
     s.frame();
-    EXPECT_TRUE(mentions(s.shapes(), "摄像头"));
+    EXPECT_TRUE(mentions(s.shapes(), "kaméra"));
     EXPECT_EQ(s.h.ctx.get_temp<bool>(s.input().with("ime-composition")), std::optional<bool>(true));
     // An empty pre-edit ends the composition: the next Escape acts again.
     s.h.preedit("");

@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "open_regular.hpp"
 
 namespace ondrel::file {
@@ -51,11 +49,7 @@ tl::expected<std::size_t, FileError> FileStream::read(std::span<std::uint8_t> in
     }
     position_ += filled;
     if (filled < into.size() && position_ < size_at_open_) {
-        return tl::unexpected(
-            FileError{FileErrorKind::shrank,
-                      fmt::format("the file shrank from {} to {} bytes while it was read",
-                                  size_at_open_, position_),
-                      0});
+        return tl::unexpected(shrank_error(fd_, size_at_open_, position_));
     }
     return filled;
 }

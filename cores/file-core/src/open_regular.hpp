@@ -34,4 +34,9 @@ struct OpenFile {
 [[nodiscard]] tl::expected<OpenFile, FileError> open_regular_file(
     const std::filesystem::path& path);
 
+// The error for a file that ended before the size it had when opened: it
+// names the size the file has now, or the bytes `reached` where the file
+// system does not say (kernel attribute files claim a size they never hold).
+[[nodiscard]] FileError shrank_error(int fd, std::uint64_t size_at_open, std::uint64_t reached);
+
 }  // namespace ondrel::file

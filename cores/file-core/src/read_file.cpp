@@ -51,6 +51,17 @@ tl::expected<OpenFile, FileError> open_regular_file(const std::filesystem::path&
     return file;
 }
 
+FileError shrank_error(int fd, std::uint64_t size_at_open, std::uint64_t reached) {
+    std::uint64_t now = reached;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) < size_at_open) {
+        now = static_cast<std::uint64_t>(info.st_size);
+    }
+    return FileError{
+        FileErrorKind::shrank,
+        fmt::format("the file shrank from {} to {} bytes while it was read", size_at_open, now), 0};
+}
+
 tl::expected<FileBytes, FileError> read_file(const std::filesystem::path& path,
                                              std::uint64_t max_bytes) {
     const auto opened = open_regular_file(path);
@@ -94,9 +105,7 @@ tl::expected<FileBytes, FileError> read_file(const std::filesystem::path& path,
             size += static_cast<std::size_t>(got);
         }
         if (size < expected_size) {
-            return fail(FileErrorKind::shrank,
-                        fmt::format("the file shrank from {} to {} bytes while it was read",
-                                    expected_size, size));
+            return tl::unexpected(shrank_error(fd.fd, expected_size, size));
         }
         return FileBytes{std::shared_ptr<const std::uint8_t[]>(std::move(buffer)), size};
     } catch (const std::bad_alloc&) {

@@ -1,3 +1,4 @@
+#include <ondrel/file/file_stream.hpp>
 #include <ondrel/file/read_file.hpp>
 
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <future>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,23 @@ TEST(ReadFile, FileShorterThanItsSizeIsAnError) {
     ASSERT_FALSE(file);
     EXPECT_EQ(file.error().kind, FileErrorKind::shrank);
     EXPECT_TRUE(file.error().reason.starts_with("the file shrank from ")) << file.error().reason;
+}
+
+// A file cut shorter while it is read: the error gives the size it has now,
+// not how far the reader had got.
+TEST(FileStream, AFileCutShorterNamesItsNewSize) {
+    TempDir dir;
+    const auto path = dir.path() / "capture.pcap";
+    std::ofstream(path, std::ios::binary) << std::string(1000, 'x');
+    auto stream = FileStream::open(path);
+    ASSERT_TRUE(stream) << stream.error().reason;
+    std::vector<std::uint8_t> buffer(800);
+    ASSERT_EQ(stream->read(buffer), 800u);
+    fs::resize_file(path, 100);
+    const auto rest = stream->read(buffer);
+    ASSERT_FALSE(rest);
+    EXPECT_EQ(rest.error().kind, FileErrorKind::shrank);
+    EXPECT_EQ(rest.error().reason, "the file shrank from 1000 to 100 bytes while it was read");
 }
 
 // Proc files claim no size and grow as they are read; the limit still holds.

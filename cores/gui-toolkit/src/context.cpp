@@ -508,6 +508,7 @@ Response Context::interact(LayerId layer, Rect clip, bool enabled, Id id, Rect r
                 }
                 if (sense.click && !now.is_drag && hit.contains(action.pos)) {
                     r.clicked = true;
+                    r.press_pos = now.press_origin;
                     const bool near =
                         (action.pos - now.last_click_pos).length() <= double_click_distance;
                     if (now.last_click_id == id &&

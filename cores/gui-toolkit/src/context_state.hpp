@@ -63,7 +63,12 @@ struct FontEntry {
     std::string name;
     float size = 0.0F;
     ImFont* font = nullptr;
+    std::size_t glyphs = 0;  // index into State::family_glyphs
 };
+
+// A family's character maps and the characters baked for it on demand
+// (fonts.cpp).
+struct FamilyGlyphs;
 
 struct Context::State {
     ImGuiContext* imgui = nullptr;
@@ -121,10 +126,12 @@ struct Context::State {
     // Fonts and text.
     FontDefinitions font_definitions = FontDefinitions::defaults();
     std::vector<char32_t> extra_glyphs;
+    // Per family, in the order of the definitions; kept over rebuilds.
+    std::vector<std::shared_ptr<FamilyGlyphs>> family_glyphs;
+    std::size_t glyph_demand_limit = kGlyphDemandLimit;
+    std::uint64_t atlas_builds = 0;
     // Glyph ranges: the atlas reads them while it builds.
-    std::vector<ImWchar> ranges;     // base and extra
     std::vector<ImWchar> base_only;  // for sizes that borrow the extra glyphs
-    std::vector<ImWchar> extra;
     std::vector<FontEntry> fonts;
     // Caller data the atlas reads in place and must never free.
     std::vector<void*> borrowed_font_data;
@@ -161,8 +168,20 @@ struct Context::State {
     [[nodiscard]] const FontEntry& font_entry(const FontId& font, std::uint16_t* index) const;
     void build_fonts();
     void release_borrowed_fonts();
-    // Builds pending font changes unless a frame holds the atlas.
+    // Builds pending font changes, glyphs met in the last frame among them,
+    // unless a frame holds the atlas.
     void ensure_fonts();
+    // Takes the characters queued by note_text into the families' on-demand
+    // sets, evicting the least recently used ones beyond the limit; true when
+    // a set changed.
+    bool admit_glyph_demand();
+    // Reads text about to be drawn in `entry`: marks its on-demand glyphs as
+    // used and queues those its family has but the atlas lacks (with a
+    // repaint, so the next frame bakes and draws them). With `shown`, a text
+    // that cannot draw as it is gets written there as it draws: ill-formed
+    // UTF-8 as U+FFFD, a character no font of the family has as the
+    // missing-glyph box; the result says whether it was.
+    bool note_text(std::string_view text, const FontEntry& entry, std::string* shown);
     [[nodiscard]] Id top_hit(Vec2 pos) const;
     // Begins (or re-enters) the ImGui window that hosts a layer's ImGui widgets.
     void begin_layer_window(LayerId layer, Rect rect);

@@ -11,17 +11,22 @@
 #include <imgui_internal.h>
 
 #include "context_state.hpp"
+#include "ondrel/embed/toolkit_fonts.hpp"
 #include "ondrel/gui/imgui_scope.hpp"
+#include "ondrel/text/utf8.hpp"
 
 namespace ondrel::gui {
 
 namespace {
 
 // Latin, Latin-1, Latin Extended-A, general punctuation (for "…"), arrows
-// and the minus sign of signed figures.
+// and the minus sign of signed figures. Anything else is baked when text
+// meets it.
 constexpr ImWchar base_ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2000,
                                    0x206F, 0x2190, 0x21FF, 0x2212, 0x2212};
 constexpr float default_size = 13.0F;
+// ImGui keeps 16-bit characters.
+constexpr char32_t last_char = 0xFFFF;
 
 bool in_base_ranges(char32_t c) {
     for (std::size_t i = 0; i + 1 < std::size(base_ranges); i += 2) {
@@ -33,10 +38,7 @@ bool in_base_ranges(char32_t c) {
 // Runs of the extra characters beyond the base ranges, zero-terminated.
 std::vector<ImWchar> extra_ranges(std::vector<char32_t> extra) {
     std::vector<ImWchar> out;
-    std::erase_if(extra, [](char32_t c) {
-        // ImGui keeps 16-bit characters.
-        return c < 0x20 || c > 0xFFFF || in_base_ranges(c);
-    });
+    std::erase_if(extra, [](char32_t c) { return c < 0x20 || c > last_char || in_base_ranges(c); });
     std::sort(extra.begin(), extra.end());
     extra.erase(std::unique(extra.begin(), extra.end()), extra.end());
     for (std::size_t i = 0; i < extra.size();) {
@@ -60,6 +62,92 @@ bool usable(const FontData& data) {
     if (faces <= 0 || data.face_index >= static_cast<std::uint32_t>(faces)) return false;
     return stbtt_GetFontOffsetForIndex(data.bytes.data(), static_cast<int>(data.face_index)) >= 0;
 }
+
+int face_offset(const FontData& data) {
+    return stbtt_GetFontOffsetForIndex(data.bytes.data(), static_cast<int>(data.face_index));
+}
+
+// The x-height as a share of the height ImGui sizes a font by (hhea ascender
+// to descender); nothing for a face without an "x".
+std::optional<float> x_height_share(const FontData& data) {
+    stbtt_fontinfo info;
+    if (stbtt_InitFont(&info, data.bytes.data(), face_offset(data)) == 0) return std::nullopt;
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;
+    int y1 = 0;
+    if (stbtt_FindGlyphIndex(&info, 'x') == 0 ||
+        stbtt_GetCodepointBox(&info, 'x', &x0, &y0, &x1, &y1) == 0)
+        return std::nullopt;
+    int ascent = 0;
+    int descent = 0;
+    int gap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    if (ascent - descent <= 0 || y1 <= 0) return std::nullopt;
+    return static_cast<float>(y1) / static_cast<float>(ascent - descent);
+}
+
+}  // namespace
+
+// What the fonts of a family have, and the characters baked for it because
+// text met them.
+struct FamilyGlyphs {
+    FontFamily family = FontFamily::Proportional;
+    std::string name;
+
+    std::vector<stbtt_fontinfo> faces;
+    bool builtin = false;  // the toolkit's pixel font: Latin-1 only
+    // Per character: 0 not looked up yet, 1 a font has it, 2 none has.
+    std::vector<std::uint8_t> coverage = std::vector<std::uint8_t>(last_char + 1, 0);
+
+    std::vector<char32_t> demand;  // baked on demand, sorted
+    std::vector<std::uint64_t> last_use = std::vector<std::uint64_t>(last_char + 1, 0);
+    std::vector<bool> in_demand = std::vector<bool>(last_char + 1, false);
+    std::vector<char32_t> pending;  // met, lacking, not yet admitted
+    std::vector<bool> is_pending = std::vector<bool>(last_char + 1, false);
+
+    // Read by the atlas while it builds: base, extra and on-demand ranges;
+    // and the extra and on-demand ones alone, which smaller sizes borrow.
+    std::vector<ImWchar> ranges;
+    std::vector<ImWchar> extra;
+
+    [[nodiscard]] bool has(char32_t c) {
+        if (c > last_char || c == kMissingGlyphBox) return false;
+        std::uint8_t& known = coverage[c];
+        if (known == 0) {
+            bool found = builtin && c >= 0x20 && c <= 0xFF;
+            for (const stbtt_fontinfo& face : faces) {
+                if (found) break;
+                found = stbtt_FindGlyphIndex(&face, static_cast<int>(c)) != 0;
+            }
+            known = found ? 1 : 2;
+        }
+        return known == 1;
+    }
+
+    void queue(char32_t c) {
+        if (is_pending[c]) return;
+        is_pending[c] = true;
+        pending.push_back(c);
+    }
+
+    void set_faces(const std::vector<std::pair<std::string, FontData>>& members) {
+        faces.clear();
+        builtin = false;
+        for (const auto& [member, data] : members) {
+            if (data.builtin_default) {
+                builtin = true;
+                continue;
+            }
+            stbtt_fontinfo info;
+            if (stbtt_InitFont(&info, data.bytes.data(), face_offset(data)) != 0)
+                faces.push_back(info);
+        }
+        std::fill(coverage.begin(), coverage.end(), std::uint8_t{0});
+    }
+};
+
+namespace {
 
 // The sizes of a family (ascending) at which the extra glyphs are rasterised;
 // every other size scales the bitmaps of the next larger one of these, at
@@ -94,6 +182,46 @@ void borrow_glyphs(ImFont& font, const ImFont& anchor, std::span<const ImWchar> 
     font.BuildLookupTable();
 }
 
+// The box's place in the atlas for each baked font, reserved before the build.
+struct BoxRect {
+    ImFont* font = nullptr;
+    int rect = -1;
+};
+
+// A hollow rectangle the size of a capital, one pixel thick.
+int reserve_box(ImFontAtlas& atlas, ImFont* font, float size) {
+    const float advance = std::max(std::round(size * 0.6F), 4.0F);
+    const int width = std::max(static_cast<int>(advance) - 2, 3);
+    const int height = std::max(static_cast<int>(std::round(size * 0.72F)), 4);
+    return atlas.AddCustomRectFontGlyph(font, static_cast<ImWchar>(kMissingGlyphBox), width, height,
+                                        advance, ImVec2(1.0F, 0.0F));
+}
+
+// Draws the boxes into the built atlas, stands them on the baseline and makes
+// them what each font draws for a character it lacks.
+void finish_boxes(ImFontAtlas& atlas, const std::vector<BoxRect>& boxes) {
+    for (const BoxRect& box : boxes) {
+        const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(box.rect);
+        if (atlas.TexPixelsAlpha8 != nullptr) {
+            for (int y = 0; y < r->Height; ++y) {
+                for (int x = 0; x < r->Width; ++x) {
+                    const bool edge = x == 0 || y == 0 || x == r->Width - 1 || y == r->Height - 1;
+                    atlas.TexPixelsAlpha8[(r->Y + y) * atlas.TexWidth + r->X + x] = edge ? 0xFF : 0;
+                }
+            }
+        }
+        ImFont& font = *box.font;
+        for (ImFontGlyph& g : font.Glyphs) {
+            if (g.Codepoint != kMissingGlyphBox) continue;
+            const float baseline = std::round(font.Ascent);
+            g.Y0 = baseline - static_cast<float>(r->Height);
+            g.Y1 = baseline;
+        }
+        font.FallbackChar = static_cast<ImWchar>(kMissingGlyphBox);
+        font.BuildLookupTable();
+    }
+}
+
 std::vector<float> usable_sizes(const std::vector<float>& sizes) {
     std::vector<float> out;
     for (const float s : sizes) {
@@ -105,18 +233,31 @@ std::vector<float> usable_sizes(const std::vector<float>& sizes) {
     return out;
 }
 
+// A fallback face is sized so that its x-height matches the first face's:
+// ImGui sizes every face by its ascender-to-descender height, which makes a
+// CJK face with its tall line (Noto Sans CJK: 1.448 em against Inter's 1.21)
+// draw ideographs a sixth smaller than the Latin text beside them. Bounded,
+// so an odd face cannot blow up or shrink to nothing.
+float fallback_scale(const FontData& first, const FontData& fallback) {
+    if (first.builtin_default || fallback.builtin_default) return 1.0F;
+    const auto a = x_height_share(first);
+    const auto b = x_height_share(fallback);
+    if (!a || !b) return 1.0F;
+    return std::clamp(*a / *b, 0.8F, 1.25F);
+}
+
 ImFont* add_to_atlas(ImFontAtlas& atlas, const std::string& name, const FontData& data, float size,
-                     const ImWchar* ranges, bool merge) {
+                     const ImWchar* ranges, bool merge, float scale = 1.0F) {
     ImFontConfig config;
     config.FontDataOwnedByAtlas = false;
     config.MergeMode = merge;
-    config.SizePixels = size;
+    config.SizePixels = size * scale;
     config.GlyphRanges = ranges;
     config.FontNo = static_cast<int>(data.face_index);
     // Two horizontal samples keep sub-pixel placement at half the atlas of
-    // three, for a family's first font; its fallbacks draw the rarer
-    // characters (ideographs among them, hundreds per language) at one.
-    config.OversampleH = merge ? 1 : 2;
+    // three, for fallbacks as for a family's first font: ideographs at one
+    // sample drew visibly softer than the Latin text beside them.
+    config.OversampleH = 2;
     config.OversampleV = 1;
     std::snprintf(config.Name, sizeof config.Name, "%s %.1f", name.c_str(),
                   static_cast<double>(size));
@@ -132,7 +273,8 @@ ImFont* add_to_atlas(ImFontAtlas& atlas, const std::string& name, const FontData
     // ImGui would free it.
     config.FontDataOwnedByAtlas = true;
     void* bytes = const_cast<std::uint8_t*>(data.bytes.data());
-    return atlas.AddFontFromMemoryTTF(bytes, static_cast<int>(data.bytes.size()), size, &config);
+    return atlas.AddFontFromMemoryTTF(bytes, static_cast<int>(data.bytes.size()), config.SizePixels,
+                                      &config);
 }
 
 }  // namespace
@@ -143,8 +285,18 @@ ImFont* add_to_atlas(ImFontAtlas& atlas, const std::string& name, const FontData
 FontDefinitions FontDefinitions::defaults() {
     FontDefinitions d;
     d.font_data.emplace_back("default", FontData::builtin());
-    d.families.push_back({FontFamily::Proportional, {}, {"default"}, {}});
-    d.families.push_back({FontFamily::Monospace, {}, {"default"}, {}});
+    // Behind the pixel font, which has Latin-1 alone: DejaVu Sans, for the
+    // symbols, arrows, box drawing, Greek, Cyrillic and U+FFFD that text
+    // brings and other faces lack.
+    d.font_data.emplace_back("DejaVu Sans", FontData{embed::dejavu_sans(), 0, false});
+    // Hack for figures, addresses and protocol text: an outline face with
+    // Latin, Greek, Cyrillic and box drawing, crisp at any size, where the
+    // pixel font was soft everywhere but at 13 px; DejaVu Sans Mono, its
+    // parent, behind it for the symbols it left out.
+    d.font_data.emplace_back("Hack", FontData{embed::hack_regular(), 0, false});
+    d.font_data.emplace_back("DejaVu Sans Mono", FontData{embed::dejavu_sans_mono(), 0, false});
+    d.families.push_back({FontFamily::Proportional, {}, {"default", "DejaVu Sans"}, {}});
+    d.families.push_back({FontFamily::Monospace, {}, {"Hack", "DejaVu Sans Mono"}, {}});
     return d;
 }
 
@@ -234,11 +386,12 @@ void Context::State::build_fonts() {
     atlas.Clear();
     fonts.clear();
     atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
-    extra = extra_ranges(extra_glyphs);
-    ranges.assign(std::begin(base_ranges), std::end(base_ranges));
-    ranges.insert(ranges.end(), extra.begin(), extra.end());
     base_only.assign(std::begin(base_ranges), std::end(base_ranges));
     base_only.push_back(0);
+    // The on-demand sets stay with their family across rebuilds.
+    std::vector<std::shared_ptr<FamilyGlyphs>> kept;
+    kept.swap(family_glyphs);
+    std::vector<BoxRect> boxes;
     // Each baked font and the one whose extra glyphs it borrows.
     std::vector<std::pair<std::size_t, std::size_t>> borrowers;
     for (const auto& family : font_definitions.families) {
@@ -248,17 +401,37 @@ void Context::State::build_fonts() {
             if (data != nullptr && usable(*data)) members.emplace_back(name, *data);
         }
         if (members.empty()) continue;
+        std::shared_ptr<FamilyGlyphs> glyphs;
+        for (auto& k : kept) {
+            if (k && k->family == family.family && k->name == family.name) glyphs = std::move(k);
+        }
+        if (!glyphs) {
+            glyphs = std::make_shared<FamilyGlyphs>();
+            glyphs->family = family.family;
+            glyphs->name = family.name;
+        }
+        glyphs->set_faces(members);
+        std::vector<char32_t> wanted = extra_glyphs;
+        wanted.insert(wanted.end(), glyphs->demand.begin(), glyphs->demand.end());
+        glyphs->extra = extra_ranges(std::move(wanted));
+        glyphs->ranges.assign(std::begin(base_ranges), std::end(base_ranges));
+        glyphs->ranges.insert(glyphs->ranges.end(), glyphs->extra.begin(), glyphs->extra.end());
+        const std::size_t glyphs_index = family_glyphs.size();
+        family_glyphs.push_back(glyphs);
+
         const std::vector<float> sizes = usable_sizes(family.sizes);
         const std::vector<bool> anchors = extra_glyph_anchors(sizes);
         std::optional<std::size_t> anchor;
         for (std::size_t i = sizes.size(); i-- > 0;) {
             ImFont* font = nullptr;
-            const ImWchar* font_ranges = anchors[i] ? ranges.data() : base_only.data();
+            const ImWchar* font_ranges = anchors[i] ? glyphs->ranges.data() : base_only.data();
             for (const auto& [name, data] : members) {
                 if (!data.builtin_default)
                     borrowed_font_data.push_back(const_cast<std::uint8_t*>(data.bytes.data()));
+                const float scale =
+                    font == nullptr ? 1.0F : fallback_scale(members.front().second, data);
                 ImFont* added =
-                    add_to_atlas(atlas, name, data, sizes[i], font_ranges, font != nullptr);
+                    add_to_atlas(atlas, name, data, sizes[i], font_ranges, font != nullptr, scale);
                 if (font == nullptr) font = added;
             }
             if (font == nullptr) continue;
@@ -267,39 +440,150 @@ void Context::State::build_fonts() {
             } else if (anchor) {
                 borrowers.emplace_back(fonts.size(), *anchor);
             }
-            fonts.push_back({family.family, family.name, sizes[i], font});
+            boxes.push_back({font, reserve_box(atlas, font, sizes[i])});
+            fonts.push_back({family.family, family.name, sizes[i], font, glyphs_index});
         }
     }
     const bool built = !fonts.empty() && atlas.Build();
     if (built) {
         for (const auto& [font, anchor] : borrowers) {
-            borrow_glyphs(*fonts[font].font, *fonts[anchor].font, extra);
+            borrow_glyphs(*fonts[font].font, *fonts[anchor].font,
+                          family_glyphs[fonts[font].glyphs]->extra);
         }
+        finish_boxes(atlas, boxes);
     } else {
         // Never without a font: the built-in one alone.
         release_borrowed_fonts();
         atlas.Clear();
         fonts.clear();
-        ImFont* font =
-            add_to_atlas(atlas, "default", FontData::builtin(), default_size, ranges.data(), false);
-        fonts.push_back({FontFamily::Proportional, {}, default_size, font});
+        family_glyphs.clear();
+        auto glyphs = std::make_shared<FamilyGlyphs>();
+        glyphs->builtin = true;
+        glyphs->ranges = base_only;
+        family_glyphs.push_back(glyphs);
+        ImFont* font = add_to_atlas(atlas, "default", FontData::builtin(), default_size,
+                                    base_only.data(), false);
+        const BoxRect box{font, reserve_box(atlas, font, default_size)};
+        fonts.push_back({FontFamily::Proportional, {}, default_size, font, 0});
         atlas.Build();
+        finish_boxes(atlas, {box});
     }
     imgui->IO.FontDefault =
         font_entry(FontId{default_size, FontFamily::Proportional, {}}, nullptr).font;
-    std::size_t glyphs = 0;
-    for (const ImFont* font : atlas.Fonts) glyphs += static_cast<std::size_t>(font->Glyphs.Size);
+    std::size_t glyph_count = 0;
+    for (const ImFont* font : atlas.Fonts)
+        glyph_count += static_cast<std::size_t>(font->Glyphs.Size);
+    std::size_t on_demand = 0;
+    for (const auto& g : family_glyphs) on_demand += g->demand.size();
+    ++atlas_builds;
     atlas_info = {
-        atlas.TexWidth, atlas.TexHeight,
+        atlas.TexWidth,
+        atlas.TexHeight,
         static_cast<std::size_t>(atlas.TexWidth) * static_cast<std::size_t>(atlas.TexHeight) * 4U,
-        fonts.size(), glyphs};
+        fonts.size(),
+        glyph_count,
+        on_demand,
+        atlas_builds};
     fonts_dirty = false;
     fonts_changed = true;
 }
 
+bool Context::State::admit_glyph_demand() {
+    std::size_t total = 0;
+    bool any_pending = false;
+    for (const auto& g : family_glyphs) {
+        total += g->demand.size();
+        any_pending = any_pending || !g->pending.empty();
+    }
+    if (!any_pending) return false;
+    // Characters not drawn in the frame that just ran may give way, oldest
+    // first; those still on screen never do, so a frame that meets more than
+    // the limit leaves the rest as boxes instead of rebuilding every frame.
+    struct Evictable {
+        std::uint64_t last_use;
+        FamilyGlyphs* family;
+        char32_t c;
+    };
+    std::vector<Evictable> evictable;
+    for (const auto& g : family_glyphs) {
+        for (const char32_t c : g->demand) {
+            if (g->last_use[c] < frame_nr) evictable.push_back({g->last_use[c], g.get(), c});
+        }
+    }
+    std::sort(evictable.begin(), evictable.end(),
+              [](const Evictable& a, const Evictable& b) { return a.last_use < b.last_use; });
+    std::size_t next_out = 0;
+    bool changed = false;
+    for (const auto& g : family_glyphs) {
+        for (const char32_t c : g->pending) {
+            g->is_pending[c] = false;
+            if (g->in_demand[c]) continue;
+            if (total >= glyph_demand_limit) {
+                if (next_out >= evictable.size()) continue;
+                const Evictable out = evictable[next_out++];
+                out.family->in_demand[out.c] = false;
+                std::erase(out.family->demand, out.c);
+                --total;
+            }
+            g->in_demand[c] = true;
+            g->demand.push_back(c);
+            g->last_use[c] = frame_nr;
+            ++total;
+            changed = true;
+        }
+        g->pending.clear();
+        std::sort(g->demand.begin(), g->demand.end());
+    }
+    return changed;
+}
+
 void Context::State::ensure_fonts() {
     // The atlas is locked while a frame runs: changes wait for the next one.
-    if (fonts_dirty && !imgui->IO.Fonts->Locked) build_fonts();
+    if (imgui->IO.Fonts->Locked) return;
+    if (admit_glyph_demand()) fonts_dirty = true;
+    if (fonts_dirty) build_fonts();
+}
+
+bool Context::State::note_text(std::string_view text, const FontEntry& entry, std::string* shown) {
+    if (entry.glyphs >= family_glyphs.size()) return false;
+    FamilyGlyphs& glyphs = *family_glyphs[entry.glyphs];
+    const ImFont& font = *entry.font;
+    bool rewritten = false;
+    bool queued = false;
+    std::size_t copied = 0;  // bytes of `text` already in `shown`
+    const auto replace = [&](std::size_t at, std::size_t length, char32_t with) {
+        if (shown == nullptr) return;
+        if (!rewritten) shown->clear();
+        rewritten = true;
+        shown->append(text.substr(copied, at - copied));
+        text::append_utf8(*shown, with);
+        copied = at + length;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const text::DecodedChar d = text::decode_char(text, i);
+        char32_t c = d.value;
+        const bool ill_formed = c == 0xFFFD && text::utf8_sequence_length(text, i) == 0;
+        if (c > last_char) {
+            replace(i, d.length, kMissingGlyphBox);
+        } else if (font.FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr) {
+            glyphs.last_use[c] = frame_nr;
+            if (ill_formed) replace(i, d.length, c);
+        } else if (glyphs.has(c)) {
+            glyphs.queue(c);
+            queued = true;
+            if (ill_formed) replace(i, d.length, c);
+        } else {
+            replace(i, d.length, kMissingGlyphBox);
+        }
+        i += d.length;
+    }
+    if (rewritten) shown->append(text.substr(copied));
+    if (queued) repaint->request_repaint();
+    return rewritten;
 }
 
 // ---------------------------------------------------------------------------
@@ -324,6 +608,7 @@ std::span<const char32_t> Context::extra_glyphs() const {
 }
 
 void Context::set_extra_glyphs(std::vector<char32_t> glyphs) {
+    std::erase(glyphs, kMissingGlyphBox);
     std::sort(glyphs.begin(), glyphs.end());
     glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
     if (glyphs == state_->extra_glyphs) return;
@@ -354,16 +639,26 @@ std::vector<char32_t> Context::missing_glyphs(std::string_view text, const FontI
     build_fonts();
     const ImFont* im_font = state_->font_entry(font, nullptr).font;
     std::vector<char32_t> missing;
-    const char* p = text.data();
-    const char* end = text.data() + text.size();
-    while (p < end) {
-        unsigned int c = 0;
-        p += std::max(ImTextCharFromUtf8(&c, p, end), 1);
-        if (c < 0x20) continue;  // line breaks and tabs are layout, not glyphs
-        if (c > 0xFFFF || im_font->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr)
-            missing.push_back(static_cast<char32_t>(c));
+    for (std::size_t i = 0; i < text.size();) {
+        const text::DecodedChar d = text::decode_char(text, i);
+        i += d.length;
+        if (d.value < 0x20) continue;  // line breaks and tabs are layout, not glyphs
+        if (d.value > last_char ||
+            im_font->FindGlyphNoFallback(static_cast<ImWchar>(d.value)) == nullptr)
+            missing.push_back(d.value);
     }
     return missing;
+}
+
+bool Context::family_has_glyph(const FontId& font, char32_t c) {
+    build_fonts();
+    const FontEntry& entry = state_->font_entry(font, nullptr);
+    return entry.glyphs < state_->family_glyphs.size() &&
+           state_->family_glyphs[entry.glyphs]->has(c);
+}
+
+void Context::set_glyph_demand_limit(std::size_t limit) {
+    state_->glyph_demand_limit = limit;
 }
 
 }  // namespace ondrel::gui

@@ -19,6 +19,7 @@ Response Response::merged(const Response& other) const {
     r.gained_focus |= other.gained_focus;
     r.lost_focus |= other.lost_focus;
     r.changed |= other.changed;
+    if (!r.press_pos) r.press_pos = other.press_pos;
     return r;
 }
 

@@ -79,6 +79,47 @@ void wipe_state(ImGuiInputTextState& state) {
     state.ID = 0;
 }
 
+// ImGui draws selected text in the text colour over the selection fill, which
+// in a light theme reads at about 3:1. The selection is drawn again on top:
+// the fill, then the selected characters in the selection's stroke colour
+// (the colour for text on the fill). A masked editor gets its mask again,
+// never its text.
+void draw_selection_over(const ImGuiInputTextState& state, Vec2 text_origin, bool masked,
+                         const Selection& selection) {
+    const int cur_len = std::clamp(state.CurLenW, 0, state.TextW.Size);
+    const int a = std::clamp(std::min(state.Stb.select_start, state.Stb.select_end), 0, cur_len);
+    const int b = std::clamp(std::max(state.Stb.select_start, state.Stb.select_end), 0, cur_len);
+    if (a >= b) return;
+    ImFont* font = ImGui::GetFont();
+    const float size = ImGui::GetFontSize();
+    const ImWchar* w = state.TextW.Data;
+    // Advances as ImGui lays the line out: one mask glyph per character when
+    // masked.
+    const auto advance = [&](ImWchar c) {
+        return font->GetCharAdvance(masked ? static_cast<ImWchar>('*') : c) * size / font->FontSize;
+    };
+    float x0 = 0.0F;
+    for (int i = 0; i < a; ++i) x0 += advance(w[i]);
+    float x1 = x0;
+    for (int i = a; i < b; ++i) x1 += advance(w[i]);
+    const ImVec2 origin(text_origin.x - state.ScrollX, text_origin.y);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    // The same band as ImGui's own selection.
+    dl->AddRectFilled(ImVec2(origin.x + x0, origin.y - 1.0F),
+                      ImVec2(origin.x + x1, origin.y + size + 2.0F), to_imgui(selection.bg_fill));
+    std::string selected;
+    if (masked) {
+        selected.assign(static_cast<std::size_t>(b - a), '*');
+    } else {
+        selected.resize(static_cast<std::size_t>(b - a) * 3 + 1);
+        const int n =
+            ImTextStrToUtf8(selected.data(), static_cast<int>(selected.size()), w + a, w + b);
+        selected.resize(static_cast<std::size_t>(n));
+    }
+    dl->AddText(font, size, ImVec2(origin.x + x0, origin.y), to_imgui(selection.stroke.color),
+                selected.data(), selected.data() + selected.size());
+}
+
 }  // namespace
 
 void clear_text_with_undo(Context& ctx, Id editor, std::string& text) {
@@ -166,7 +207,12 @@ Response Ui::text_edit_singleline(std::string& text, const TextEditOptions& opti
     const Rect clip = clip_.intersect(Rect{{0.0F, 0.0F}, s.raw.screen_size});
     ImGui::PushClipRect(to_imgui(clip.min), to_imgui(clip.max), false);
     std::uint16_t font_index = 0;
-    ImFont* im_font = s.font_entry(font, &font_index).font;
+    const FontEntry& entry = s.font_entry(font, &font_index);
+    ImFont* im_font = entry.font;
+    // The editor draws through ImGui, which cannot be handed a rewritten
+    // text: its glyphs are only queued (a masked text draws none of its own).
+    (void)s.note_text(options.hint, entry, nullptr);
+    if (!options.password) (void)s.note_text(text, entry, nullptr);
     ImGui::PushFont(im_font);
     ImGui::SetWindowFontScale(font.size / im_font->FontSize);
     const Color32 text_color = options.text_color.value_or(st.visuals.text_color());
@@ -216,6 +262,9 @@ Response Ui::text_edit_singleline(std::string& text, const TextEditOptions& opti
     }
     const bool active = ImGui::IsItemActive();
     const bool deactivated = ImGui::IsItemDeactivated();
+    if (active && g.InputTextState.ID == imgui_id && g.InputTextState.HasSelection())
+        draw_selection_over(g.InputTextState, r.min + options.margin, options.password,
+                            st.visuals.selection);
     ImGui::PopID();
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor(4);

@@ -30,7 +30,10 @@ Galley Context::layout(std::string_view text, const FontId& font_id, TextWrap wr
     auto& s = *state_;
     s.ensure_fonts();
     std::uint16_t index = 0;
-    ImFont* font = s.font_entry(font_id, &index).font;
+    const FontEntry& entry = s.font_entry(font_id, &index);
+    ImFont* font = entry.font;
+    std::string shown;
+    if (s.note_text(text, entry, &shown)) text = shown;
     const float size = font_id.size;
     Galley g;
     g.font_size = size;

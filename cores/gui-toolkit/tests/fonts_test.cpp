@@ -37,11 +37,11 @@ TEST(FontDefinitions, InsertsFirstOrLastAndReplacesByName) {
     d.add_font("b", FontData{}, std::vector{last, FontInsert{FontFamily::Named, "x", {}}});
     d.add_font("a", FontData{{}, 3, false}, std::vector{last});
     EXPECT_EQ(d.find_family(FontFamily::Proportional)->fonts,
-              (std::vector<std::string>{"default", "b", "a"}));
+              (std::vector<std::string>{"default", "DejaVu Sans", "b", "a"}));
     EXPECT_EQ(d.find_family(FontFamily::Named, "x")->fonts, std::vector<std::string>{"b"});
     EXPECT_EQ(d.find_family(FontFamily::Named, "y"), nullptr);
     EXPECT_EQ(d.find_data("a")->face_index, 3U);
-    EXPECT_EQ(d.font_data.size(), 3U);
+    EXPECT_EQ(d.font_data.size(), 6U);  // with the toolkit's four
 }
 
 TEST(Fonts, UnusableDataIsLeftOutAndTheChainGoesOn) {
@@ -116,6 +116,131 @@ TEST(Fonts, ChangesInsideAFrameWaitForTheNext) {
     // The same glyphs again change nothing.
     h.ctx.set_extra_glyphs({U'Ж', U'Ж'});
     EXPECT_FALSE(h.ctx.take_fonts_changed());
+}
+
+// The text a label put into the shape log.
+std::string drawn_text(const Context& ctx) {
+    for (const auto& layer : ctx.shape_log().layers()) {
+        for (const auto& clipped : layer.shapes) {
+            if (const auto* t = std::get_if<TextShape>(&clipped.shape))
+                return std::string(ctx.shape_log().text(t->text));
+        }
+    }
+    return {};
+}
+
+constexpr std::string_view box = "\x1A";
+
+class OnDemand : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (dejavu().empty()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        h.ctx.add_font("dejavu", FontData{dejavu(), 0, false}, std::vector{first});
+        h.frame([](Ui&) {});
+        h.ctx.repaint_scheduler()->clear();
+    }
+    // One frame drawing `text`; the atlas builds it meant are in the next.
+    void draw(std::string_view text) {
+        h.frame([&](Ui& ui) { ui.label(text); });
+    }
+    std::uint64_t builds() { return h.ctx.font_atlas_info().builds; }
+    testing::Harness h;
+};
+
+TEST_F(OnDemand, ACharacterTheFamilyHasIsBakedBeforeTheNextFrame) {
+    const auto before = builds();
+    draw("Камера-2.pcap λ");
+    // This frame could not draw them; it asked for another.
+    EXPECT_EQ(builds(), before);
+    EXPECT_TRUE(h.ctx.repaint_scheduler()->deadline().has_value());
+    draw("Камера-2.pcap λ");
+    EXPECT_TRUE(h.ctx.missing_glyphs("Камера λ", FontId{}).empty());
+    EXPECT_EQ(drawn_text(h.ctx), "Камера-2.pcap λ");
+    EXPECT_EQ(builds(), before + 1);
+    EXPECT_EQ(h.ctx.font_atlas_info().on_demand, 6U);
+    // Drawn again: nothing to do.
+    draw("Камера-2.pcap λ");
+    EXPECT_EQ(builds(), before + 1);
+    // Another family's atlas is left alone (its font lacks Cyrillic anyway).
+    EXPECT_FALSE(h.ctx.family_has_glyph(FontId{13.0F, FontFamily::Proportional, {}}, U'中'));
+}
+
+TEST_F(OnDemand, WhatNoFontHasDrawsTheBoxAndIllFormedBytesDrawReplacementCharacters) {
+    const auto before = builds();
+    struct Case {
+        std::string_view text;
+        std::string shown;
+        std::uint64_t builds;  // after the frame that met it and the next
+    };
+    const Case cases[] = {
+        // An emoji beyond the 16-bit characters the atlas keeps, an ideograph
+        // the font lacks: boxes, and no rebuild for either.
+        {"a\xF0\x9F\x93\xB7"
+         "b\xE4\xB8\xAD"
+         "c",
+         "a" + std::string(box) + "b" + std::string(box) + "c", before},
+        // A lone continuation byte and a cut-off sequence: U+FFFD each, which
+        // the font has and the next frame bakes.
+        {"x\x80y\xE4\xB8", "x\uFFFDy\uFFFD", before + 1},
+        {"\x1A", std::string(box), before + 1},
+    };
+    for (const Case& c : cases) {
+        draw(c.text);
+        draw(c.text);
+        EXPECT_EQ(drawn_text(h.ctx), c.shown) << c.text;
+        EXPECT_EQ(builds(), c.builds) << c.text;
+    }
+    EXPECT_TRUE(h.ctx.missing_glyphs("\xEF\xBF\xBD\x80", FontId{}).empty());
+    // The box has ink room: it is as wide as a narrow letter.
+    const float w = h.ctx.layout(box, FontId{}, TextWrap::None, 0.0F).size.x;
+    EXPECT_GT(w, 4.0F);
+    EXPECT_LT(w, 13.0F);
+}
+
+TEST_F(OnDemand, TheLeastRecentlyDrawnGiveWayAtTheLimit) {
+    h.ctx.set_glyph_demand_limit(4);
+    draw("ЖЗИЙ");
+    draw("ЖЗИЙ");
+    EXPECT_EQ(h.ctx.font_atlas_info().on_demand, 4U);
+    // Two of them still shown, two new: the two not drawn any more go.
+    draw("ЖЗ αβ");
+    draw("ЖЗ αβ");
+    EXPECT_TRUE(h.ctx.missing_glyphs("ЖЗαβ", FontId{}).empty());
+    EXPECT_EQ(h.ctx.missing_glyphs("ИЙ", FontId{}).size(), 2U);
+    EXPECT_EQ(h.ctx.font_atlas_info().on_demand, 4U);
+    // More new ones in one frame than the limit allows while all four are on
+    // screen: none is dropped, the newcomers wait, and waiting costs no build.
+    draw("ЖЗαβ γδεζ");
+    const auto builds_now = builds();
+    for (int i = 0; i < 3; ++i) draw("ЖЗαβ γδεζ");
+    EXPECT_EQ(builds(), builds_now);
+    EXPECT_EQ(h.ctx.missing_glyphs("γδεζ", FontId{}).size(), 4U);
+    EXPECT_TRUE(h.ctx.missing_glyphs("ЖЗαβ", FontId{}).empty());
+    // Once the old text is gone they take its place.
+    draw("γδεζ");
+    draw("γδεζ");
+    EXPECT_TRUE(h.ctx.missing_glyphs("γδεζ", FontId{}).empty());
+}
+
+TEST_F(OnDemand, AFloodOfDistinctCharactersCostsOneBuildAFrameAndStaysBounded) {
+    h.ctx.set_glyph_demand_limit(64);
+    // Every Cyrillic, Greek and Armenian letter, 30 new per frame.
+    std::vector<std::string> lines;
+    for (char32_t c = 0x0370; c < 0x0590; c += 30) {
+        std::string line;
+        for (char32_t k = c; k < c + 30; ++k) {
+            line += static_cast<char>(0xC0 | (k >> 6));
+            line += static_cast<char>(0x80 | (k & 0x3F));
+        }
+        lines.push_back(line);
+    }
+    for (const auto& line : lines) {
+        const auto before = builds();
+        draw(line);
+        draw(line);
+        EXPECT_LE(builds(), before + 1);
+        EXPECT_LE(h.ctx.font_atlas_info().on_demand, 64U);
+    }
 }
 
 }  // namespace

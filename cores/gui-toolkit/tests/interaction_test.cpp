@@ -64,6 +64,29 @@ TEST(Interaction, PressAndReleaseInOneFrameClickOnce) {
     EXPECT_EQ(b.clicks, 1);
 }
 
+TEST(Interaction, AClickKnowsWhereItsPressHappened) {
+    Harness h;
+    OneButton b;
+    h.settle(std::ref(b));
+    // Pressed in one frame, released a little further on in the next.
+    h.move({150, 120});
+    h.press({150, 120});
+    h.frame(std::ref(b));
+    EXPECT_FALSE(b.last.press_pos);
+    h.move({153, 122});
+    h.release({153, 122});
+    h.frame(std::ref(b));
+    ASSERT_TRUE(b.last.clicked);
+    EXPECT_EQ(b.last.press_pos, (Vec2{150, 120}));
+    h.frame(std::ref(b));
+    EXPECT_FALSE(b.last.press_pos);
+    // The button has focus now: Enter clicks it without a press.
+    h.key(Key::Enter);
+    h.frame(std::ref(b));
+    ASSERT_TRUE(b.last.keyboard_activated);
+    EXPECT_FALSE(b.last.press_pos);
+}
+
 TEST(Interaction, TwoQuickClicksMakeADoubleClick) {
     Harness h;
     OneButton b;

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <string>
+#include <utility>
 
+#include <imgui.h>
+
+#include "ondrel/gui/imgui_scope.hpp"
 #include "ondrel/test_support/gui_harness.hpp"
 
 namespace ondrel::gui {
@@ -188,18 +194,75 @@ TEST(TextEdit, AMaskedEditorLeavesNoTextBehindWhenItLetsGo) {
 TEST(TextEdit, ThePreeditOfAnInputMethodIsShownUnderlined) {
     EditorFixture f;
     f.focus();
-    f.h.preedit("摄像头");
+    // Characters the toolkit's own fonts have (Latin-1).
+    f.h.preedit("kaméra");
     f.frame();
-    EXPECT_EQ(ime_preedit(f.h.ctx, f.id), "摄像头");
+    EXPECT_EQ(ime_preedit(f.h.ctx, f.id), "kaméra");
     bool shown = false;
     for (const auto& line : f.h.ctx.shape_log().describe())
-        shown = shown || line.find("摄像头") != std::string::npos;
+        shown = shown || line.find("kaméra") != std::string::npos;
     EXPECT_TRUE(shown);
     // Committed: the text takes it and the composition is gone.
-    f.h.pending.emplace_back(ImeEvent{ImeEvent::Kind::Commit, "摄像头"});
+    f.h.pending.emplace_back(ImeEvent{ImeEvent::Kind::Commit, "kaméra"});
     f.frame();
-    EXPECT_EQ(f.text, "摄像头");
+    EXPECT_EQ(f.text, "kaméra");
     EXPECT_EQ(ime_preedit(f.h.ctx, f.id), "");
+}
+
+// The texture corners of the vertices drawn in `colour` in the last frame.
+std::vector<std::pair<float, float>> uvs_in(Context& ctx, Color32 colour) {
+    std::vector<std::pair<float, float>> out;
+    const ImDrawData* dd = ctx.draw_data();
+    for (int l = 0; l < dd->CmdListsCount; ++l) {
+        for (const ImDrawVert& v : dd->CmdLists[l]->VtxBuffer) {
+            if (v.col == to_imgui(colour)) out.emplace_back(v.uv.x, v.uv.y);
+        }
+    }
+    return out;
+}
+
+// Selected text is drawn over ImGui's own selection in the colour for text on
+// the selection fill; a masked editor draws its mask there, never its text.
+TEST(TextEdit, SelectedTextDrawsInTheSelectionStrokeColourOverItsFill) {
+    const Color32 fill = Color32::from_hex(0x4353FF);
+    const Color32 on_fill = Color32::from_hex(0xFFFFFE);
+    for (const bool masked : {false, true}) {
+        EditorFixture f;
+        Style style = *f.h.ctx.style();
+        style.visuals.selection.bg_fill = fill;
+        style.visuals.selection.stroke.color = on_fill;
+        style.visuals.override_text_color = Color32::from_hex(0x17191F);
+        f.h.ctx.set_style(std::make_shared<const Style>(style));
+        f.options.password = masked;
+        f.options.frame = false;  // a focused frame is stroked in that colour too
+        f.text = "s3cret";
+        f.focus();
+        EXPECT_TRUE(uvs_in(f.h.ctx, on_fill).empty()) << "nothing selected yet";
+        f.h.modifiers.ctrl = true;
+        f.h.key(Key::A, f.h.modifiers);
+        f.frame();
+        f.h.modifiers.ctrl = false;
+        f.frame();
+        const auto drawn = uvs_in(f.h.ctx, on_fill);
+        // Six characters, four corners each.
+        EXPECT_EQ(drawn.size(), 24U) << "masked " << masked;
+        EXPECT_FALSE(uvs_in(f.h.ctx, fill).empty()) << "the fill under it";
+        // The mask's glyph is "*" in every baked font.
+        std::set<std::pair<float, float>> star;
+        {
+            ImGuiScope scope(f.h.ctx.imgui());
+            for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+                const ImFontGlyph* g = font->FindGlyphNoFallback('*');
+                if (g == nullptr) continue;
+                for (const float u : {g->U0, g->U1}) {
+                    for (const float v : {g->V0, g->V1}) star.emplace(u, v);
+                }
+            }
+        }
+        const auto stars = static_cast<std::size_t>(std::count_if(
+            drawn.begin(), drawn.end(), [&](const auto& uv) { return star.contains(uv); }));
+        EXPECT_EQ(stars, masked ? drawn.size() : 0U) << "masked " << masked;
+    }
 }
 
 }  // namespace

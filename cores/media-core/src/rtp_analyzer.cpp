@@ -213,6 +213,14 @@ tl::expected<RtpPacketObservation, std::string> analyze_packet_now(
                           std::move(received_at));
 }
 
+bool has_stream(const RtpAnalyzer& analyzer, std::uint32_t ssrc) {
+    if (analyzer.last_stream < analyzer.streams.size() &&
+        analyzer.streams[analyzer.last_stream].snapshot.ssrc == ssrc) {
+        return true;
+    }
+    return analyzer.stream_index.contains(ssrc);
+}
+
 std::vector<RtpStreamSnapshot> stream_snapshots(const RtpAnalyzer& analyzer) {
     std::vector<RtpStreamSnapshot> snapshots;
     snapshots.reserve(analyzer.streams.size());

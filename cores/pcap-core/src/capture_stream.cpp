@@ -25,9 +25,13 @@ constexpr std::size_t kBufferBytes = std::size_t{256} << 10;
 struct CaptureStream::State {
     State(std::string name, file::FileStream opened)
         : path(std::move(name)), file(std::move(opened)), buffer(kBufferBytes) {}
+    // A capture held in memory: every byte is there from the start.
+    explicit State(std::shared_ptr<const std::vector<std::uint8_t>> held)
+        : memory(std::move(held)), end(memory->size()), at_end(true) {}
 
     std::string path;
-    file::FileStream file;
+    std::optional<file::FileStream> file;
+    std::shared_ptr<const std::vector<std::uint8_t>> memory;
     std::vector<std::uint8_t> buffer;
     std::size_t begin = 0;  // unread bytes are [begin, end)
     std::size_t end = 0;
@@ -36,7 +40,9 @@ struct CaptureStream::State {
     std::optional<FrameDecoder> decoder;
 
     std::span<const std::uint8_t> unread() const {
-        return std::span<const std::uint8_t>(buffer).subspan(begin, end - begin);
+        const std::span<const std::uint8_t> bytes =
+            memory ? std::span<const std::uint8_t>(*memory) : std::span<const std::uint8_t>(buffer);
+        return bytes.subspan(begin, end - begin);
     }
 
     std::string failure(const file::FileError& error) const {
@@ -50,7 +56,7 @@ struct CaptureStream::State {
             // gigabytes in a small file is found truncated, not allocated.
             const std::uint64_t could_come =
                 (end - begin) +
-                (file.size_at_open() - std::min(file.size_at_open(), file.position()));
+                (file->size_at_open() - std::min(file->size_at_open(), file->position()));
             const auto size = static_cast<std::size_t>(
                 std::min<std::uint64_t>(wanted, could_come + kBufferBytes));
             if (size > buffer.size()) {
@@ -66,7 +72,7 @@ struct CaptureStream::State {
             end -= begin;
             begin = 0;
         }
-        auto got = file.read(std::span<std::uint8_t>(buffer).subspan(end));
+        auto got = file->read(std::span<std::uint8_t>(buffer).subspan(end));
         if (!got) return tl::unexpected(failure(got.error()));
         end += *got;
         if (end < buffer.size()) at_end = true;
@@ -87,6 +93,16 @@ tl::expected<CaptureStream, std::string> CaptureStream::open(const std::filesyst
     }
     auto state = std::make_unique<State>(path.string(), std::move(*file));
     if (auto filled = state->fill(4); !filled) return tl::unexpected(std::move(filled.error()));
+    return start(std::move(state));
+}
+
+tl::expected<CaptureStream, std::string> CaptureStream::open_bytes(
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+    if (!bytes) bytes = std::make_shared<const std::vector<std::uint8_t>>();
+    return start(std::make_unique<State>(std::move(bytes)));
+}
+
+tl::expected<CaptureStream, std::string> CaptureStream::start(std::unique_ptr<State> state) {
     const auto format = sniff_capture_format(state->unread());
     if (!format) return tl::unexpected(format.error());
     state->format = *format;
@@ -103,7 +119,7 @@ std::uint64_t CaptureStream::frame_count() const {
 }
 
 std::uint64_t CaptureStream::file_size() const {
-    return state_->file.size_at_open();
+    return state_->memory ? state_->memory->size() : state_->file->size_at_open();
 }
 
 tl::expected<std::optional<CapturedPacket>, std::string> CaptureStream::next() {

@@ -23,7 +23,8 @@ tl::expected<Document, PdfError> build_pdf_objects(std::span<const PageOperation
         page.set("MediaBox", Array{0, 0, Real{595}, Real{842}});
         page.set("Resources", resources_ref);
         page.set("Contents", content_ref);
-        kids.push_back(document.add(std::move(page)));
+        const Reference page_ref = document.add(std::move(page));
+        kids.emplace_back(page_ref);
     }
     Dictionary tree;
     tree.set("Type", name("Pages"));

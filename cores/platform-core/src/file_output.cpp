@@ -1,5 +1,6 @@
 #include "ondrel/platform/file_output.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <utility>
 
@@ -114,13 +116,13 @@ tl::expected<void, IoError> check_output_target(const std::filesystem::path& pat
 tl::expected<std::string, IoError> random_name_part() {
     std::string name;
     std::array<unsigned char, 32> pool{};
-    while (name.size() < 6) {
+    while (name.size() < kTempNameChars) {
         const ssize_t got = ::getrandom(pool.data(), pool.size(), 0);
         if (got < 0) {
             if (errno == EINTR) continue;
             return tl::make_unexpected(os_io_error(errno));
         }
-        for (ssize_t i = 0; i < got && name.size() < 6; ++i) {
+        for (ssize_t i = 0; i < got && name.size() < kTempNameChars; ++i) {
             // 248 = 4 × 62: rejecting the rest keeps every character equally likely.
             if (pool[static_cast<std::size_t>(i)] < 248) {
                 name.push_back(kAlphanumerics[pool[static_cast<std::size_t>(i)] % 62]);
@@ -130,12 +132,22 @@ tl::expected<std::string, IoError> random_name_part() {
     return name;
 }
 
+bool is_temp_name(std::string_view name) {
+    constexpr std::string_view prefix = kTempPrefix;
+    constexpr std::string_view suffix = kTempSuffix;
+    if (name.size() != prefix.size() + kTempNameChars + suffix.size()) return false;
+    if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
+    return name.substr(prefix.size(), kTempNameChars).find_first_not_of(kAlphanumerics) ==
+           std::string_view::npos;
+}
+
 tl::expected<TempFile, IoError> create_temp_in(const std::filesystem::path& dir,
                                                const NameSource& next_name) {
     for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
         auto part = next_name();
         if (!part) return tl::make_unexpected(std::move(part.error()));
-        auto temp_path = join_name(dir, ".output-" + *part + ".part");
+        auto temp_path =
+            join_name(dir, std::string(kTempPrefix) + *part + std::string(kTempSuffix));
         int fd = -1;
         do {
             fd = ::open(temp_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -236,6 +248,33 @@ tl::expected<void, IoError> write_file_atomic(const std::filesystem::path& path,
                                               std::string_view bytes) {
     return write_file_atomic(
         path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+void remove_stale_temporaries(const std::filesystem::path& dir, std::chrono::seconds min_age) {
+    const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return;
+    DIR* listing = ::fdopendir(dir_fd);
+    if (listing == nullptr) {
+        ::close(dir_fd);
+        return;
+    }
+    const auto newest = std::chrono::system_clock::now() - min_age;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (!detail::is_temp_name(name)) continue;
+        // Looked at and removed through the folder's descriptor, never
+        // following a link.
+        struct stat info {};
+        if (::fstatat(dir_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(info.st_mode)) continue;
+        const auto changed = std::chrono::system_clock::time_point(
+            std::chrono::seconds(info.st_mtim.tv_sec) +
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+        if (changed > newest) continue;
+        (void)::unlinkat(dir_fd, entry->d_name, 0);
+    }
+    ::closedir(listing);
 }
 
 }  // namespace ondrel::platform

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include <tl/expected.hpp>
 
@@ -22,6 +23,15 @@ namespace ondrel::platform::detail {
 
 // The parent of a path by its components, or "." when it has none.
 [[nodiscard]] std::filesystem::path parent_or_dot(const std::filesystem::path& path);
+
+// Temporary files are named kTempPrefix + kTempNameChars letters and digits
+// + kTempSuffix.
+inline constexpr std::string_view kTempPrefix = ".output-";
+inline constexpr std::string_view kTempSuffix = ".part";
+inline constexpr std::size_t kTempNameChars = 6;
+
+// True for a name of that pattern.
+[[nodiscard]] bool is_temp_name(std::string_view name);
 
 // A freshly created temporary file: its path and its open descriptor.
 struct TempFile {

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -249,6 +250,58 @@ TEST_F(FileOutput, FullDiskLeavesTheOldFileAndNoTemporaryFile) {
         GTEST_SKIP() << "cannot mount a small tmpfs in a private mount namespace (needs root)";
     }
     EXPECT_EQ(WEXITSTATUS(status), 0) << "see the exit codes in the child above";
+}
+
+// Only what a crashed write leaves is removed: the exact name pattern, a
+// regular file, and old enough that no write of a running program owns it.
+TEST_F(FileOutput, RemovesOnlyOldLeftoversOfCrashedWrites) {
+    enum class Kind { file, directory, symlink };
+    struct Case {
+        const char* name;
+        Kind kind;
+        bool old;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".output-Ab3xY9.part", Kind::file, true, true},
+        {".output-000000.part", Kind::file, true, true},
+        {".output-Ab3xY9.part.old", Kind::file, true, false},
+        {".output-Ab3xY.part", Kind::file, true, false},
+        {".output-Ab3xY90.part", Kind::file, true, false},
+        {".output-Ab3-Y9.part", Kind::file, true, false},
+        {"output-Ab3xY9.part", Kind::file, true, false},
+        {"settings.json", Kind::file, true, false},
+        {".output-Fresh1.part", Kind::file, false, false},
+        {".output-Folder.part", Kind::directory, true, false},
+        {".output-Linked.part", Kind::symlink, true, false},
+    };
+    put_file(dir_ / "target", "kept");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(61);
+    for (const auto& c : cases) {
+        const auto path = dir_ / c.name;
+        switch (c.kind) {
+            case Kind::file:
+                put_file(path, "x");
+                break;
+            case Kind::directory:
+                fs::create_directory(path);
+                break;
+            case Kind::symlink:
+                fs::create_symlink(dir_ / "target", path);
+                break;
+        }
+        if (c.old && c.kind != Kind::symlink) fs::last_write_time(path, old);
+    }
+    // An old target behind a link does not make the link a leftover.
+    fs::last_write_time(dir_ / "target", old);
+
+    remove_stale_temporaries(dir_, std::chrono::hours(1));
+    for (const auto& c : cases) {
+        EXPECT_EQ(fs::exists(fs::symlink_status(dir_ / c.name)), !c.removed) << c.name;
+    }
+    EXPECT_EQ(read_file(dir_ / "target"), "kept");
+    // A folder that is not there is no error.
+    remove_stale_temporaries(dir_ / "missing", std::chrono::hours(1));
 }
 
 TEST(FileOutputSteps, MakesPathsAbsoluteLexically) {

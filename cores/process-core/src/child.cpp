@@ -21,8 +21,11 @@ namespace detail {
 struct ChildControl {
     std::mutex mutex;
     pid_t pid = -1;
+    bool own_group = false;  // a guarded child: a kill goes to its whole group
     bool reaped = false;
     ExitStatus status;
+
+    [[nodiscard]] int send_kill() const { return ::kill(own_group ? -pid : pid, SIGKILL); }
 };
 }  // namespace detail
 
@@ -75,8 +78,11 @@ struct ExecPlan {
     const char* path;
     char* const* argv;
     int in, out, err, report;
-    bool die_with_parent;
+    int parent_death_signal;
     pid_t parent;
+    // Set for a parent-death signal other than SIGKILL: the child is started
+    // under a guard process (see guard_child).
+    bool guarded;
 };
 
 // Runs in a vfork child, on the parent's stack and memory until execve:
@@ -84,8 +90,8 @@ struct ExecPlan {
 // instrumented, so the sanitizer leaves no marks on the shared stack.
 [[noreturn]] __attribute__((no_sanitize_address, noinline)) void exec_child(const ExecPlan& plan) {
     const int in = plan.in, out = plan.out, err = plan.err, report = plan.report;
-    if (plan.die_with_parent) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (plan.parent_death_signal != 0) {
+        ::prctl(PR_SET_PDEATHSIG, plan.parent_death_signal);
         if (::getppid() != plan.parent) ::_exit(127);
     }
     // Every signal is blocked here (see start_child). A handler of the
@@ -117,14 +123,81 @@ struct ExecPlan {
     ::_exit(127);
 }
 
+// Linux sends the parent-death signal each time a child is handed to another
+// parent: when the thread that started it ends while other threads of the
+// process live, and again as each of them ends. A program that counts such
+// signals (ffmpeg turns its second into "stop at once") would see several
+// when the process dies. So such a child gets a parent of a single thread:
+// this forked copy, which dies with SIGKILL with the starting thread, starts
+// the program, waits for it and ends the same way it did. The program then
+// gets its signal exactly once. Runs with every signal blocked and only
+// system calls.
+[[noreturn]] __attribute__((noinline)) void guard_child(const ExecPlan& plan) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != plan.parent) ::_exit(127);
+    // A group of its own: a kill reaches the program too, and a terminal's
+    // Ctrl-C does not add a second signal to the one the program gets.
+    ::setpgid(0, 0);
+    int failure = 0;
+    if (::dup2(plan.in, 0) < 0 || ::dup2(plan.out, 1) < 0 || ::dup2(plan.err, 2) < 0) {
+        failure = errno;
+    }
+    // Nothing of the parent's stays open here, or its pipes would not close.
+    if (plan.report > 3) ::close_range(3, static_cast<unsigned>(plan.report) - 1, 0);
+    ::close_range(static_cast<unsigned>(plan.report) + 1, ~0U, 0);
+    pid_t program = -1;
+    if (failure == 0) {
+        ExecPlan inner = plan;
+        inner.in = 0;
+        inner.out = 1;
+        inner.err = 2;
+        inner.parent = ::getpid();
+        inner.guarded = false;
+        program = ::vfork();
+        if (program == 0) exec_child(inner);
+        if (program < 0) failure = errno;
+    }
+    if (failure != 0) {
+        [[maybe_unused]] const ssize_t ignored = ::write(plan.report, &failure, sizeof failure);
+        ::_exit(127);
+    }
+    ::close_range(0, ~0U, 0);
+    int raw = 0;
+    while (::waitpid(program, &raw, 0) < 0) {
+        if (errno != EINTR) ::_exit(127);
+    }
+    if (WIFSIGNALED(raw)) {
+        const int sig = WTERMSIG(raw);
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        ::sigaction(sig, &dfl, nullptr);
+        sigset_t only;
+        ::sigemptyset(&only);
+        ::sigaddset(&only, sig);
+        ::kill(::getpid(), sig);
+        ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+        ::_exit(128 + sig);
+    }
+    ::_exit(WIFEXITED(raw) ? WEXITSTATUS(raw) : 127);
+}
+
 // Kept apart so that nothing of the caller lives across vfork. Signals stay
 // blocked while the child shares this thread's stack.
 __attribute__((noinline)) pid_t start_child(const ExecPlan* plan) {
     sigset_t all, saved;
     ::sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &saved);
-    const pid_t pid = ::vfork();
-    if (pid == 0) exec_child(*plan);
+    pid_t pid = -1;
+    if (plan->guarded) {
+        // A copy of its own, since the guard outlives the start.
+        pid = ::fork();
+        if (pid == 0) guard_child(*plan);
+        // Also here, so that a kill right after the start reaches the group.
+        if (pid > 0) ::setpgid(pid, pid);
+    } else {
+        pid = ::vfork();
+        if (pid == 0) exec_child(*plan);
+    }
     const int error = errno;
     ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     errno = error;
@@ -137,7 +210,7 @@ bool KillHandle::kill() const {
     if (!control_) return false;
     std::lock_guard lock(control_->mutex);
     if (control_->reaped || control_->pid <= 0) return false;
-    return ::kill(control_->pid, SIGKILL) == 0;
+    return control_->send_kill() == 0;
 }
 
 Child& Child::operator=(Child&& other) noexcept {
@@ -175,7 +248,7 @@ tl::expected<void, std::error_code> Child::kill() {
     if (!control_) return tl::unexpected(errno_code(ESRCH));
     std::lock_guard lock(control_->mutex);
     if (control_->reaped) return {};
-    if (::kill(control_->pid, SIGKILL) != 0) return tl::unexpected(errno_code(errno));
+    if (control_->send_kill() != 0) return tl::unexpected(errno_code(errno));
     return {};
 }
 
@@ -291,8 +364,9 @@ tl::expected<Child, std::error_code> spawn(const SpawnRequest& request) {
                         child_out,
                         child_err,
                         report->write.get(),
-                        request.die_with_parent,
-                        ::getpid()};
+                        request.parent_death_signal,
+                        ::getpid(),
+                        request.parent_death_signal != 0 && request.parent_death_signal != SIGKILL};
     // vfork, not fork: copying the page tables of a process with many
     // threads and frame buffers, and the copy-on-write faults after it, cost
     // the whole process far more than the child's exec.
@@ -302,6 +376,7 @@ tl::expected<Child, std::error_code> spawn(const SpawnRequest& request) {
     Child child;
     child.control_ = std::make_shared<detail::ChildControl>();
     child.control_->pid = pid;
+    child.control_->own_group = plan.guarded;
     report->write.reset();
     in.read.reset();
     out.write.reset();

@@ -1,12 +1,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -257,17 +260,137 @@ TEST(Kill, DroppingAChildKillsAndReapsIt) {
     EXPECT_FALSE(handle.kill());
 }
 
-TEST(Kill, ChildDiesWithTheThreadThatStartedIt) {
+// The signal a child gets when the thread that started it ends: SIGKILL
+// unless the request names none.
+TEST(Kill, ChildGetsItsSignalWhenTheThreadThatStartedItEnds) {
+    struct Case {
+        std::optional<int> asked;  // none: the default
+        std::optional<int> got;    // none: still running
+    };
+    const Case cases[] = {{std::nullopt, SIGKILL}, {0, std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked ? std::to_string(*c.asked) : "default");
+        Child child;
+        std::thread starter([&] {
+            auto request = request_for({"sleep"}, Stdio::null);
+            if (c.asked) request.parent_death_signal = *c.asked;
+            auto started = spawn(request);
+            ASSERT_TRUE(started);
+            child = std::move(*started);
+        });
+        starter.join();
+        if (!c.got) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            auto running = child.try_wait();
+            ASSERT_TRUE(running);
+            EXPECT_FALSE(running->has_value());
+            ASSERT_TRUE(child.kill());
+        }
+        auto status = child.wait();  // returns only because the child was signalled
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->signal, c.got.value_or(SIGKILL));
+    }
+}
+
+std::string read_line(FileDescriptor& fd) {
+    std::string line;
+    std::byte c[1];
+    while (line.empty() || line.back() != '\n') {
+        auto n = read_some(fd.get(), c);
+        if (!n || *n != 1) break;
+        line += static_cast<char>(c[0]);
+    }
+    return line;
+}
+
+SpawnRequest term_counter() {
+    auto request = request_for({"count-term"});
+    request.parent_death_signal = SIGTERM;
+    return request;
+}
+
+// A signal the child handles comes once when the starting thread ends, and
+// the child finishes its work.
+TEST(Kill, AHandledParentDeathSignalComesOnce) {
     Child child;
     std::thread starter([&] {
-        auto started = spawn(request_for({"sleep"}, Stdio::null));
+        auto started = spawn(term_counter());
         ASSERT_TRUE(started);
         child = std::move(*started);
+        ASSERT_EQ(read_line(child.stdout_pipe()), "ready\n");
     });
     starter.join();
-    auto status = child.wait();  // returns only because the child was killed
-    ASSERT_TRUE(status);
-    EXPECT_EQ(status->signal, SIGKILL);
+    EXPECT_EQ(read_all(child.stdout_pipe()), "1\n");
+    EXPECT_TRUE(child.wait());
+}
+
+// When a process with several threads ends, Linux hands a child from thread
+// to thread and sends the parent-death signal each time; the child must
+// still get it once.
+TEST(Kill, AHandledParentDeathSignalComesOnceWhenAllThreadsEnd) {
+    const auto note = std::filesystem::temp_directory_path() /
+                      ("ondrel-count-term-" + std::to_string(::getpid()));
+    std::filesystem::remove(note);
+    const pid_t process = ::fork();
+    ASSERT_GE(process, 0);
+    if (process == 0) {
+        // A process of two threads: the one that starts the child ends
+        // first, then the main thread.
+        std::thread starter([&] {
+            auto request = request_for({"count-term", note.string()});
+            request.parent_death_signal = SIGTERM;
+            auto started = spawn(request);
+            if (!started) ::_exit(1);
+            // Kept, not dropped: dropping a child kills it.
+            auto* child = new Child(std::move(*started));
+            if (read_line(child->stdout_pipe()) != "ready\n") ::_exit(2);
+        });
+        starter.join();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(process, &status, 0), process);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::string count;
+    for (int i = 0; i < 500 && count.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(note);
+        std::getline(in, count);
+    }
+    EXPECT_EQ(count, "1");
+    std::filesystem::remove(note);
+}
+
+// Such a child is otherwise like any other: its exit status, its streams,
+// and a kill that ends it at once.
+TEST(Kill, AChildWithAHandledParentDeathSignalIsLikeAnyOther) {
+    auto exits = request_for({"exit", "7"});
+    exits.parent_death_signal = SIGTERM;
+    auto exited = spawn(exits);
+    ASSERT_TRUE(exited);
+    EXPECT_EQ(exited->wait()->code, 7);
+
+    auto fds = request_for({"fds"});
+    fds.parent_death_signal = SIGTERM;
+    auto listed = spawn(fds);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(read_all(listed->stdout_pipe()), "0\n1\n2\n");
+
+    auto missing = request_for({});
+    missing.program = "/nonexistent/program";
+    missing.parent_death_signal = SIGTERM;
+    auto refused = spawn(missing);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), std::errc::no_such_file_or_directory);
+
+    auto counting = spawn(term_counter());
+    ASSERT_TRUE(counting);
+    ASSERT_EQ(read_line(counting->stdout_pipe()), "ready\n");
+    ASSERT_TRUE(counting->kill());
+    // Killed, not asked to finish: it never writes its count.
+    EXPECT_EQ(read_all(counting->stdout_pipe()), "");
+    EXPECT_EQ(counting->wait()->signal, SIGKILL);
 }
 
 }  // namespace

@@ -76,7 +76,11 @@ tl::expected<RtspResponse, std::string> parse_rtsp_response(std::string_view byt
         response.status_text = std::string(text::trim(status_line.substr(space + 1)));
     const auto words = text::split_white_space(response.status_text);
     const auto code = words.empty() ? std::nullopt : text::parse_u16(words.front());
-    if (!code) return tl::make_unexpected(fmt::format("invalid RTSP status line: {}", status_line));
+    if (!code) {
+        // The server's own text: a URL in it may carry credentials.
+        return tl::make_unexpected(
+            fmt::format("invalid RTSP status line: {}", redact_urls_in_line(status_line)));
+    }
     response.status_code = *code;
     response.headers = parse_header_lines(std::span(lines).subspan(1));
     response.body.assign(parts.body.begin(), parts.body.end());

@@ -308,6 +308,20 @@ bool contains_rtsp_url(std::string_view token) {
     }
     return false;
 }
+
+// A token that holds a URL, split into the quotes, commas and colons around
+// it and the URL itself.
+struct MarkedUrl {
+    std::string_view before, url, after;
+};
+
+MarkedUrl split_url_marks(std::string_view token) {
+    constexpr std::string_view kMarks = "\"',:";
+    // The token holds a URL scheme, so something other than the marks remains.
+    const std::size_t first = token.find_first_not_of(kMarks);
+    const std::size_t last = token.find_last_not_of(kMarks);
+    return {token.substr(0, first), token.substr(first, last - first + 1), token.substr(last + 1)};
+}
 }  // namespace
 
 std::vector<std::string> redact_log_tokens(std::string_view line) {
@@ -317,13 +331,26 @@ std::vector<std::string> redact_log_tokens(std::string_view line) {
             tokens.emplace_back(token);
             continue;
         }
-        constexpr std::string_view kStrip = "\"',:";
-        // The token holds a URL scheme, so something other than the stripped marks remains.
-        const std::size_t first = token.find_first_not_of(kStrip);
-        const std::size_t last = token.find_last_not_of(kStrip);
-        tokens.push_back(sanitize_url(token.substr(first, last - first + 1)));
+        tokens.push_back(sanitize_url(split_url_marks(token).url));
     }
     return tokens;
+}
+
+std::string redact_urls_in_line(std::string_view line) {
+    std::string out;
+    std::size_t copied = 0;
+    for (std::string_view token : text::split_white_space(line)) {
+        if (!contains_rtsp_url(token)) continue;
+        const auto at = static_cast<std::size_t>(token.data() - line.data());
+        out.append(line.substr(copied, at - copied));
+        const MarkedUrl marked = split_url_marks(token);
+        out.append(marked.before);
+        out += sanitize_url(marked.url);
+        out.append(marked.after);
+        copied = at + token.size();
+    }
+    out.append(line.substr(copied));
+    return out;
 }
 
 }  // namespace ondrel::rtsp

@@ -85,6 +85,9 @@ TEST(ParseResponseTest, RejectedResponses) {
         {"RTSP/1.0 65536 Big\r\n\r\n", "invalid RTSP status line: RTSP/1.0 65536 Big"},
         {"RTSP/1.0\t200 OK\r\n\r\n", "invalid RTSP status line: RTSP/1.0\t200 OK"},
         {"RTSP/1.0\r\n\r\n", "invalid RTSP status line: RTSP/1.0"},
+        // The server's text keeps no credentials.
+        {"RTSP/1.0 abc rtsp://user:pass@cam/x 'rtsps://u:p@cam/y'\r\n\r\n",
+         "invalid RTSP status line: RTSP/1.0 abc rtsp://cam/x 'rtsps://cam/y'"},
     };
     for (const auto& [bytes, error] : cases) {
         const auto parsed = parse_rtsp_response(bytes);

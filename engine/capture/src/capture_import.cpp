@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -335,21 +337,30 @@ bool looks_like_rtp(std::span<const std::uint8_t> payload) {
     return pt == 0 || pt == 8 || pt == 26 || pt == 33 || pt >= 96;
 }
 
-// Without signalling no payload type is known to carry H.264, so the
-// depacketiser would see nothing while the Annex B writer already takes the
-// stream for H.264. An in-band H.264 SPS on a dynamic payload type is taken as
-// the evidence that registers it, so that the keyframes that follow count.
-void register_payload_type_on_in_band_sps(CaptureReplayState& state,
-                                          std::span<const std::uint8_t> packet) {
-    if (state.h264.payload_types.any() || state.h265.payload_types.any()) return;
+// The dynamic payload type of a datagram that carries an H.264 SPS, alone or
+// first in a STAP-A, if it is one.
+std::optional<std::uint8_t> in_band_sps_payload_type(std::span<const std::uint8_t> packet) {
+    if (!looks_like_rtp(packet)) return std::nullopt;
     const std::uint8_t pt = packet[1] & 0x7F;
-    if (pt < 96) return;
+    if (pt < 96) return std::nullopt;
     const auto payload = media::peek_rtp_payload(packet);
-    if (!payload || payload->empty()) return;
+    if (!payload || payload->empty()) return std::nullopt;
     const std::uint8_t type = (*payload)[0] & 0x1F;
     bool sps = type == 7;
     if (type == 24 && payload->size() >= 4) sps = ((*payload)[3] & 0x1F) == 7;
-    if (!sps) return;
+    if (!sps) return std::nullopt;
+    return pt;
+}
+
+// Without signalling no payload type is known to carry H.264, so the
+// depacketiser would see nothing while the Annex B writer already takes the
+// stream for H.264. The payload type of the first in-band H.264 SPS is taken
+// as the evidence that registers it, before the fallback replays anything:
+// the packets ahead of that SPS, of its own frame included, are video too.
+void register_in_band_sps_payload_type(CaptureReplayState& state) {
+    if (!state.in_band_sps_payload_type) return;
+    if (state.h264.payload_types.any() || state.h265.payload_types.any()) return;
+    const std::uint8_t pt = *state.in_band_sps_payload_type;
     rtsp::SdpMediaTrack track;
     track.id = fmt::format("m0-pt{}", pt);
     track.media = "video";
@@ -448,10 +459,20 @@ void describe_capture(CaptureReplayState& state, pcap::CaptureFormat format,
     state.draft.metadata["capture.packet_count"] = fmt::format("{}", frame_count);
 }
 
+// Captures without signalling: datagrams that look like RTP go to channel 0.
+bool needs_signalling_fallback(const CaptureReplayState& state) {
+    return state.draft.rtp_packet_count == 0 && state.udp_flows.empty();
+}
+
 // One packet of the capture, in file order.
 void replay_captured_packet(CaptureReplayState& state, const pcap::CapturedPacket& packet,
                             TcpReplayScratch& scratch) {
     if (packet.is_udp) {
+        // An empty datagram carries nothing, not even the time origin.
+        if (packet.payload.empty()) return;
+        // Kept for the fallback, should the capture turn out to have no signalling.
+        if (!state.in_band_sps_payload_type && needs_signalling_fallback(state))
+            state.in_band_sps_payload_type = in_band_sps_payload_type(packet.payload);
         replay_udp_packet(state, packet, packet_times(state, packet.timestamp_us));
         return;
     }
@@ -461,15 +482,9 @@ void replay_captured_packet(CaptureReplayState& state, const pcap::CapturedPacke
     replay_tcp_packet(state, packet, scratch);
 }
 
-// Captures without signalling: datagrams that look like RTP go to channel 0.
-bool needs_signalling_fallback(const CaptureReplayState& state) {
-    return state.draft.rtp_packet_count == 0 && state.udp_flows.empty();
-}
-
 void replay_fallback_packet(CaptureReplayState& state, const pcap::CapturedPacket& packet) {
     if (!packet.is_udp || !looks_like_rtp(packet.payload)) return;
     const PacketTimes times = packet_times(state, packet.timestamp_us);
-    register_payload_type_on_in_band_sps(state, packet.payload);
     replay_rtp_packet(state, 0, packet.payload, times.offset_ms, times.arrival_ms);
 }
 
@@ -486,77 +501,73 @@ CaptureReplayState fresh_replay_state(const std::string& file_name) {
     return state;
 }
 
-// The import proper: the file is read as a stream of packets, each replayed
-// as it is read, so memory does not grow with the file. Only a capture
-// without signalling is read a second time, for its fallback.
-tl::expected<model::StreamSession, std::string> import_capture_stream(
-    std::string file_name, const std::filesystem::path& path) {
-    auto stream = pcap::CaptureStream::open(path);
+// Reads every packet of a stream, handing each to `replay`.
+template <class Replay>
+tl::expected<void, std::string> for_each_packet(pcap::CaptureStream& stream, Replay&& replay) {
+    for (;;) {
+        auto packet = stream.next();
+        if (!packet) return tl::make_unexpected(std::move(packet.error()));
+        if (!*packet) return {};
+        replay(**packet);
+    }
+}
+
+tl::expected<model::StreamSession, std::string> build_from(std::string file_name,
+                                                           const CaptureOpener& open) {
+    auto replayed = replay_capture(std::move(file_name), open);
+    if (!replayed) return tl::make_unexpected(std::move(replayed.error()));
+    return build_session(std::move(replayed->draft));
+}
+
+}  // namespace
+
+// The import proper: the capture is read as a stream of packets, each
+// replayed as it is read, so memory does not grow with the file. Only a
+// capture without signalling is read a second time, for its fallback.
+tl::expected<CaptureReplayState, std::string> replay_capture(std::string file_name,
+                                                             const CaptureOpener& open) {
+    auto stream = open();
     if (!stream) return tl::make_unexpected(std::move(stream.error()));
     CaptureReplayState state = fresh_replay_state(file_name);
     TcpReplayScratch scratch;
-    for (;;) {
-        auto packet = stream->next();
-        if (!packet) return tl::make_unexpected(std::move(packet.error()));
-        if (!*packet) break;
-        replay_captured_packet(state, **packet, scratch);
-    }
+    const auto read = for_each_packet(*stream, [&](const pcap::CapturedPacket& packet) {
+        replay_captured_packet(state, packet, scratch);
+    });
+    if (!read) return tl::make_unexpected(read.error());
     state.draft.source =
         capture_source(std::move(file_name), stream->format(), stream->frame_count());
     describe_capture(state, stream->format(), stream->frame_count());
     finish_tcp_streams(state, scratch);
     const bool fall_back = needs_signalling_fallback(state);
     if (fall_back) {
-        auto again = pcap::CaptureStream::open(path);
+        register_in_band_sps_payload_type(state);
+        auto again = open();
         if (!again) return tl::make_unexpected(std::move(again.error()));
-        for (;;) {
-            auto packet = again->next();
-            if (!packet) return tl::make_unexpected(std::move(packet.error()));
-            if (!*packet) break;
-            replay_fallback_packet(state, **packet);
-        }
-    }
-    finish_capture_replay(state, fall_back);
-    return build_session(std::move(state.draft));
-}
-
-}  // namespace
-
-CaptureReplayState new_capture_replay_state(std::string file_name,
-                                            const pcap::CaptureFile& capture) {
-    CaptureReplayState state = fresh_replay_state(file_name);
-    state.draft.source = capture_source(std::move(file_name), capture.format, capture.frame_count);
-    return state;
-}
-
-CaptureReplayState replay_capture_packets(CaptureReplayState state,
-                                          const pcap::CaptureFile& capture) {
-    describe_capture(state, capture.format, capture.frame_count);
-    TcpReplayScratch scratch;
-    for (const pcap::CapturedPacket& packet : capture.packets)
-        replay_captured_packet(state, packet, scratch);
-    finish_tcp_streams(state, scratch);
-    const bool fall_back = needs_signalling_fallback(state);
-    if (fall_back) {
-        for (const pcap::CapturedPacket& packet : capture.packets)
+        const auto reread = for_each_packet(*again, [&](const pcap::CapturedPacket& packet) {
             replay_fallback_packet(state, packet);
+        });
+        if (!reread) return tl::make_unexpected(reread.error());
     }
     finish_capture_replay(state, fall_back);
     return state;
 }
 
-model::StreamSession build_capture_session(std::string file_name,
-                                           const pcap::CaptureFile& capture) {
-    CaptureReplayState state = new_capture_replay_state(std::move(file_name), capture);
-    state = replay_capture_packets(std::move(state), capture);
-    return build_session(std::move(state.draft));
+tl::expected<CaptureReplayState, std::string> replay_capture_bytes(
+    std::string file_name, std::vector<std::uint8_t> bytes) {
+    auto held = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    return replay_capture(std::move(file_name),
+                          [&] { return pcap::CaptureStream::open_bytes(held); });
 }
 
 tl::expected<model::StreamSession, std::string> build_capture_session(
     std::string file_name, std::vector<std::uint8_t> bytes) {
-    auto capture = pcap::read_capture_file(std::move(bytes));
-    if (!capture) return tl::make_unexpected(std::move(capture.error()));
-    return build_capture_session(std::move(file_name), *capture);
+    auto held = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    try {
+        return build_from(std::move(file_name),
+                          [&] { return pcap::CaptureStream::open_bytes(held); });
+    } catch (const std::bad_alloc&) {
+        return tl::make_unexpected(std::string("capture file: out of memory"));
+    }
 }
 
 tl::expected<model::StreamSession, std::string> import_capture_file(std::string_view path) {
@@ -567,7 +578,7 @@ tl::expected<model::StreamSession, std::string> import_capture_file(std::string_
         file_name = "capture.pcap";
     }
     try {
-        return import_capture_stream(std::move(file_name), fs_path);
+        return build_from(std::move(file_name), [&] { return pcap::CaptureStream::open(fs_path); });
     } catch (const std::bad_alloc&) {
         return tl::make_unexpected(fmt::format("failed to read {}: out of memory", path));
     }

@@ -2,6 +2,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -11,8 +12,10 @@
 #include <vector>
 
 #include <ondrel/pcap/capture.hpp>
+#include <ondrel/pcap/capture_stream.hpp>
 #include <ondrel/rtsp/frames.hpp>
 #include <ondrel/rtsp/sdp_track.hpp>
+#include <tl/expected.hpp>
 
 #include "ondrel/capture/packet_recorder.hpp"
 
@@ -124,15 +127,22 @@ struct CaptureReplayState : PacketRecorder {
     std::set<TcpDirection> rtsp_flows;
     std::set<std::uint8_t> rtp_channels;
     std::set<std::uint8_t> rtcp_channels;
+    // The payload type of the first datagram carrying an H.264 SPS, for a
+    // capture without signalling.
+    std::optional<std::uint8_t> in_band_sps_payload_type;
 };
 
-// A state with the draft's identity set for the file.
-[[nodiscard]] CaptureReplayState new_capture_replay_state(std::string file_name,
-                                                          const pcap::CaptureFile& capture);
+// Opens the capture; called a second time for a capture without signalling.
+using CaptureOpener = std::function<tl::expected<pcap::CaptureStream, std::string>()>;
 
-// Replays every packet in capture order; never fails.
-[[nodiscard]] CaptureReplayState replay_capture_packets(CaptureReplayState state,
-                                                        const pcap::CaptureFile& capture);
+// Replays every packet of the capture in order: the one road of every import.
+// Fails only when the capture cannot be read.
+[[nodiscard]] tl::expected<CaptureReplayState, std::string> replay_capture(
+    std::string file_name, const CaptureOpener& open);
+
+// The same over a capture held in memory.
+[[nodiscard]] tl::expected<CaptureReplayState, std::string> replay_capture_bytes(
+    std::string file_name, std::vector<std::uint8_t> bytes);
 
 void replay_rtp_packet(CaptureReplayState& state, std::uint8_t channel,
                        std::span<const std::uint8_t> packet, double offset_ms,

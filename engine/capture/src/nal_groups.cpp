@@ -32,10 +32,8 @@ bool NalGroups::may_keep(std::int64_t key) const {
     return groups_.size() < kMaxGroups || key <= groups_.rbegin()->first;
 }
 
-void NalGroups::add(media::NalEvent event) {
-    if (!event.rtp_timestamp) return;
-    const std::int64_t key = unwrap_rtp_timestamp(clock_, *event.rtp_timestamp);
-    if (!may_keep(key)) return;
+void NalGroups::add(media::NalEvent event, std::int64_t key) {
+    if (!event.rtp_timestamp || !may_keep(key)) return;
     auto [it, inserted] = groups_.try_emplace(key);
     if (inserted) {
         it->second.rtp_timestamp = *event.rtp_timestamp;

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+#include <ondrel/bytes/byte_reader.hpp>
 #include <ondrel/media/rtp_header.hpp>
 #include <ondrel/text/ascii.hpp>
 
@@ -43,6 +45,20 @@ void record_sorted(SessionDraft& draft, std::vector<media::NalEvent> events, dou
 
 void record_rtp_packet(PacketRecorder& recorder, std::uint8_t channel,
                        std::span<const std::uint8_t> packet, RtpArrival arrival) {
+    const auto payload = media::peek_rtp_payload(packet);
+    if (payload) {
+        // The header read, so the SSRC is there.
+        const std::uint32_t ssrc = bytes::load_be32(packet.data() + 8);
+        if (!media::has_stream(recorder.analyzer, ssrc)) {
+            // A packet without payload (a client's NAT hole punch, a
+            // keep-alive) carries no media: it starts no stream.
+            if (payload->empty()) return;
+            if (recorder.analyzer.streams.size() >= kMaxTrackedStreams) {
+                recorder.untracked.add_packet(ssrc);
+                return;
+            }
+        }
+    }
     const ChannelMedia carried = channel_media(recorder.analyzer, channel);
     const double offset_ms = arrival.offset_ms;
     auto observation =
@@ -50,10 +66,13 @@ void record_rtp_packet(PacketRecorder& recorder, std::uint8_t channel,
                               arrival.arrival_ms, std::move(arrival.received_at));
     if (!observation) return;
     SessionDraft& draft = recorder.draft;
-    draft.record_analyzed_rtp(*observation, recorder.analyzer, carried.is_video, offset_ms);
-    if (!carried.is_video) return;
-    const auto payload = media::peek_rtp_payload(packet);
-    if (!payload) return;
+    // Frame totals count the packets the depacketiser takes as video, the
+    // same ones its access units come from.
+    const bool depacketised = carried.is_video && (carried.h265 ? recorder.h265.payload_types
+                                                                : recorder.h264.payload_types)
+                                                      .test(observation->payload_type);
+    draft.record_analyzed_rtp(*observation, recorder.analyzer, depacketised, offset_ms);
+    if (!carried.is_video || !payload) return;
     draft.append_annex_b(carried.codec, *payload);
     auto events = carried.h265 ? media::push(recorder.h265, *observation, *payload)
                                : media::push(recorder.h264, *observation, *payload);
@@ -69,6 +88,13 @@ void record_rtcp_packet(PacketRecorder& recorder, std::string id, std::uint8_t c
 void finish_recording(PacketRecorder& recorder, double offset_ms) {
     // Statistics were read in place per packet; the session keeps their last state.
     recorder.draft.stream_snapshots = media::stream_snapshots(recorder.analyzer);
+    if (const UntrackedStreams& untracked = recorder.untracked; untracked.packets() != 0) {
+        model::Metadata& metadata = recorder.draft.metadata;
+        metadata["capture.untracked_streams"] =
+            untracked.streams_saturated() ? fmt::format("more than {}", untracked.streams())
+                                          : fmt::format("{}", untracked.streams());
+        metadata["capture.untracked_packets"] = fmt::format("{}", untracked.packets());
+    }
     record_sorted(recorder.draft, media::finish(recorder.h264), offset_ms);
     record_sorted(recorder.draft, media::finish(recorder.h265), offset_ms);
 }

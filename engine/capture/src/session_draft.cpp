@@ -380,7 +380,10 @@ void SessionDraft::record_nal_event(media::NalEvent event, double offset_ms) {
     }
     if (!first_nal_codec) first_nal_codec = event.codec;
     if (event.rtp_timestamp) {
-        nal_groups.add(std::move(event));
+        // The clock of the frame totals: a packet before the first NAL event
+        // (a hole punch, a fragment joined mid-frame) must not shift the keys.
+        const std::int64_t key = unwrap_rtp_timestamp(frame_clock, *event.rtp_timestamp);
+        nal_groups.add(std::move(event), key);
         // Totals of frames that can no longer become access units are dropped.
         if (!frame_accumulators.empty() && !nal_groups.groups().empty()) {
             const auto last_kept = nal_groups.groups().rbegin()->first;

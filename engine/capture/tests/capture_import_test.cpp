@@ -249,9 +249,9 @@ TEST(CaptureImport, UnknownDirectionsKeepAtMost8192BytesOfNoise) {
     for (const std::size_t noise : {8192u, 9000u}) {
         CaptureWriter w;
         w.tcp(kClient, kServer, Bytes(noise, 'x'), 0.0);
-        auto capture = pcap::read_capture_file(w.bytes());
-        ASSERT_TRUE(capture);
-        auto state = replay_capture_packets(new_capture_replay_state("n.pcap", *capture), *capture);
+        auto replayed = replay_capture_bytes("n.pcap", w.bytes());
+        ASSERT_TRUE(replayed);
+        const CaptureReplayState& state = *replayed;
         const TcpDirection direction{0x0100007f, 50000, 0x1401a8c0, 554};
         ASSERT_TRUE(state.tcp_buffers.contains(direction));
         EXPECT_EQ(state.tcp_buffers.at(direction).pending().size(), noise == 8192u ? 8192u : 0u);
@@ -315,9 +315,9 @@ TEST(CaptureImport, UdpFlowsFromSetupResponses) {
     w.tcp(kServer, kClient, udp_setup_reply(3, ""), 9.0);  // no server_port: any source
     w.udp({{192, 168, 1, 20}, 7000}, client_rtp, video(4, 0, {0x41}), 10.0);
 
-    auto capture = pcap::read_capture_file(w.bytes());
-    ASSERT_TRUE(capture);
-    auto state = replay_capture_packets(new_capture_replay_state("u.pcap", *capture), *capture);
+    auto replayed = replay_capture_bytes("u.pcap", w.bytes());
+    ASSERT_TRUE(replayed);
+    const CaptureReplayState& state = *replayed;
     ASSERT_EQ(state.udp_flows.size(), 2u);
     EXPECT_EQ(state.udp_flows[1].rtp_channel, 2u);
     EXPECT_EQ(state.udp_flows[1].rtcp_channel, 3u);
@@ -347,9 +347,9 @@ TEST(CaptureImport, EarlierFlowWinsOverALaterOneThatNamesTheServerPort) {
     w.tcp(kServer, kClient, udp_setup_reply(3, ";server_port=6000-6001"), 3.0);
     w.udp({{192, 168, 1, 20}, 6000}, {{127, 0, 0, 1}, 5000}, video(1, 0, {0x41}), 4.0);
     w.udp({{192, 168, 1, 20}, 6001}, {{127, 0, 0, 1}, 5001}, kRtcpSenderReport, 5.0);
-    auto capture = pcap::read_capture_file(w.bytes());
-    ASSERT_TRUE(capture);
-    auto state = replay_capture_packets(new_capture_replay_state("o.pcap", *capture), *capture);
+    auto replayed = replay_capture_bytes("o.pcap", w.bytes());
+    ASSERT_TRUE(replayed);
+    const CaptureReplayState& state = *replayed;
     ASSERT_EQ(state.udp_flows.size(), 2u);
     ASSERT_EQ(state.draft.rtp_packets.size(), 1u);
     EXPECT_EQ(state.draft.rtp_packets[0].channel, 0u);
@@ -366,9 +366,9 @@ TEST(CaptureImport, ClientPortsThatCoincideTakeRtcpMatchesAsRtp) {
           reply(2, "Transport: RTP/AVP;unicast;client_port=5000-5000;server_port=6000-6001\r\n"),
           1.0);
     w.udp({{192, 168, 1, 20}, 6001}, {{127, 0, 0, 1}, 5000}, video(1, 0, {0x41}), 2.0);
-    auto capture = pcap::read_capture_file(w.bytes());
-    ASSERT_TRUE(capture);
-    auto state = replay_capture_packets(new_capture_replay_state("p.pcap", *capture), *capture);
+    auto replayed = replay_capture_bytes("p.pcap", w.bytes());
+    ASSERT_TRUE(replayed);
+    const CaptureReplayState& state = *replayed;
     ASSERT_EQ(state.udp_flows.size(), 1u);
     EXPECT_EQ(state.udp_flows[0].client_rtcp_port, 5000u);
     ASSERT_EQ(state.draft.rtp_packets.size(), 1u);

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <ondrel/capture/live_capture.hpp>
 #include <ondrel/capture/session_build.hpp>
 #include <ondrel/model/json_form.hpp>
+#include <ondrel/model/summaries.hpp>
 
 #include "capture_replay.hpp"
 #include "capture_test_support.hpp"
@@ -185,6 +188,89 @@ TEST(PacketRecorder, LiveOffsetsComeFromTheArrivalTimes) {
     ASSERT_EQ(state.draft.stream_snapshots.size(), 1u);
     EXPECT_EQ(state.draft.stream_snapshots[0].first_seen_at, "2023-11-14T22:13:20.003Z");
     EXPECT_EQ(state.draft.stream_snapshots[0].last_seen_at, "2023-11-14T22:13:21.999Z");
+}
+
+// Far more SSRCs than any camera sends: the first kMaxTrackedStreams are
+// analysed, the packets of the rest only counted, on both roads alike.
+TEST(PacketRecorder, StreamsPastTheCapAreCountedNotAnalysed) {
+    struct Case {
+        std::uint32_t streams;
+        std::uint32_t packets_each;
+    };
+    const auto cap = static_cast<std::uint32_t>(kMaxTrackedStreams);
+    for (const Case c : {Case{cap, 2}, Case{cap + 1, 1}, Case{cap + 300, 3}}) {
+        SCOPED_TRACE(c.streams);
+        std::vector<TimedPacket> packets;
+        for (std::uint32_t round = 0; round < c.packets_each; ++round) {
+            for (std::uint32_t i = 0; i < c.streams; ++i) {
+                packets.push_back(
+                    {0,
+                     testing::rtp_packet({.sequence = static_cast<std::uint16_t>(round),
+                                          .rtp_timestamp = round * 3600,
+                                          .ssrc = 0x1000 + i}),
+                     std::chrono::microseconds(round * 40000 + i)});
+            }
+        }
+        Sessions sessions = through_both_roads(packets);
+        sessions.live.created_at = sessions.replay.created_at;
+        EXPECT_EQ(model::session_to_json(sessions.live), model::session_to_json(sessions.replay));
+        const model::StreamSession& s = sessions.replay;
+        ASSERT_EQ(s.rtp_metrics.size(), kMaxTrackedStreams);
+        EXPECT_EQ(s.rtp_metrics.back().ssrc, 0x1000 + cap - 1);
+        for (const auto& m : s.rtp_metrics) EXPECT_EQ(m.packet_count, c.packets_each);
+        const std::uint32_t untracked = c.streams - cap;
+        if (untracked == 0) {
+            EXPECT_FALSE(s.metadata.contains("capture.untracked_streams"));
+            EXPECT_FALSE(s.metadata.contains("capture.untracked_packets"));
+        } else {
+            EXPECT_EQ(s.metadata.at("capture.untracked_streams"), std::to_string(untracked));
+            EXPECT_EQ(s.metadata.at("capture.untracked_packets"),
+                      std::to_string(untracked * c.packets_each));
+        }
+        EXPECT_EQ(model::total_rtp_packets(s), std::uint64_t{cap} * c.packets_each);
+    }
+}
+
+TEST(PacketRecorder, UntrackedStreamsTellSsrcsApart) {
+    UntrackedStreams untracked;
+    for (std::uint32_t round = 0; round < 3; ++round) {
+        for (std::uint32_t ssrc : {0u, 1u, 0xFFFFFFFFu}) untracked.add_packet(ssrc);
+        for (std::uint32_t ssrc = 100; ssrc < 5100; ++ssrc) untracked.add_packet(ssrc * 7919);
+    }
+    EXPECT_EQ(untracked.streams(), 5003u);
+    EXPECT_EQ(untracked.packets(), 3u * 5003u);
+    EXPECT_FALSE(untracked.streams_saturated());
+}
+
+// A packet without payload (the NAT hole punch a client sends first, a
+// keep-alive) is no media: it starts no stream and is not the first RTP.
+// Once a stream exists, an empty packet of it is counted like any other.
+TEST(PacketRecorder, PacketWithoutPayloadStartsNoStream) {
+    const Bytes punch = testing::rtp_packet({.ssrc = 0, .payload_type = 0, .payload = {}});
+    const Bytes media = testing::rtp_packet({.sequence = 5, .ssrc = 0xABCD, .payload = {0x41}});
+    const Bytes empty_of_media =
+        testing::rtp_packet({.sequence = 6, .ssrc = 0xABCD, .payload = {}});
+    const std::vector<TimedPacket> packets = {
+        {0, punch, std::chrono::microseconds(0)},
+        {0, media, std::chrono::microseconds(30000)},
+        {0, punch, std::chrono::microseconds(35000)},
+        {0, empty_of_media, std::chrono::microseconds(40000)},
+    };
+    Sessions sessions = through_both_roads(packets);
+    sessions.live.created_at = sessions.replay.created_at;
+    EXPECT_EQ(model::session_to_json(sessions.live), model::session_to_json(sessions.replay));
+    const model::StreamSession& s = sessions.replay;
+    ASSERT_EQ(s.rtp_metrics.size(), 1u);
+    EXPECT_EQ(s.rtp_metrics[0].ssrc, 0xABCDu);
+    EXPECT_EQ(s.rtp_metrics[0].packet_count, 2u);
+    ASSERT_EQ(s.rtp_packets.size(), 2u);
+    const auto first = std::find_if(s.handshake.begin(), s.handshake.end(), [](const auto& step) {
+        return step.stage_label == "First RTP";
+    });
+    ASSERT_NE(first, s.handshake.end());
+    EXPECT_EQ(first->summary, "SSRC 0x0000abcd \u00b7 PT 96 \u00b7 seq 5");
+    EXPECT_EQ(first->offset_ms, 30.0);
+    EXPECT_FALSE(s.metadata.contains("capture.untracked_packets"));
 }
 
 }  // namespace

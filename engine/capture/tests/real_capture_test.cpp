@@ -2,13 +2,18 @@
 // for the same files (recorded beside each capture).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <ondrel/capture/capture_import.hpp>
 #include <ondrel/diagnosis/diagnosis.hpp>
+#include <ondrel/model/json_form.hpp>
 #include <ondrel/text/white_space.hpp>
 
 namespace ondrel::capture {
@@ -57,9 +62,8 @@ TEST_P(RealCapture, AgreesWithTheRecordedFigures) {
     EXPECT_EQ(transcript, expect.at("rtsp_messages").get<std::vector<std::string>>());
 
     // Per-SSRC counts of the media the camera sent. tshark also lists the
-    // client's one-packet hole punch (SSRC 0, PT 0) that a client sends to the
-    // server's port; the replay only takes datagrams of the server's flows,
-    // so that stream is absent here unless the capture has no signalling.
+    // client's one-packet hole punch (SSRC 0, PT 0, no payload) that a client
+    // sends to the server's port; it carries no media, so it is no stream.
     std::map<std::uint32_t, const model::RtpStreamMetrics*> metrics;
     for (const auto& m : s.rtp_metrics) metrics[*m.ssrc] = &m;
     std::size_t matched = 0;
@@ -160,6 +164,87 @@ TEST(RealCaptureVerdicts, HealthyStreamsAndTheirFaults) {
         EXPECT_EQ(s.video_spec.gop_ms, 1000.0);
         EXPECT_EQ(s.video_spec.fps_estimate, 25.0);
         EXPECT_EQ(s.video_spec.corrupted_frames > 0, video.lost_packets > 0);
+    }
+}
+
+// RTP without signalling, with the client's hole punch (SSRC 0, PT 0, no
+// payload) first: the punch is no stream, the first media packet is the first
+// RTP, and every access unit's size is what its packets carried.
+TEST(RealCaptureWithoutSignalling, FramesAreTheirPacketsAndThePunchIsNoMedia) {
+    const auto [s, expect] = import_recording("h264-udp-no-rtsp.pcap");
+    ASSERT_EQ(s.rtp_metrics.size(), 1u);
+    const std::uint32_t ssrc = *s.rtp_metrics[0].ssrc;
+    EXPECT_NE(ssrc, 0u);
+    for (const auto& packet : s.rtp_packets) EXPECT_EQ(packet.ssrc, ssrc);
+
+    ASSERT_FALSE(s.rtp_packets.empty());
+    const model::RtpPacketRecord& first = s.rtp_packets.front();
+    const auto step = std::find_if(s.handshake.begin(), s.handshake.end(),
+                                   [](const auto& h) { return h.stage_label == "First RTP"; });
+    ASSERT_NE(step, s.handshake.end());
+    EXPECT_EQ(step->summary,
+              fmt::format("SSRC {:#010x} \u00b7 PT 96 \u00b7 seq {}", ssrc, first.sequence));
+    EXPECT_EQ(step->offset_ms, first.offset_ms);
+    EXPECT_GT(step->offset_ms, 0.0);
+    EXPECT_EQ(s.video_spec.time_to_first_rtp_ms, first.offset_ms);
+
+    struct Totals {
+        std::uint64_t bytes = 0;
+        std::uint64_t packets = 0;
+        double offset_ms = 0.0;
+    };
+    std::map<std::uint32_t, Totals> by_timestamp;
+    for (const auto& packet : s.rtp_packets) {
+        auto [it, inserted] = by_timestamp.try_emplace(packet.rtp_timestamp);
+        if (inserted) it->second.offset_ms = packet.offset_ms;
+        it->second.bytes += packet.payload_size;
+        ++it->second.packets;
+    }
+    ASSERT_GT(s.access_units.size(), 25u);
+    std::set<std::uint64_t> sizes;
+    for (const auto& unit : s.access_units) {
+        SCOPED_TRACE(unit.index);
+        const Totals& totals = by_timestamp.at(unit.rtp_timestamp);
+        EXPECT_EQ(unit.total_bytes, totals.bytes);
+        EXPECT_EQ(unit.packet_count, totals.packets);
+        EXPECT_EQ(unit.offset_ms, totals.offset_ms);
+        sizes.insert(unit.total_bytes);
+    }
+    // Keyframes and predicted frames differ in size: the strip is not flat.
+    EXPECT_GT(sizes.size(), 10u);
+}
+
+// Every committed capture gives the same session, or the same error, read
+// from its file or handed over in memory.
+TEST(CaptureImportEntries, FileAndMemoryGiveTheSameSession) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(kDir).parent_path().parent_path();
+    std::vector<fs::path> captures;
+    for (const fs::path& dir : {root / "testdata/captures", root / "fuzz/capture_import/corpus",
+                                root / "fuzz/capture_read/corpus"}) {
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            if (!name.ends_with(".json") && !name.ends_with(".md"))
+                captures.push_back(entry.path());
+        }
+    }
+    std::sort(captures.begin(), captures.end());
+    ASSERT_GE(captures.size(), 15u);
+    for (const fs::path& path : captures) {
+        SCOPED_TRACE(path.string());
+        std::ifstream in(path, std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+        auto from_file = import_capture_file(path.string());
+        auto from_memory = build_capture_session(path.filename().string(), std::move(bytes));
+        ASSERT_EQ(from_file.has_value(), from_memory.has_value());
+        if (!from_file) {
+            EXPECT_EQ(from_file.error(), from_memory.error());
+            continue;
+        }
+        from_memory->created_at = from_file->created_at;
+        EXPECT_EQ(model::session_to_json(*from_file), model::session_to_json(*from_memory));
+        EXPECT_TRUE(*from_file == *from_memory);
     }
 }
 

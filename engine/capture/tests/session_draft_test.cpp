@@ -266,7 +266,8 @@ TEST(SessionDraftRtp, JitterPeakIgnoresNaNAndNegativeValues) {
 }
 
 // A flood of packets that each name a new SSRC keeps a constant cost per
-// packet on the live road and ends with one snapshot per stream.
+// packet on the live road: the first kMaxTrackedStreams are analysed, the
+// rest only counted.
 TEST(LiveCapture, ManyDistinctStreams) {
     LiveCaptureState state;
     constexpr std::uint32_t kStreams = 20000;
@@ -276,9 +277,13 @@ TEST(LiveCapture, ManyDistinctStreams) {
     }
     EXPECT_TRUE(state.draft.stream_snapshots.empty());  // copied once, at the end
     finish_live_capture(state, true);
-    EXPECT_EQ(state.draft.rtp_packet_count, kStreams);
-    ASSERT_EQ(state.draft.stream_snapshots.size(), kStreams);
-    EXPECT_EQ(state.draft.stream_snapshots.back().ssrc, 0x40000000u + kStreams - 1);
+    EXPECT_EQ(state.draft.rtp_packet_count, kMaxTrackedStreams);
+    ASSERT_EQ(state.draft.stream_snapshots.size(), kMaxTrackedStreams);
+    EXPECT_EQ(state.draft.stream_snapshots.back().ssrc, 0x40000000u + kMaxTrackedStreams - 1);
+    EXPECT_EQ(state.draft.metadata.at("capture.untracked_streams"),
+              std::to_string(kStreams - kMaxTrackedStreams));
+    EXPECT_EQ(state.draft.metadata.at("capture.untracked_packets"),
+              std::to_string(kStreams - kMaxTrackedStreams));
 }
 
 TEST(SessionDraftRtp, LossCountOfWarnings) {

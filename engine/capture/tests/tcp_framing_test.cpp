@@ -117,9 +117,9 @@ TEST(TcpFraming, CaptureAndLiveRoadsCutTheSameMessages) {
 TEST(TcpFraming, ImportSplitsALineFeedOnlyMessageFromACrLfOne) {
     CaptureWriter w;
     w.tcp(kServer, kClient, response(1, "", "\n") + response(2), 1.0);
-    auto capture = pcap::read_capture_file(w.bytes());
-    ASSERT_TRUE(capture);
-    const auto session = build_capture_session("t.pcap", *capture);
+    const auto imported = build_capture_session("t.pcap", w.bytes());
+    ASSERT_TRUE(imported);
+    const model::StreamSession& session = *imported;
     ASSERT_EQ(session.messages.size(), 2u);
     EXPECT_EQ(session.messages[0].cseq, "1");
     EXPECT_EQ(session.messages[1].cseq, "2");
@@ -136,9 +136,9 @@ TEST(TcpFraming, UnusableContentLengthNeverHoldsBackTheDirection) {
               "RTSP/1.0 200 OK\r\nCSeq: 3\r\nTransport: RTP/AVP/TCP;interleaved=0-1\r\n\r\n", 3.0);
         w.tcp(kServer, kClient,
               interleaved(0, testing::rtp_packet({.sequence = 9, .payload = {0x41}})), 4.0);
-        auto capture = pcap::read_capture_file(w.bytes());
-        ASSERT_TRUE(capture);
-        const auto session = build_capture_session("t.pcap", *capture);
+        const auto imported = build_capture_session("t.pcap", w.bytes());
+        ASSERT_TRUE(imported);
+        const model::StreamSession& session = *imported;
         ASSERT_EQ(session.messages.size(), 3u);
         EXPECT_EQ(session.messages[0].body_length, 0u);
         ASSERT_EQ(session.rtp_packets.size(), 1u);
@@ -154,9 +154,9 @@ TEST(TcpFraming, HeaderBlockWithoutEndIsPassedOver) {
     for (std::size_t at = 0; at < junk.size(); at += 1400)
         w.tcp(kServer, kClient, junk.substr(at, 1400), 1.0);
     w.tcp(kServer, kClient, "\r\n\r\n" + response(2), 2.0);
-    auto capture = pcap::read_capture_file(w.bytes());
-    ASSERT_TRUE(capture);
-    const auto session = build_capture_session("t.pcap", *capture);
+    const auto imported = build_capture_session("t.pcap", w.bytes());
+    ASSERT_TRUE(imported);
+    const model::StreamSession& session = *imported;
     ASSERT_EQ(session.messages.size(), 1u);
     EXPECT_EQ(session.messages[0].cseq, "2");
 }

@@ -68,9 +68,9 @@ model::StreamSession replay(const std::vector<Segment>& segments, std::uint32_t 
                       isn + static_cast<std::uint32_t>(segment.offset));
         at += 1.0;
     }
-    auto capture = pcap::read_capture_file(w.bytes());
-    EXPECT_TRUE(capture);
-    return build_capture_session("t.pcap", *capture);
+    auto session = build_capture_session("t.pcap", w.bytes());
+    EXPECT_TRUE(session) << session.error();
+    return session ? std::move(*session) : model::StreamSession{};
 }
 
 std::vector<Segment> in_order() {

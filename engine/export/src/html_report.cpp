@@ -27,6 +27,7 @@ constexpr std::string_view kStyle =
 :root.light{--bg:#f4f6fa;--card:#ffffff;--panel:#eef2f7;--border:#d4dce6;--text:#141a22;--muted:#5c6b7e;--accent:#0284c7;--ok:#059669;--warn:#d97706;--err:#dc2626}
 body{margin:0;padding:28px;background:var(--bg);color:var(--text);font:14px/1.55 Inter,-apple-system,Segoe UI,sans-serif}
 .wrap{max-width:1100px;margin:0 auto;display:grid;gap:18px}
+.wrap>*{min-width:0}
 .card{background:var(--card);border:1px solid var(--border);border-radius:12px;padding:18px 22px}
 .top-row{display:flex;justify-content:space-between;align-items:center;gap:12px}
 button.btn{background:var(--panel);color:var(--text);border:1px solid var(--border);border-radius:8px;padding:6px 12px;cursor:pointer;font-size:12px}

@@ -103,7 +103,10 @@ TEST(PdfReport, TheExampleFiguresTheReportQuotes) {
 
 TEST(PdfReport, MissingFiguresAndShortestReals) {
     model::StreamSession s = diagnosis::build_example_session();
+    // The peak jitter also reads the telemetry, which a session without
+    // stream figures has none of either.
     s.rtp_metrics.clear();
+    s.telemetry.clear();
     s.video_spec.time_to_first_rtp_ms.reset();
     s.video_spec.time_to_first_idr_ms.reset();
     Lines lines = outline_of(s, nullptr);

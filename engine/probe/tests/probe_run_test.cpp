@@ -323,6 +323,14 @@ TEST(ProbeRunTest, UdpWithoutMediaAndHandshakeFailures) {
                      model::Boundary::Control,
                      "RTSP handshake stopped before media",
                      "OPTIONS failed (404)"});
+    // A status line that does not parse is the server's own text: a URL in it
+    // loses its credentials before the finding keeps it.
+    cases.push_back(
+        {{{expect("OPTIONS"),
+           {Send{"RTSP/1.0 abc rtsp://user:pass@cam.example/x?token=t0k\r\nCSeq: 1\r\n\r\n"}}}},
+         model::Boundary::Control,
+         "RTSP handshake stopped before media",
+         "invalid RTSP status line: RTSP/1.0 abc rtsp://cam.example/x?token=%3Credacted%3E"});
     cases.push_back(
         {{{expect("OPTIONS"), {reply()}}, {expect("DESCRIBE"), {reply(403, "Forbidden")}}},
          model::Boundary::Auth,

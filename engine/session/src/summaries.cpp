@@ -61,10 +61,16 @@ std::string target_url(const ProbeSource& source) {
 }
 
 double max_jitter_ms(const StreamSession& session) {
+    // A stream's jitter_ms is its estimate at its last packet, so a burst in
+    // mid-capture survives only in the telemetry, which keeps the highest
+    // stream jitter of each window.
     double peak = 0.0;
     for (const auto& m : session.rtp_metrics) {
         // A NaN never compares greater, so it is passed over.
         if (m.jitter_ms > peak) peak = m.jitter_ms;
+    }
+    for (const auto& point : session.telemetry) {
+        if (point.jitter_ms > peak) peak = point.jitter_ms;
     }
     return peak > 0.0 ? peak : 0.0;
 }

@@ -29,7 +29,7 @@ inline const std::vector<ecomp::ColumnSpec> kRtpPacketColumns = {
 // The nine texts of one packet row, in column order.
 inline std::array<std::string, 9> rtp_packet_cells(const model::RtpPacketRecord& p) {
     return {fmt::format("#{}", p.seq_index),
-            "+" + text::format_fixed(p.offset_ms, 1) + "ms",
+            fmt::format("+{}ms", text::format_fixed(p.offset_ms, 1)),
             std::to_string(p.sequence),
             std::to_string(p.rtp_timestamp),
             fmt::format("PT{}", p.payload_type),

@@ -232,6 +232,30 @@ TEST_F(WindowTest, DrawsTheKitFontsInEveryLanguage) {
     const auto out_dir = std::filesystem::path(ONDREL_SCREENSHOT_DIR);
     std::filesystem::create_directories(out_dir);
     ASSERT_TRUE(write_png(out_dir / "kit_fonts_languages.png", sheet));
+
+    // The inked height of the first word of the label: English "Close" (a
+    // capital and ascenders, no descender) against Chinese "关闭". Ideographs
+    // at the Latin em stand a little taller than capitals; drawn a sixth
+    // small, they were no taller.
+    const auto ink_height = [&](int row, int x_end) {
+        const int top = static_cast<int>(static_cast<float>(row) * row_height);
+        int first = -1;
+        int last = -1;
+        for (int y = top; y < top + static_cast<int>(row_height); ++y) {
+            for (int x = 90; x < x_end; ++x) {
+                if (pixel_at(sheet, x, y).r <= 128) continue;
+                if (first < 0) first = y;
+                last = y;
+            }
+        }
+        return first < 0 ? 0 : last - first + 1;
+    };
+    const int latin = ink_height(0, 130);
+    const int cjk = ink_height(1, 125);
+    std::printf("kit fonts at 18 px: Latin cap height %d px, CJK ideograph height %d px\n", latin,
+                cjk);
+    EXPECT_GE(cjk, latin);
+    EXPECT_LE(cjk, latin + 5);
 }
 
 // The kit's text fields, search field and select in every state, dark and

@@ -8,6 +8,13 @@
 #include <cstring>
 #include <string>
 
+namespace {
+volatile sig_atomic_t terms = 0;
+extern "C" void count_term(int) {
+    terms = terms + 1;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "exit" && argc > 2) return std::atoi(argv[2]);
@@ -46,6 +53,24 @@ int main(int argc, char** argv) {
         bool any = false;
         for (int sig = 1; sig < NSIG; ++sig) any = any || sigismember(&blocked, sig) == 1;
         std::printf("%s\n", any ? "blocked" : "unblocked");
+        return 0;
+    }
+    if (mode == "count-term") {  // "ready", then how many SIGTERMs came (to FILE if given)
+        struct sigaction action {};
+        action.sa_handler = count_term;
+        sigaction(SIGTERM, &action, nullptr);
+        std::printf("ready\n");
+        std::fflush(stdout);
+        while (terms == 0) pause();
+        // Give later copies of the signal time to arrive.
+        for (int i = 0; i < 30; ++i) usleep(10000);
+        if (argc > 2) {
+            std::FILE* file = std::fopen(argv[2], "w");
+            if (file == nullptr) return 1;
+            std::fprintf(file, "%d\n", static_cast<int>(terms));
+            return std::fclose(file) == 0 ? 0 : 1;
+        }
+        std::printf("%d\n", static_cast<int>(terms));
         return 0;
     }
     if (mode == "sleep") {

@@ -33,14 +33,22 @@ struct SettingsError {
         std::string reason;
         friend bool operator==(const Write&, const Write&) = default;
     };
+    // The damaged file that a load refused could not be copied aside, so the
+    // save left it in place.
+    struct KeepDamagedCopy {
+        std::string path;  // the copy's path, in display form
+        std::string reason;
+        friend bool operator==(const KeepDamagedCopy&, const KeepDamagedCopy&) = default;
+    };
 
-    std::variant<Read, MalformedJson, UnsupportedSchema, Write> value;
+    std::variant<Read, MalformedJson, UnsupportedSchema, Write, KeepDamagedCopy> value;
 
     friend bool operator==(const SettingsError&, const SettingsError&) = default;
 };
 
 // "could not read settings file: {}", "settings file is malformed JSON: {}",
-// "unsupported settings schema version {}", "could not write settings file: {}".
+// "unsupported settings schema version {}", "could not write settings file: {}",
+// "could not keep a copy of the damaged settings at {path}: {}".
 [[nodiscard]] std::string display_text(const SettingsError& error);
 
 // The reason of the Read error when no configuration directory can be found.
@@ -62,7 +70,11 @@ inline constexpr std::string_view kNoConfigDirectory = "OS configuration directo
 // Loads and saves one settings file. When a load fails on a file that is
 // there, the file is left alone; the first save after that first copies it
 // to "settings.json.bad" beside it, so that a damaged or newer file is not
-// lost when the save replaces it.
+// lost when the save replaces it. While that copy cannot be written, saves
+// fail and the file stays as it is.
+//
+// The user's own store also removes, when it saves, what crashed saves left
+// in its folder (temporary files more than an hour old).
 class SettingsStore {
   public:
     // The user's settings file, located anew on every load and save.

@@ -215,8 +215,13 @@ class Context {
     [[nodiscard]] FontAtlasInfo font_atlas_info() const;
     // The size the atlas holds for the font's family nearest to its size.
     [[nodiscard]] float baked_size(const FontId& font);
-    // The characters of `text` that the font's family cannot draw.
+    // The characters of `text` that the atlas lacks for the font's family
+    // (ill-formed UTF-8 reads as U+FFFD).
     [[nodiscard]] std::vector<char32_t> missing_glyphs(std::string_view text, const FontId& font);
+    // Whether a font of the font's family has the character, baked or not.
+    [[nodiscard]] bool family_has_glyph(const FontId& font, char32_t c);
+    // Bounds the characters baked on demand (kGlyphDemandLimit by default).
+    void set_glyph_demand_limit(std::size_t limit);
     [[nodiscard]] Galley layout(std::string_view text, const FontId& font, TextWrap wrap,
                                 float max_width);
     [[nodiscard]] std::span<const GalleyRow> rows(const Galley& galley) const;

@@ -66,6 +66,15 @@ struct FontDefinitions {
     void add_font(std::string name, FontData data, std::span<const FontInsert> inserts);
 };
 
+// Drawn for a character that no font of its family has: a hollow box. The
+// code point is ASCII's SUBSTITUTE, which no font draws.
+inline constexpr char32_t kMissingGlyphBox = 0x1A;
+
+// Characters met in text that the atlas lacks are baked before the next
+// frame, per family; beyond this many (over all families) the least recently
+// drawn give way. At the limit the atlas stays within 4096 x 4096.
+inline constexpr std::size_t kGlyphDemandLimit = 2048;
+
 // What the last atlas build made.
 struct FontAtlasInfo {
     int texture_width = 0;
@@ -73,6 +82,8 @@ struct FontAtlasInfo {
     std::size_t texture_bytes = 0;  // as the renderer uploads it: four bytes a pixel
     std::size_t baked_fonts = 0;    // one per family and size
     std::size_t glyphs = 0;
+    std::size_t on_demand = 0;  // characters baked because text met them, over all families
+    std::uint64_t builds = 0;   // atlas builds since the context was made
 };
 
 }  // namespace ondrel::gui

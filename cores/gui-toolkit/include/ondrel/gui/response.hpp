@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "ondrel/gui/geometry.hpp"
 #include "ondrel/gui/id.hpp"
 
@@ -41,6 +43,9 @@ struct Response {
     bool gained_focus = false;
     bool lost_focus = false;
     bool changed = false;  // the widget changed the caller's data
+    // Where the press of this frame's pointer click happened; none for a
+    // keyboard activation.
+    std::optional<Vec2> press_pos;
 
     void mark_changed() { changed = true; }
     // Union of two responses, as for a widget made of two interactive parts.

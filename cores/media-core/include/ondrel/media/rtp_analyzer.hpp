@@ -106,6 +106,9 @@ void set_tracks(RtpAnalyzer& analyzer,
     RtpAnalyzer& analyzer, std::string id, std::uint8_t channel,
     std::span<const std::uint8_t> packet);
 
+// Whether packets of this SSRC were analysed already.
+[[nodiscard]] bool has_stream(const RtpAnalyzer& analyzer, std::uint32_t ssrc);
+
 // Snapshots of every stream, in order of first appearance.
 std::vector<RtpStreamSnapshot> stream_snapshots(const RtpAnalyzer& analyzer);
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <tl/expected.hpp>
 
@@ -21,6 +22,11 @@ class CaptureStream {
     // gives the reader's text.
     [[nodiscard]] static tl::expected<CaptureStream, std::string> open(
         const std::filesystem::path& path);
+
+    // The same over a capture held in memory, which the stream shares rather
+    // than copies. Errors: the reader's texts.
+    [[nodiscard]] static tl::expected<CaptureStream, std::string> open_bytes(
+        std::shared_ptr<const std::vector<std::uint8_t>> bytes);
 
     CaptureStream(CaptureStream&&) noexcept;
     CaptureStream& operator=(CaptureStream&&) noexcept;
@@ -41,6 +47,8 @@ class CaptureStream {
   private:
     struct State;
     explicit CaptureStream(std::unique_ptr<State> state);
+    // Reads the format from the first bytes the state holds.
+    static tl::expected<CaptureStream, std::string> start(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
 

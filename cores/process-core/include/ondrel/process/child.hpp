@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <csignal>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,9 +28,15 @@ struct SpawnRequest {
     Stdio in = Stdio::null;
     Stdio out = Stdio::null;
     Stdio err = Stdio::null;
-    // The child is killed when the thread that started it ends (Linux ties
-    // this to the starting thread, not to the whole process).
-    bool die_with_parent = true;
+    // The signal the child gets when the thread that started it ends (Linux
+    // ties this to the starting thread, not to the whole process); 0 for
+    // none. A child that must finish its work on the way out, such as a
+    // recorder writing its file's index, asks for one it handles: it then
+    // runs under a small guard process of its own, so that the signal comes
+    // once however many threads the process has, and the Child (its pid,
+    // wait and status) stands for that guard, which ends as the program
+    // ends; a kill still reaches the program.
+    int parent_death_signal = SIGKILL;
 };
 
 struct ExitStatus {

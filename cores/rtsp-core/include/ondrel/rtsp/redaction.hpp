@@ -30,6 +30,10 @@ std::string render_redacted_message(std::string_view raw);
 // One text per white-space-separated token; the caller joins them with " ".
 std::vector<std::string> redact_log_tokens(std::string_view line);
 
+// The line with every RTSP URL in it sanitized in place, quotes and white space
+// around them kept: for a peer's text that ends up in an error.
+std::string redact_urls_in_line(std::string_view line);
+
 std::string percent_decode(std::string_view text);
 
 // Redacts the value of one "key=value" query piece with a sensitive key.

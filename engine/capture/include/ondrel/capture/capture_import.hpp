@@ -6,7 +6,6 @@
 #include <vector>
 
 #include <ondrel/model/session.hpp>
-#include <ondrel/pcap/capture.hpp>
 #include <tl/expected.hpp>
 
 namespace ondrel::capture {
@@ -16,11 +15,9 @@ namespace ondrel::capture {
 [[nodiscard]] tl::expected<model::StreamSession, std::string> import_capture_file(
     std::string_view path);
 
+// The same import over a capture held in memory; `file_name` names the session.
 [[nodiscard]] tl::expected<model::StreamSession, std::string> build_capture_session(
     std::string file_name, std::vector<std::uint8_t> bytes);
-
-// The replay of an already parsed capture; `file_name` names the session.
-model::StreamSession build_capture_session(std::string file_name, const pcap::CaptureFile& capture);
 
 // "pcap-" and the file name folded to lower-case letters, digits and "-".
 std::string capture_session_id(std::string_view file_name);

@@ -43,7 +43,9 @@ class NalGroups {
     static constexpr std::size_t kMaxGroups = 360;
     static constexpr std::size_t kMaxEventsPerGroup = 4096;
 
-    void add(media::NalEvent event);
+    // Adds a stamped event under `key`, its timestamp unwrapped on the clock
+    // that also keys the frame totals, so that the two always meet.
+    void add(media::NalEvent event, std::int64_t key);
     [[nodiscard]] const std::map<std::int64_t, NalGroup>& groups() const { return groups_; }
     // The groups, moved out; none are left.
     [[nodiscard]] std::map<std::int64_t, NalGroup> take_groups() { return std::move(groups_); }
@@ -51,7 +53,6 @@ class NalGroups {
     [[nodiscard]] bool may_keep(std::int64_t key) const;
 
   private:
-    std::optional<FrameClock> clock_;
     std::map<std::int64_t, NalGroup> groups_;
 };
 

@@ -5,6 +5,7 @@
 #include <ondrel/media/rtp_analyzer.hpp>
 
 #include "ondrel/capture/session_draft.hpp"
+#include "ondrel/capture/untracked_streams.hpp"
 
 namespace ondrel::capture {
 
@@ -18,6 +19,8 @@ struct PacketRecorder {
     media::H264Depacketizer h264;
     media::H265Depacketizer h265;
     media::RtpAnalyzer analyzer;
+    // Packets of the SSRCs past kMaxTrackedStreams.
+    UntrackedStreams untracked;
 };
 
 }  // namespace ondrel::capture

@@ -20,7 +20,8 @@ std::string display_name(const ProbeSource& source);
 // "capture://{file}" or "session://{file}".
 std::string target_url(const ProbeSource& source);
 
-// Largest positive jitter_ms of the stream metrics; +0.0 when none.
+// Largest positive jitter_ms of the stream metrics and the telemetry; +0.0
+// when none.
 double max_jitter_ms(const StreamSession& session);
 // lost * 100 / (packets + lost) over the stream metrics; 0.0 without them.
 double loss_ratio_pct(const StreamSession& session);

@@ -116,7 +116,7 @@ class FakePortalBus {
         auto child = process::spawn({.program = std::move(what.program),
                                      .args = std::move(what.args),
                                      .out = process::Stdio::pipe,
-                                     .die_with_parent = false});
+                                     .parent_death_signal = 0});
         if (!child) throw std::runtime_error("cannot start " + child.error().message());
         return std::move(*child);
     }

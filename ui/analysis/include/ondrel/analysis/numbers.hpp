@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace ondrel::analysis {
+
+// "{}" of a double: the shortest text that reads back, no exponent, no
+// trailing ".0" (412.0 -> "412", 0.1 -> "0.1").
+[[nodiscard]] std::string plain_number(double value);
+// The same for a float, shortest for the float itself (38850 / 1024 in f32 ->
+// "37.939453", where the double would give 37.939453125).
+[[nodiscard]] std::string plain_number(float value);
+// "{:.N}": N decimals, rounding the exact binary value, ties to even.
+[[nodiscard]] std::string fixed_number(double value, int decimals);
+// Rounded to the nearest integer, halves away from zero (2.5 -> 3, -2.5 -> -3).
+[[nodiscard]] double round_half_away(double value);
+
+// std::clamp that sends NaN to `low`, so no NaN reaches a coordinate.
+[[nodiscard]] constexpr double clamp_number(double value, double low, double high) {
+    if (!(value >= low)) return low;  // NaN too
+    return value > high ? high : value;
+}
+[[nodiscard]] constexpr float clamp_number(float value, float low, float high) {
+    if (!(value >= low)) return low;
+    return value > high ? high : value;
+}
+
+}  // namespace ondrel::analysis

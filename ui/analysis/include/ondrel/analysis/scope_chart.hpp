@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "ondrel/ecomp/catalog.hpp"
+#include "ondrel/gui/geometry.hpp"
+#include "ondrel/gui/ui.hpp"
+#include "ondrel/model/packets.hpp"
+#include "ondrel/model/session.hpp"
+
+namespace ondrel::analysis {
+
+// The scope's axes. Values that are not numbers are left out of the maxima;
+// the axes never go below 500 kbps and 15 ms.
+struct ScopeScales {
+    double bitrate_max = 500.0;  // Bmax, the caption's figure
+    double bitrate_top = 575.0;  // 1.15 · Bmax
+    double jitter_max = 15.0;    // Jmax
+    double jitter_top = 18.75;   // 1.25 · Jmax
+    double t0 = 0.0;             // first offset
+    double t1 = 1.0;             // at least t0 + 1
+};
+
+// `points` must not be empty.
+[[nodiscard]] ScopeScales scope_scales(std::span<const model::TelemetryPoint> points);
+
+struct ScopeLayout {
+    gui::Rect block;
+    gui::Rect plot;
+    ScopeScales scales;
+};
+
+[[nodiscard]] ScopeLayout scope_layout(gui::Rect block,
+                                       std::span<const model::TelemetryPoint> points);
+// Screen positions of a point; a value that is not a number lands on the
+// axis' lower end, never off the plot.
+[[nodiscard]] float scope_x(const ScopeLayout& l, const model::TelemetryPoint& p);
+[[nodiscard]] float scope_bitrate_y(const ScopeLayout& l, const model::TelemetryPoint& p);
+[[nodiscard]] float scope_jitter_y(const ScopeLayout& l, const model::TelemetryPoint& p);
+// The list position the pointer reads out: by position along the plot, not
+// by time. None outside the plot (its edges count as inside).
+[[nodiscard]] std::optional<std::size_t> scope_hover_index(const ScopeLayout& l, std::size_t n,
+                                                           gui::Vec2 pointer);
+// "{:.2}s · {} kbps · {:.1} ms jitter · {} lost".
+[[nodiscard]] std::string scope_readout(const model::TelemetryPoint& p);
+
+// The chart block across the available width (at least 260); hover only.
+void paint_scope_chart(gui::Ui& ui, const ecomp::CatalogRef& texts,
+                       std::span<const model::TelemetryPoint> points, float height);
+// The scope card's body: its header with the bitrate badge, then the chart.
+void show_scope_card(gui::Ui& ui, const ecomp::CatalogRef& texts,
+                     const model::StreamSession& session);
+
+}  // namespace ondrel::analysis

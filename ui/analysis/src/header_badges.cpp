@@ -1,0 +1,24 @@
+#include "ondrel/analysis/header_badges.hpp"
+
+#include <fmt/format.h>
+
+#include "ondrel/analysis/numbers.hpp"
+#include "ondrel/ecomp/badge.hpp"
+#include "ondrel/model/summaries.hpp"
+
+namespace ondrel::analysis {
+
+std::string bitrate_badge_text(const model::StreamSession& session) {
+    return fmt::format("{} kbps", plain_number(model::total_bitrate_kbps(session)));
+}
+
+gui::Response show_bitrate_badge(gui::Ui& ui, const model::StreamSession& session) {
+    const std::string text = bitrate_badge_text(session);
+    return ecomp::show_badge(ui, {text, ecomp::Tone::Accent});
+}
+
+gui::Response show_steps_badge(gui::Ui& ui, std::string_view text) {
+    return ecomp::show_badge(ui, {text, ecomp::Tone::Neutral});
+}
+
+}  // namespace ondrel::analysis

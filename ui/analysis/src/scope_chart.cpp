@@ -1,0 +1,208 @@
+#include "ondrel/analysis/scope_chart.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "ondrel/analysis/header_badges.hpp"
+#include "ondrel/analysis/numbers.hpp"
+#include "ondrel/analysis/palette.hpp"
+#include "ondrel/ecomp/paint.hpp"
+#include "ondrel/ecomp/section.hpp"
+#include "ondrel/ecomp/theme.hpp"
+#include "ondrel/gui/accessibility.hpp"
+#include "ondrel/gui/painter.hpp"
+#include "texts.hpp"
+
+namespace ondrel::analysis {
+namespace {
+
+constexpr float kMinWidth = 260.0F;
+constexpr float kPlotSide = 48.0F;
+constexpr float kPlotTop = 24.0F;
+constexpr float kPlotBottom = 22.0F;
+constexpr float kReadoutMaxWidth = 310.0F;
+constexpr float kCardChartHeight = 134.0F;
+constexpr ecomp::IconId kScopeIcon = 177;
+
+const gui::FontId kCaptionFont{10.0F, gui::FontFamily::Monospace, {}};
+const gui::FontId kAxisFont{9.5F, gui::FontFamily::Monospace, {}};
+const gui::FontId kEmptyFont{12.0F, gui::FontFamily::Proportional, {}};
+
+// The larger of the two, a value that is not a number left out.
+double fold_max(double acc, double v) {
+    return v > acc ? v : acc;
+}
+
+float lerp_plot(float from, float to, double t) {
+    return from + static_cast<float>(clamp_number(t, 0.0, 1.0)) * (to - from);
+}
+
+}  // namespace
+
+ScopeScales scope_scales(std::span<const model::TelemetryPoint> points) {
+    ScopeScales s;
+    for (const auto& p : points) {
+        s.bitrate_max = fold_max(s.bitrate_max, p.bitrate_kbps);
+        s.jitter_max = fold_max(s.jitter_max, p.jitter_ms);
+    }
+    s.bitrate_top = 1.15 * s.bitrate_max;
+    s.jitter_top = 1.25 * s.jitter_max;
+    s.t0 = points.front().offset_ms;
+    const double last = points.back().offset_ms;
+    s.t1 = std::isnan(last) ? s.t0 + 1.0 : std::max(s.t0 + 1.0, last);
+    return s;
+}
+
+ScopeLayout scope_layout(gui::Rect block, std::span<const model::TelemetryPoint> points) {
+    return {block,
+            gui::Rect{{block.min.x + kPlotSide, block.min.y + kPlotTop},
+                      {block.max.x - kPlotSide, block.max.y - kPlotBottom}},
+            scope_scales(points)};
+}
+
+float scope_x(const ScopeLayout& l, const model::TelemetryPoint& p) {
+    const ScopeScales& s = l.scales;
+    return lerp_plot(l.plot.min.x, l.plot.max.x, (p.offset_ms - s.t0) / (s.t1 - s.t0));
+}
+
+float scope_bitrate_y(const ScopeLayout& l, const model::TelemetryPoint& p) {
+    return lerp_plot(l.plot.max.y, l.plot.min.y, p.bitrate_kbps / l.scales.bitrate_top);
+}
+
+float scope_jitter_y(const ScopeLayout& l, const model::TelemetryPoint& p) {
+    return lerp_plot(l.plot.max.y, l.plot.min.y, p.jitter_ms / l.scales.jitter_top);
+}
+
+std::optional<std::size_t> scope_hover_index(const ScopeLayout& l, std::size_t n,
+                                             gui::Vec2 pointer) {
+    if (n == 0 || !l.plot.contains(pointer)) return std::nullopt;
+    const float f =
+        clamp_number((pointer.x - l.plot.min.x) / std::max(l.plot.width(), 1.0F), 0.0F, 1.0F);
+    const double i = round_half_away(static_cast<double>(f) * static_cast<double>(n - 1));
+    return std::min(static_cast<std::size_t>(i), n - 1);
+}
+
+std::string scope_readout(const model::TelemetryPoint& p) {
+    return fmt::format("{}s · {} kbps · {} ms jitter · {} lost",
+                       fixed_number(p.offset_ms / 1000.0, 2), plain_number(p.bitrate_kbps),
+                       fixed_number(p.jitter_ms, 1), p.lost_packets);
+}
+
+void paint_scope_chart(gui::Ui& ui, const ecomp::CatalogRef& texts,
+                       std::span<const model::TelemetryPoint> points, float height) {
+    const ecomp::ThemeTokens tokens = ecomp::ThemeTokens::resolve_for_ui(ui);
+    const AnalysisPalette palette = analysis_palette(tokens.dark);
+    const float width = std::max(ui.available_width(), kMinWidth);
+    const gui::Response response = ui.allocate_exact_size(
+        {width, clamp_number(height, 0.0F, std::numeric_limits<float>::max())},
+        gui::Sense::hover());
+    const gui::Rect block = response.rect;
+    gui::Painter painter = ui.painter();
+    painter.rect(block, gui::CornerRadius::same(8), palette.chart_background,
+                 gui::Stroke{1.0F, tokens.border}, gui::StrokeKind::Inside);
+    if (points.size() < 2) {
+        const std::string_view empty = texts.lookup(keys::kScopeEmpty);
+        painter.text(block.center(), gui::Align2::center_center(), empty, kEmptyFont,
+                     tokens.text_muted);
+        ui.record(gui::widget_info(response.id, gui::Role::Image, empty, ui.is_enabled(), block));
+        return;
+    }
+
+    const ScopeLayout l = scope_layout(block, points);
+    const gui::Rect& plot = l.plot;
+    const ScopeScales& s = l.scales;
+    const gui::Stroke grid{1.0F, palette.grid_line};
+    for (int k = 0; k < 4; ++k) {
+        const float y = plot.max.y + static_cast<float>(k) / 3.0F * (plot.min.y - plot.max.y);
+        painter.line_segment({plot.min.x, y}, {plot.max.x, y}, grid);
+    }
+
+    const float caption_y = block.min.y + 12.0F;
+    painter.text({plot.min.x, caption_y}, gui::Align2::left_center(),
+                 fmt::format("BITRATE (max {} kbps)", plain_number(s.bitrate_max)), kCaptionFont,
+                 palette.sky);
+    painter.text({plot.max.x, caption_y}, gui::Align2::right_center(),
+                 fmt::format("JITTER (peak {} ms)", fixed_number(s.jitter_max, 1)), kCaptionFont,
+                 palette.yellow);
+
+    const gui::Align2 right_center = gui::Align2::right_center();
+    const gui::Align2 left_center = gui::Align2::left_center();
+    painter.text({plot.min.x - 6.0F, plot.min.y}, right_center,
+                 fmt::format("{}k", plain_number(s.bitrate_top)), kAxisFont, tokens.text_muted);
+    painter.text({plot.min.x - 6.0F, plot.max.y}, right_center, "0", kAxisFont, tokens.text_muted);
+    painter.text({plot.max.x + 6.0F, plot.min.y}, left_center,
+                 fmt::format("{}ms", plain_number(s.jitter_top)), kAxisFont, tokens.text_muted);
+    painter.text({plot.max.x + 6.0F, plot.max.y}, left_center, "0ms", kAxisFont, tokens.text_muted);
+
+    std::vector<gui::Vec2> bitrate;
+    std::vector<gui::Vec2> jitter;
+    bitrate.reserve(points.size());
+    jitter.reserve(points.size());
+    for (const auto& p : points) {
+        const float x = scope_x(l, p);
+        bitrate.push_back({x, scope_bitrate_y(l, p)});
+        jitter.push_back({x, scope_jitter_y(l, p)});
+    }
+    const gui::Color32 area = with_alpha(palette.sky, tokens.dark ? 34 : 42);
+    for (std::size_t i = 0; i + 1 < bitrate.size(); ++i) {
+        const gui::Vec2 a = bitrate[i];
+        const gui::Vec2 b = bitrate[i + 1];
+        const gui::Vec2 quad[4] = {a, b, {b.x, plot.max.y}, {a.x, plot.max.y}};
+        painter.path(quad, true, area, {});
+    }
+    painter.path(bitrate, false, {}, gui::Stroke{2.0F, palette.sky});
+    painter.path(jitter, false, {}, gui::Stroke{1.6F, palette.yellow});
+
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (points[i].lost_packets == 0) continue;
+        const float x = bitrate[i].x;
+        painter.line_segment({x, plot.min.y + 4.0F}, {x, plot.max.y},
+                             gui::Stroke{1.5F, palette.red});
+        painter.circle({x, plot.min.y + 5.0F}, 3.5F, palette.red, {});
+    }
+
+    const float time_y = block.max.y - 9.0F;
+    painter.text({plot.min.x, time_y}, left_center,
+                 fmt::format("{}s", fixed_number(s.t0 / 1000.0, 1)), kAxisFont, tokens.text_muted);
+    painter.text({plot.center().x, time_y}, gui::Align2::center_center(),
+                 fmt::format("{}s", fixed_number((s.t0 + s.t1) / 2000.0, 1)), kAxisFont,
+                 tokens.text_muted);
+    painter.text({plot.max.x, time_y}, right_center,
+                 fmt::format("{}s", fixed_number(s.t1 / 1000.0, 1)), kAxisFont, tokens.text_muted);
+
+    const std::optional<gui::Vec2> pointer = ui.ctx().input().pointer_pos();
+    std::optional<std::size_t> hovered;
+    if (response.hovered && pointer) hovered = scope_hover_index(l, points.size(), *pointer);
+    if (hovered) {
+        const model::TelemetryPoint& p = points[*hovered];
+        const float x = bitrate[*hovered].x;
+        painter.line_segment({x, plot.min.y}, {x, plot.max.y},
+                             gui::Stroke{1.0F, ecomp::linear_fade(tokens.text, 0.55F)});
+        const float box_w = std::min(plot.width() - 8.0F, kReadoutMaxWidth);
+        const gui::Rect box{{x - box_w / 2.0F, plot.min.y + 1.5F},
+                            {x + box_w / 2.0F, plot.min.y + 20.5F}};
+        painter.rect(box, gui::CornerRadius::same(4), tokens.surface_raised,
+                     gui::Stroke{1.0F, tokens.border}, gui::StrokeKind::Inside);
+        painter.text(box.center(), gui::Align2::center_center(), scope_readout(p), kCaptionFont,
+                     tokens.text);
+    }
+    ui.record(gui::widget_info(response.id, gui::Role::Image, texts.lookup(keys::kScopeTitle),
+                               ui.is_enabled(), block));
+}
+
+void show_scope_card(gui::Ui& ui, const ecomp::CatalogRef& texts,
+                     const model::StreamSession& session) {
+    ecomp::SectionOptions header;
+    header.title = texts.lookup(keys::kScopeTitle);
+    header.icon = kScopeIcon;
+    (void)ecomp::show_section(ui, header,
+                              [&](gui::Ui& end) { (void)show_bitrate_badge(end, session); });
+    ui.add_space(5.0F);
+    paint_scope_chart(ui, texts, session.telemetry, kCardChartHeight);
+}
+
+}  // namespace ondrel::analysis

@@ -1,0 +1,260 @@
+#include "ondrel/analysis/scope_chart.hpp"
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "chart_fixture.hpp"
+#include "ondrel/analysis/header_badges.hpp"
+#include "ondrel/analysis/palette.hpp"
+#include "ondrel/diagnosis/example_trace.hpp"
+#include "ondrel/ecomp/paint.hpp"
+
+namespace ondrel::analysis {
+namespace {
+
+using model::TelemetryPoint;
+using testing::ChartHarness;
+
+TelemetryPoint point(double offset, double kbps, double jitter, std::uint32_t lost = 0) {
+    TelemetryPoint p;
+    p.offset_ms = offset;
+    p.bitrate_kbps = kbps;
+    p.jitter_ms = jitter;
+    p.lost_packets = lost;
+    return p;
+}
+
+// A 400 × 134 block at (20, 30): the plot is (68, 54)–(372, 142).
+const gui::Rect kBlock = gui::Rect::from_min_size({20.0F, 30.0F}, {400.0F, 134.0F});
+
+TEST(ScopeScales, FloorsNanAndTime) {
+    const struct {
+        std::vector<TelemetryPoint> points;
+        double bmax, btop, jmax, jtop, t0, t1;
+        const char* what;
+    } cases[] = {
+        {{point(0, 120, 2), point(1000, 480, 3)}, 500, 575, 15, 18.75, 0, 1000, "quiet stream"},
+        {{point(0, 700, 33.3), point(50, 100, 1)},
+         700,
+         1.15 * 700,
+         33.3,
+         1.25 * 33.3,
+         0,
+         50,
+         "a 33.3 ms peak"},
+        {{point(10, NAN, NAN), point(20, 900, 20)},
+         900,
+         1.15 * 900,
+         20,
+         25,
+         10,
+         20,
+         "NaN left out of the maxima"},
+        {{point(500, 600, 1), point(500, 600, 1)},
+         600,
+         690,
+         15,
+         18.75,
+         500,
+         501,
+         "no span: one millisecond"},
+        {{point(500, 600, 1), point(NAN, 600, 1)},
+         600,
+         690,
+         15,
+         18.75,
+         500,
+         501,
+         "last offset not a number"},
+        {{point(900, 600, 1), point(100, 600, 1)},
+         600,
+         690,
+         15,
+         18.75,
+         900,
+         901,
+         "running backwards"},
+    };
+    for (const auto& c : cases) {
+        const ScopeScales s = scope_scales(c.points);
+        EXPECT_EQ(s.bitrate_max, c.bmax) << c.what;
+        EXPECT_EQ(s.bitrate_top, c.btop) << c.what;
+        EXPECT_EQ(s.jitter_max, c.jmax) << c.what;
+        EXPECT_EQ(s.jitter_top, c.jtop) << c.what;
+        EXPECT_EQ(s.t0, c.t0) << c.what;
+        EXPECT_EQ(s.t1, c.t1) << c.what;
+    }
+}
+
+TEST(ScopeLayout, MappingStaysOnThePlotForEveryValue) {
+    const std::vector<TelemetryPoint> points{point(NAN, 600, 10), point(500, NAN, NAN, 2),
+                                             point(1000, 100, -4), point(2000, 690, 18.75)};
+    const ScopeLayout l = scope_layout(kBlock, points);
+    EXPECT_EQ(l.plot, (gui::Rect{{68.0F, 54.0F}, {372.0F, 142.0F}}));
+    for (const auto& p : points) {
+        for (const float v : {scope_x(l, p), scope_bitrate_y(l, p), scope_jitter_y(l, p)}) {
+            EXPECT_TRUE(std::isfinite(v));
+        }
+        EXPECT_GE(scope_x(l, p), l.plot.min.x);
+        EXPECT_LE(scope_x(l, p), l.plot.max.x);
+    }
+    EXPECT_FLOAT_EQ(scope_bitrate_y(l, points[3]), 142.0F - 88.0F * 690.0F / 793.5F);
+    EXPECT_FLOAT_EQ(scope_jitter_y(l, points[3]), 142.0F - 88.0F * 18.75F / 23.4375F);
+    EXPECT_FLOAT_EQ(scope_bitrate_y(l, points[1]), l.plot.max.y);  // NaN on the floor
+}
+
+TEST(ScopeLayout, HoverPicksByListPositionNotTime) {
+    // Eleven points bunched at the start in time.
+    std::vector<TelemetryPoint> points;
+    for (int i = 0; i < 10; ++i) points.push_back(point(i, 600, 1));
+    points.push_back(point(10000, 600, 1));
+    const ScopeLayout l = scope_layout(kBlock, points);
+    const float mid = (l.plot.min.x + l.plot.max.x) / 2.0F;
+    const struct {
+        gui::Vec2 p;
+        std::optional<std::size_t> want;
+    } cases[] = {
+        {{mid, 100.0F}, 5},
+        {{l.plot.min.x, l.plot.min.y}, 0},  // edges count as inside
+        {{l.plot.max.x, l.plot.max.y}, 10},
+        {{l.plot.min.x + 76.0F, 100.0F}, 3},  // 2.5 rounds away from zero, not to even
+        {{l.plot.min.x - 1.0F, 100.0F}, std::nullopt},
+        {{mid, l.plot.min.y - 1.0F}, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(scope_hover_index(l, points.size(), c.p), c.want);
+}
+
+TEST(ScopeTexts, Readout) {
+    EXPECT_EQ(scope_readout(point(1250.0, 3512.5, 4.25, 3)),
+              "1.25s · 3512.5 kbps · 4.2 ms jitter · 3 lost");
+}
+
+struct ScopeDrawn : ::testing::Test {
+    ChartHarness h;
+    std::vector<TelemetryPoint> points;
+    void draw() {
+        h.draw([&](gui::Ui& ui) { paint_scope_chart(ui, testing::texts(), points, 134.0F); });
+    }
+};
+
+TEST_F(ScopeDrawn, FewerThanTwoPointsShowTheEmptyText) {
+    for (std::size_t n : {0U, 1U}) {
+        points.assign(n, point(0, 600, 1));
+        draw();
+        const auto shapes = h.shapes();
+        ASSERT_EQ(shapes.size(), 2U) << n;
+        EXPECT_EQ(h.text_of(std::get<gui::TextShape>(shapes[1])),
+                  "Awaiting RTP media packets for live telemetry scope...");
+    }
+    points.push_back(point(100, 600, 1));
+    draw();
+    EXPECT_GT(h.shapes().size(), 10U);
+}
+
+TEST_F(ScopeDrawn, CaptionsAxesAreaAndLossMarkers) {
+    points = {point(0, 300, 33.3, 2), point(500, 450, 2), point(1000, 420, 3)};
+    draw();
+    const auto pal = analysis_palette(true);
+    const auto caption = h.find_text("BITRATE (max 500 kbps)");
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->color, pal.sky);
+    ASSERT_TRUE(h.find_text("JITTER (peak 33.3 ms)"));
+    for (const char* t : {"575k", "0", "41.625ms", "0ms", "0.0s", "0.5s", "1.0s"}) {
+        EXPECT_TRUE(h.find_text(t)) << t;
+    }
+    // Four grid lines, then two area quads in sky at alpha 34.
+    const auto lines = h.shapes_of<gui::LineShape>();
+    ASSERT_GE(lines.size(), 4U);
+    EXPECT_EQ(lines[0].a.y, 142.0F);
+    EXPECT_EQ(lines[3].a.y, 54.0F);
+    const auto paths = h.shapes_of<gui::PathShape>();
+    ASSERT_EQ(paths.size(), 4U);  // two quads, the curve, the jitter line
+    EXPECT_EQ(paths[0].fill, with_alpha(pal.sky, 34));
+    EXPECT_TRUE(paths[0].closed);
+    EXPECT_EQ(paths[2].stroke, (gui::Stroke{2.0F, pal.sky}));
+    EXPECT_EQ(paths[3].stroke, (gui::Stroke{1.6F, pal.yellow}));
+    // The first point lost packets: its marker stands on the plot's left edge.
+    const auto marker = std::find_if(lines.begin(), lines.end(), [&](const gui::LineShape& l) {
+        return l.stroke == gui::Stroke{1.5F, pal.red};
+    });
+    ASSERT_NE(marker, lines.end());
+    EXPECT_EQ(marker->a, (gui::Vec2{68.0F, 58.0F}));
+    EXPECT_EQ(marker->b, (gui::Vec2{68.0F, 142.0F}));
+
+    h.tokens = ecomp::ThemeTokens::light_preset();
+    draw();
+    EXPECT_EQ(h.shapes_of<gui::PathShape>()[0].fill, with_alpha(analysis_palette(false).sky, 42));
+}
+
+TEST_F(ScopeDrawn, ReadoutBoxIsCentredOnThePointEvenPastTheEdge) {
+    points = {point(0, 600, 1), point(500, 700, 2), point(1000, 800, 3)};
+    h.settle_on([&](gui::Ui& ui) { paint_scope_chart(ui, testing::texts(), points, 134.0F); });
+    h.move({69.0F, 100.0F});
+    draw();
+    const auto text = h.find_text("0.00s · 600 kbps · 1.0 ms jitter · 0 lost");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->color, h.tokens.text);
+    const auto boxes = h.rects_filled(h.tokens.surface_raised);
+    ASSERT_EQ(boxes.size(), 1U);
+    // 296 wide (the plot's 304 less 8), centred on x = 68: it leaves the plot.
+    EXPECT_EQ(boxes[0].rect, (gui::Rect{{68.0F - 148.0F, 55.5F}, {68.0F + 148.0F, 74.5F}}));
+    const auto cursor = h.shapes_of<gui::LineShape>();
+    EXPECT_TRUE(std::any_of(cursor.begin(), cursor.end(), [&](const gui::LineShape& l) {
+        return l.stroke == gui::Stroke{1.0F, ecomp::linear_fade(h.tokens.text, 0.55F)} &&
+               l.a.x == 68.0F;
+    }));
+
+    // Over the block but off the plot: no read-out.
+    h.move({30.0F, 100.0F});
+    draw();
+    EXPECT_TRUE(h.rects_filled(h.tokens.surface_raised).empty());
+}
+
+TEST_F(ScopeDrawn, NanValuesNeverReachACoordinate) {
+    points = {point(NAN, 600, 1), point(500, NAN, NAN, 1), point(1000, INFINITY, NAN)};
+    draw();
+    const gui::ShapeLog& log = h.ctx.shape_log();
+    for (const auto& s : h.shapes()) {
+        if (const auto* p = std::get_if<gui::PathShape>(&s)) {
+            for (const gui::Vec2 v : log.points(p->points)) {
+                EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+            }
+        } else if (const auto* l = std::get_if<gui::LineShape>(&s)) {
+            EXPECT_TRUE(std::isfinite(l->a.x) && std::isfinite(l->b.x));
+        } else if (const auto* c = std::get_if<gui::CircleShape>(&s)) {
+            EXPECT_TRUE(std::isfinite(c->center.x));
+        }
+    }
+}
+
+TEST(ScopeCard, HeaderWithTheBitrateBadgeThenTheChart) {
+    ChartHarness h;
+    const model::StreamSession session = diagnosis::build_example_session();
+    h.draw([&](gui::Ui& ui) { show_scope_card(ui, testing::texts(), session); });
+    const auto title = h.find_text("Bitrate, Jitter & Packet-Loss Oscilloscope");
+    const auto badge = h.find_text(bitrate_badge_text(session));
+    ASSERT_TRUE(title);
+    ASSERT_TRUE(badge);
+    EXPECT_GT(badge->pos.x, title->pos.x);  // at the right end of the header
+    const auto chart = h.rects_filled(analysis_palette(true).chart_background);
+    ASSERT_EQ(chart.size(), 1U);
+    EXPECT_EQ(chart[0].rect.height(), 134.0F);
+    EXPECT_GE(chart[0].rect.min.y, title->pos.y + 5.0F);
+}
+
+TEST(HeaderBadges, BitrateInPlainForm) {
+    model::StreamSession s;
+    s.rtp_metrics.resize(1);
+    s.rtp_metrics[0].bitrate_kbps = 1234.5;
+    EXPECT_EQ(bitrate_badge_text(s), "1234.5 kbps");
+    s.rtp_metrics[0].bitrate_kbps = 2000.0;
+    EXPECT_EQ(bitrate_badge_text(s), "2000 kbps");
+    s.rtp_metrics.clear();
+    EXPECT_EQ(bitrate_badge_text(s), "0 kbps");
+}
+
+}  // namespace
+}  // namespace ondrel::analysis
