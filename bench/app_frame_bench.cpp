@@ -31,7 +31,8 @@ struct BenchApp {
         std::filesystem::remove(file);
         AppServices services{
             settings::SettingsStore(file), std::nullopt,
-            [](std::function<void()>) { return std::make_unique<cameras::FakeMonitor>(); }};
+            [](std::function<void()>) { return std::make_unique<cameras::FakeMonitor>(); },
+            nullptr};
         app = create_app(
             harness.ctx, std::nullopt,
             [](gui::Ui&, const AppSnapshot&, ViewState&) { return std::vector<Action>{}; },

@@ -59,6 +59,9 @@ DiagnosticsApp::DiagnosticsApp(gui::Context& ctx, std::optional<std::string> sta
       // The handle cannot be assigned later; its thread only waits for work.
       worker(worker::start_worker(
           repaint_, services.jobs ? std::move(*services.jobs) : worker::engine_jobs())),
+      pending_dialog(services.file_chooser ? std::move(services.file_chooser)
+                                           : dialog::desktop_file_chooser()),
+      dialog_waker_(dialog::RepaintWaker::for_scheduler(ctx.repaint_scheduler())),
       main_window_(std::move(main_window)),
       settings_store_(std::move(services.settings_store)),
       notices_(notices_text()) {
@@ -103,6 +106,8 @@ DiagnosticsApp::~DiagnosticsApp() {
     settings = {};
     view = {};
     frame.reset();
+    // An open chooser is let go before the wall and the worker.
+    pending_dialog = dialog::PendingDialog(nullptr);
     wall.reset();
     progress.reset();
     notice.reset();
@@ -116,8 +121,9 @@ void DiagnosticsApp::update(gui::Ui& root) {
         run_startup_source();
         wall->poll_cameras();
         while (auto event = worker.events.try_recv()) handle_worker_event(std::move(*event));
-        // The pending native file dialog is polled here once it exists; its
-        // outcomes are handled together with the remaining actions.
+        if (auto done = dialog::poll_native_dialog(pending_dialog)) {
+            handle_dialog_outcome(std::move(done->purpose), std::move(done->path));
+        }
         open_first_dropped_file(ctx);
     }
 

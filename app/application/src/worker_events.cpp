@@ -6,6 +6,7 @@
 #include "ondrel/application/diagnostics_app.hpp"
 #include "ondrel/text/number_format.hpp"
 #include "ondrel/text/utf8.hpp"
+#include "size_text.hpp"
 
 namespace ondrel::application {
 
@@ -13,12 +14,12 @@ namespace {
 
 enum class Route { Scan, Export, Job, Stale };
 
-std::string kibibytes_text(const std::string& path, std::uint64_t bytes) {
+}  // namespace
+
+std::string path_and_size_text(std::string_view path, std::uint64_t bytes) {
     return fmt::format("{} ({} KB)", text::decode_utf8_lossy(path),
                        text::format_fixed(static_cast<double>(bytes) / 1024.0, 1));
 }
-
-}  // namespace
 
 void DiagnosticsApp::handle_worker_event(worker::WorkerEvent event) {
     const worker::JobTicket ticket = worker::ticket_of(event);
@@ -71,7 +72,7 @@ void DiagnosticsApp::handle_worker_event(worker::WorkerEvent event) {
                     end_job();
                 }
                 notice = StatusNotice::success_with("Export saved",
-                                                    kibibytes_text(body.path, body.bytes));
+                                                    path_and_size_text(body.path, body.bytes));
             } else if constexpr (std::is_same_v<T, Event::CamerasDiscovered>) {
                 if (route != Route::Scan) return;
                 end_scan();

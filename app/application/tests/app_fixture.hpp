@@ -20,6 +20,8 @@
 #include "../../cameras/tests/fakes.hpp"
 #include "ondrel/application/diagnostics_app.hpp"
 #include "ondrel/test_support/gui_harness.hpp"
+#include "ondrel/test_support/scripted_chooser.hpp"
+#include "ondrel/test_support/thread_count.hpp"
 
 namespace ondrel::application::testing {
 
@@ -65,9 +67,12 @@ class AppFixture : public ::testing::Test {
     }
 
     struct Options {
-        std::optional<std::string> startup;
-        bool engine_jobs = false;             // the real jobs instead of waiting ones
-        CameraMonitorFactory camera_monitor;  // empty: the stand-in
+        std::optional<std::string> startup = {};
+        bool engine_jobs = false;                  // the real jobs instead of waiting ones
+        CameraMonitorFactory camera_monitor = {};  // empty: the stand-in
+        // Changes the waiting jobs (not the engine's) before the worker starts.
+        std::function<void(worker::WorkerJobs&)> adjust_jobs = {};
+        bool user_settings_file = false;  // the file under XDG_CONFIG_HOME
     };
 
     // A new application on a fresh toolkit context.
@@ -78,10 +83,14 @@ class AppFixture : public ::testing::Test {
             release = std::make_shared<std::atomic<bool>>(false);
         }
         h = std::make_unique<gui::testing::Harness>();
-        AppServices services{
-            settings::SettingsStore(settings_file()),
-            options.engine_jobs ? std::optional<worker::WorkerJobs>() : waiting_jobs(),
-            std::move(options.camera_monitor)};
+        std::optional<worker::WorkerJobs> jobs;
+        if (!options.engine_jobs) {
+            jobs = waiting_jobs();
+            if (options.adjust_jobs) options.adjust_jobs(*jobs);
+        }
+        AppServices services{options.user_settings_file ? settings::SettingsStore()
+                                                        : settings::SettingsStore(settings_file()),
+                             std::move(jobs), std::move(options.camera_monitor), chooser};
         if (!services.camera_monitor) {
             services.camera_monitor = [this](std::function<void()>) {
                 auto fake = std::make_unique<cameras::FakeMonitor>();
@@ -143,6 +152,9 @@ class AppFixture : public ::testing::Test {
     std::unique_ptr<gui::testing::Harness> h;
     cameras::FakeTextureStore textures;
     cameras::FakeMonitor* monitor = nullptr;  // owned by the wall
+    std::shared_ptr<test_support::ScriptedFileChooser> chooser =
+        std::make_shared<test_support::ScriptedFileChooser>();
+    std::shared_ptr<platform::FileChooser> file_chooser_override;  // instead of `chooser`
     std::unique_ptr<DiagnosticsApp> app;
     Draw draw;
     int draws = 0;

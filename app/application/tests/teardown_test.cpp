@@ -149,3 +149,57 @@ TEST_F(TearDownTest, WithAWatchedCameraNoChildIsLeftAndNothingReachesTheWindow) 
 
 }  // namespace
 }  // namespace ondrel::application::testing
+
+namespace ondrel::application::testing {
+namespace {
+
+// A chooser that, like the desktop's, keeps a thread of its own until the
+// user answers or the dialog is dropped.
+class ThreadedChooser final : public platform::FileChooser {
+  public:
+    platform::DialogTask show(const platform::ChooserConfig&, const platform::DialogMode&,
+                              platform::DialogWake wake) override {
+        auto channel = std::make_shared<platform::DialogChannel>(std::move(wake));
+        std::thread thread([channel] {
+            while (!channel->stop_requested()) std::this_thread::sleep_for(1ms);
+            channel->finish(std::nullopt);
+        });
+        return platform::DialogTask(channel, std::move(thread));
+    }
+};
+
+TEST_F(TearDownTest, WithAnOpenDialogAndARunningExportNoThreadIsLeft) {
+    const std::size_t threads_before = test_support::process_thread_count();
+    auto export_started = std::make_shared<std::atomic<bool>>(false);
+    file_chooser_override = std::make_shared<ThreadedChooser>();
+    start({.adjust_jobs = [this, export_started](worker::WorkerJobs& jobs) {
+        jobs.write_export =
+            [until = release, export_started](
+                exports::ExportKind, const fs::path&, const model::StreamSession&,
+                const model::StreamSession*) -> tl::expected<exports::ExportedFile, std::string> {
+            export_started->store(true);
+            while (!until->load()) std::this_thread::sleep_for(1ms);
+            return tl::make_unexpected(std::string("stopped"));
+        };
+    }});
+    perform({actions::LoadExampleTrace{}});
+    app->start_export(exports::ExportKind::Pdf, (dir / "r.pdf").string());
+    perform({actions::OpenCaptureDialog{}});
+    ASSERT_TRUE(app->pending_dialog.busy());
+    ASSERT_TRUE(frames_until([&] { return export_started->load(); }, 10s));
+
+    const auto before = std::chrono::steady_clock::now();
+    app.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+    // The export's writer returns once released; then the worker ends too.
+    release->store(true);
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    while (test_support::process_thread_count() > threads_before &&
+           std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(test_support::process_thread_count(), threads_before);
+}
+
+}  // namespace
+}  // namespace ondrel::application::testing

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -15,6 +16,37 @@ constexpr std::uint64_t kLargePayloadBytes = 1200;
 
 bool contains(std::string_view haystack, std::string_view needle) {
     return haystack.find(needle) != std::string_view::npos;
+}
+
+// The needle is already in small letters; the haystack is compared as if it
+// were, without making a lowered copy of every row's texts.
+bool contains_ignore_ascii_case(std::string_view haystack, std::string_view lowered_needle) {
+    if (lowered_needle.size() > haystack.size()) return false;
+    const std::size_t last = haystack.size() - lowered_needle.size();
+    for (std::size_t start = 0; start <= last; ++start) {
+        std::size_t k = 0;
+        while (k < lowered_needle.size() &&
+               text::to_ascii_lower(haystack[start + k]) == lowered_needle[k]) {
+            ++k;
+        }
+        if (k == lowered_needle.size()) return true;
+    }
+    return false;
+}
+
+// A number formatted into a stack buffer, for matching without allocating.
+struct FormattedNumber {
+    char buffer[24];
+    std::size_t size = 0;
+    [[nodiscard]] std::string_view view() const { return {buffer, size}; }
+};
+
+template <class... Args>
+FormattedNumber format_number(fmt::format_string<Args...> format, Args&&... args) {
+    FormattedNumber out;
+    out.size =
+        fmt::format_to_n(out.buffer, sizeof out.buffer, format, std::forward<Args>(args)...).size;
+    return out;
 }
 
 bool passes_filter(PacketFilter filter, const model::RtpPacketRecord& row) {
@@ -61,11 +93,11 @@ int compare_keys(PacketSortColumn column, const model::RtpPacketRecord& a,
 
 bool packet_row_matches(std::string_view needle, const model::RtpPacketRecord& row) {
     if (needle.empty()) return true;
-    if (contains(text::to_ascii_lower(row.id), needle)) return true;
-    if (contains(fmt::format("{}", row.sequence), needle)) return true;
-    if (contains(fmt::format("{:#010x}", row.ssrc), needle)) return true;
-    if (fmt::format("{}", row.payload_type) == needle) return true;
-    return row.warning.has_value() && contains(text::to_ascii_lower(*row.warning), needle);
+    if (contains_ignore_ascii_case(row.id, needle)) return true;
+    if (contains(format_number("{}", row.sequence).view(), needle)) return true;
+    if (contains(format_number("{:#010x}", row.ssrc).view(), needle)) return true;
+    if (format_number("{}", row.payload_type).view() == needle) return true;
+    return row.warning.has_value() && contains_ignore_ascii_case(*row.warning, needle);
 }
 
 std::vector<std::uint64_t> collect_matching_rows(std::span<const model::RtpPacketRecord> rows,

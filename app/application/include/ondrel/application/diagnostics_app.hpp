@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ondrel/application/action.hpp"
@@ -21,10 +22,12 @@
 #include "ondrel/cameras/texture_store.hpp"
 #include "ondrel/diagnosis/baseline_comparison.hpp"
 #include "ondrel/diagnosis/diagnosis.hpp"
+#include "ondrel/dialog/pending_dialog.hpp"
 #include "ondrel/export/client_recipes.hpp"
 #include "ondrel/gui/context.hpp"
 #include "ondrel/gui/ui.hpp"
 #include "ondrel/model/session.hpp"
+#include "ondrel/platform/file_chooser.hpp"
 #include "ondrel/probe/probe_config.hpp"
 #include "ondrel/settings/settings.hpp"
 #include "ondrel/settings/settings_file.hpp"
@@ -55,8 +58,9 @@ using CameraMonitorFactory =
 // ones; tests put a settings file of their own or a stand-in camera engine.
 struct AppServices {
     settings::SettingsStore settings_store;
-    std::optional<worker::WorkerJobs> jobs;  // none: the engine's
-    CameraMonitorFactory camera_monitor;     // empty: ffmpeg decoders
+    std::optional<worker::WorkerJobs> jobs;               // none: the engine's
+    CameraMonitorFactory camera_monitor;                  // empty: ffmpeg decoders
+    std::shared_ptr<platform::FileChooser> file_chooser;  // empty: the desktop's
 };
 
 class DiagnosticsApp {
@@ -94,10 +98,18 @@ class DiagnosticsApp {
     void open_capture_file(std::string path);
     // Makes the session the active one and derives everything shown of it.
     void apply_session(model::StreamSession session);
+    // Submits the export of the active session (and the baseline, when there
+    // is one) to the path, which reaches the worker as bytes.
+    void start_export(exports::ExportKind kind, std::string path);
     // Writes the settings file; a failure becomes the notice.
     void save_settings();
     // Routes one worker event by its ticket; stale events are dropped whole.
     void handle_worker_event(worker::WorkerEvent event);
+    // Acts on the path the user chose in a file dialog; without one, nothing.
+    void handle_dialog_outcome(dialog::DialogPurpose purpose, std::optional<std::string> path);
+    // Starts the purpose's file dialog unless one is open already.
+    void request_file_dialog(dialog::DialogPurpose purpose,
+                             std::optional<std::string_view> suggested_name = std::nullopt);
 
     // Owned state, in the order it is released.
     model::StreamSession session = model::StreamSession::empty();
@@ -113,6 +125,7 @@ class DiagnosticsApp {
     std::optional<JobProgress> progress;
     std::optional<StatusNotice> notice;
     worker::WorkerHandle worker;
+    dialog::PendingDialog pending_dialog;
     std::optional<std::string> startup_path;  // taken on the first frame
     std::optional<worker::JobTicket> probe_job;
     std::optional<worker::JobTicket> export_job;
@@ -127,9 +140,18 @@ class DiagnosticsApp {
     [[nodiscard]] worker::JobTicket same_generation_ticket();
     void run_startup_source();
     void open_first_dropped_file(gui::Context& ctx);
+    [[nodiscard]] const settings::SavedCamera* saved_camera(std::string_view camera_id) const;
+    void add_camera(AddCameraRequest request);
+    void remove_camera(const std::string& camera_id);
+    void toggle_recording(const std::string& camera_id);
+    void diagnose_camera(const std::string& camera_id);
+    void scan_lan();
+    void save_recording_to(const std::string& camera_id, const std::string& path);
+    void save_snapshot_to(const std::string& camera_id, const std::string& path);
     void commit_frame(gui::Context& ctx);
     [[nodiscard]] std::uint64_t live_count() const;
 
+    dialog::RepaintWaker dialog_waker_;
     MainWindowView main_window_;
     settings::SettingsStore settings_store_;
     std::string notices_;

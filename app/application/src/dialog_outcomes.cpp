@@ -1,0 +1,44 @@
+// Acting on the path a closed file dialog chose.
+#include <memory>
+#include <utility>
+
+#include "ondrel/application/diagnostics_app.hpp"
+
+namespace ondrel::application {
+
+void DiagnosticsApp::start_export(exports::ExportKind kind, std::string path) {
+    const worker::JobTicket ticket = same_generation_ticket();
+    export_job = ticket;
+    // The worker writes from copies: the window keeps its own session.
+    auto submitted = worker::submit_job(
+        worker, worker::WorkerRequest{worker::WorkerRequest::WriteExport{
+                    ticket, kind, std::move(path), std::make_unique<model::StreamSession>(session),
+                    baseline ? std::make_unique<model::StreamSession>(*baseline) : nullptr}});
+    if (submitted) return;
+    export_job.reset();
+    notice = StatusNotice::error_with("Could not start export",
+                                      std::string(worker::submit_error_text(submitted.error())));
+}
+
+void DiagnosticsApp::handle_dialog_outcome(dialog::DialogPurpose purpose,
+                                           std::optional<std::string> path) {
+    // A dialog closed without a choice changes nothing.
+    if (!path) return;
+    std::visit(
+        [&](auto& p) {
+            using P = std::decay_t<decltype(p)>;
+            if constexpr (std::is_same_v<P, dialog::OpenCapture>) {
+                open_capture_file(std::move(*path));
+            } else if constexpr (std::is_same_v<P, dialog::Export>) {
+                start_export(p.kind, std::move(*path));
+            } else if constexpr (std::is_same_v<P, dialog::Snapshot>) {
+                save_snapshot_to(p.camera_id, *path);
+            } else {
+                static_assert(std::is_same_v<P, dialog::Recording>);
+                save_recording_to(p.camera_id, *path);
+            }
+        },
+        purpose);
+}
+
+}  // namespace ondrel::application

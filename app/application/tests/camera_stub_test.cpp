@@ -1,0 +1,88 @@
+// A camera watched, snapshotted and recorded through the window's actions,
+// with the real live video engine over the ffmpeg stand-in.
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "app_fixture.hpp"
+
+namespace ondrel::application::testing {
+namespace {
+
+class CameraStub : public AppFixture {
+  protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        fs::create_directories(dir / "bin");
+        fs::create_symlink(ONDREL_FFMPEG_STUB, dir / "bin" / "ffmpeg");
+        saved_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+        ::setenv("PATH", (dir / "bin").c_str(), 1);
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        ::setenv("PATH", saved_path_.c_str(), 1);
+    }
+    bool closed_with(std::string path) {
+        return chooser->answer(std::move(path)) &&
+               frames_until([this] { return !app->pending_dialog.busy(); }, 10s);
+    }
+
+  private:
+    std::string saved_path_;
+};
+
+std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        value = (value << 8) | static_cast<unsigned char>(bytes.at(at + i));
+    }
+    return value;
+}
+
+TEST_F(CameraStub, WatchedSnapshottedAndRecorded) {
+    start({.camera_monitor = [](std::function<void()> repaint) {
+        return std::make_unique<cameras::LiveCameraMonitor>(std::move(repaint),
+                                                            live::MonitorOptions{10ms});
+    }});
+    ASSERT_TRUE(app->wall->monitor().ffmpeg_available());
+    perform({actions::AddCamera{AddCameraRequest{.name = "Stub",
+                                                 .url = "rtsp://stub/fps=30/frames=-1",
+                                                 .username = "",
+                                                 .password = "",
+                                                 .vendor = std::nullopt,
+                                                 .watch = true,
+                                                 .transport = model::Transport::Tcp}}});
+    ASSERT_TRUE(frames_until([this] {
+        const auto found = app->wall->statuses.find("cam-1");
+        return found != app->wall->statuses.end() && found->second.frames_total >= 3;
+    }));
+
+    perform({actions::SaveSnapshot{"cam-1"}});
+    const fs::path png = dir / "snap.png";
+    ASSERT_TRUE(closed_with(png.string()));
+    ASSERT_TRUE(app->notice);
+    EXPECT_EQ(app->notice->title, "Snapshot saved") << app->notice->detail;
+    std::ifstream in(png, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_GE(bytes.size(), 24u);
+    EXPECT_TRUE(bytes.starts_with("\x89PNG\r\n\x1a\n"));
+    EXPECT_EQ(big_endian(bytes, 16), 640u);
+    EXPECT_EQ(big_endian(bytes, 20), 360u);
+
+    perform({actions::ToggleRecording{"cam-1"}});
+    const fs::path mp4 = dir / "rec.mp4";
+    ASSERT_TRUE(closed_with(mp4.string()));
+    ASSERT_TRUE(app->notice);
+    EXPECT_EQ(app->notice->title, "Recording started") << app->notice->detail;
+    EXPECT_EQ(app->notice->detail, "Writing lossless MP4 to " + mp4.string());
+    ASSERT_TRUE(frames_until([this] { return app->wall->statuses.at("cam-1").recording; }, 10s));
+
+    perform({actions::ToggleRecording{"cam-1"}});
+    EXPECT_EQ(chooser->calls().size(), 2u);
+    ASSERT_TRUE(app->notice);
+    EXPECT_EQ(app->notice->title, "Recording saved") << app->notice->detail;
+    EXPECT_EQ(app->notice->detail, "MP4 finalized cleanly at " + mp4.string());
+}
+
+}  // namespace
+}  // namespace ondrel::application::testing
