@@ -41,9 +41,10 @@ tl::expected<FileFilter, FilterError> make_file_filter(
         if (!normalized) return tl::unexpected(std::move(normalized.error()));
         filter.extensions.push_back(std::move(*normalized));
     }
-    std::ranges::sort(filter.extensions);
-    const auto duplicates = std::ranges::unique(filter.extensions);
-    filter.extensions.erase(duplicates.begin(), duplicates.end());
+    // Iterator forms: the fuzz build's clang 14 cannot use libstdc++ 12's ranges.
+    std::sort(filter.extensions.begin(), filter.extensions.end());
+    filter.extensions.erase(std::unique(filter.extensions.begin(), filter.extensions.end()),
+                            filter.extensions.end());
     if (filter.extensions.empty()) {
         return tl::unexpected(FilterError{FilterErrorKind::EmptyExtensions, {}});
     }
