@@ -10,7 +10,7 @@ namespace ondrel::window {
 
 namespace {
 
-// From the window manager specification's _NET_WM_MOVERESIZE directions.
+// The _NET_WM_MOVERESIZE directions of the EWMH window manager hints.
 constexpr long kMoveResizeMove = 8;
 // The source indication of a request from an ordinary application.
 constexpr long kSourceApplication = 1;
