@@ -52,6 +52,8 @@ struct StatusTimeout {
     // repaint is asked for when the time will be up. No notice forgets it.
     [[nodiscard]] bool poll(gui::Context& ctx,
                             std::optional<std::pair<std::string_view, std::string_view>> notice);
+
+    friend bool operator==(const StatusTimeout&, const StatusTimeout&) = default;
 };
 
 }  // namespace ondrel::ecomp
