@@ -37,7 +37,11 @@ wait_for() {
 
 # Every file the program keeps goes under the test's own folder.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
-mkdir -p "$HOME"
+# No bus of the user's either: the login socket would be found under
+# XDG_RUNTIME_DIR when the variable is unset.
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 unset DBUS_SESSION_BUS_ADDRESS
 
 # Without a display: the could-not-start line and status 1.
