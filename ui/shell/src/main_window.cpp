@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "active_modal.hpp"
+#include "central_workspace.hpp"
 #include "ondrel/ecomp/catalog.hpp"
 #include "ondrel/ecomp/drop_overlay.hpp"
 #include "ondrel/ecomp/status_bar.hpp"
@@ -16,6 +18,8 @@
 #include "ondrel/shell/title_bar.hpp"
 #include "ondrel/text/white_space.hpp"
 #include "ondrel/transaction/probe_form.hpp"
+#include "shortcuts.hpp"
+#include "toolbar.hpp"
 
 namespace ondrel::shell {
 
@@ -28,7 +32,6 @@ using application::AppSnapshot;
 using application::ViewState;
 using application::WorkspaceTab;
 
-constexpr float kToolbarHeight = 46.0F;
 constexpr std::uint8_t kOverlayRadius = 10;
 
 void show_status_bar(gui::Ui& root, const AppSnapshot& snapshot, ViewState& draft,
@@ -67,72 +70,20 @@ void show_status_bar(gui::Ui& root, const AppSnapshot& snapshot, ViewState& draf
     if (draft.status_timeout.poll(root.ctx(), timed)) actions.emplace_back(act::DismissNotice{});
 }
 
-// Stands in for the toolbar until it is built: the strip and the tabs.
-void show_toolbar(gui::Ui& root, gui::Rect strip, const AppSnapshot& snapshot,
-                  std::vector<Action>& actions) {
+// The room left under the toolbar, in the background colour, edge to edge.
+void show_central_panel(gui::Ui& root, gui::Rect& overlay, const AppSnapshot& snapshot,
+                        ViewState& draft, std::vector<Action>& actions) {
     const ecomp::ThemeTokens tokens = ecomp::ThemeTokens::resolve_for_ui(root);
-    root.painter().rect_filled(strip, gui::CornerRadius{}, tokens.surface);
-    root.painter().line_segment({strip.min.x, strip.max.y - 0.5F},
-                                {strip.max.x, strip.max.y - 0.5F},
-                                gui::Stroke{1.0F, tokens.border});
-    const ecomp::CatalogRef product = i18n::product_catalog(root.ctx());
-    const std::array<ecomp::TabItem, 4> items{{
-        {std::nullopt, product.lookup(i18n::keys::tab_wall), 202, true},
-        {std::nullopt, product.lookup(i18n::keys::tab_overview), 177, true},
-        {std::nullopt, product.lookup(i18n::keys::tab_gop), 129, true},
-        {std::nullopt, product.lookup(i18n::keys::tab_wire), 170, true},
-    }};
-    gui::UiBuilder b;
-    b.id_salt = gui::Id::from_text("ondrel-toolbar");
-    b.max_rect = gui::Rect{{strip.min.x + 12.0F, strip.min.y}, {strip.max.x - 12.0F, strip.max.y}};
-    b.clip_rect = strip;
-    b.layout = gui::Layout::left_to_right(gui::Align::Center);
-    gui::Ui bar = root.new_child(std::move(b));
-    ecomp::TabsOptions tabs;
-    tabs.items = items;
-    tabs.id = "ondrel-workspace-tabs";
-    tabs.selected = static_cast<std::size_t>(snapshot.active_tab);
-    const std::size_t before = tabs.selected;
-    (void)ecomp::show_tabs(bar, tabs);
-    if (tabs.selected != before) {
-        actions.emplace_back(act::SetTab{static_cast<WorkspaceTab>(tabs.selected)});
-    }
-}
-
-void handle_shortcuts(gui::Context& ctx, const AppSnapshot& snapshot, const ViewState& draft,
-                      std::vector<Action>& actions) {
-    if (draft.active_modal != ActiveModal::None || draft.show_startup) return;
-    constexpr gui::Modifiers ctrl{false, true, false, false};
-    constexpr gui::Modifiers ctrl_shift{false, true, true, false};
-    gui::InputFrame& input = ctx.input();
-    if (input.consume_key(ctrl, gui::Key::O)) actions.emplace_back(act::OpenCaptureDialog{});
-    if (!snapshot.probe_running && !text::trim(draft.probe_url).empty() &&
-        input.consume_key(ctrl, gui::Key::Enter)) {
-        actions.emplace_back(act::StartProbe{transaction::build_probe_config(draft)});
-    }
-    if (input.consume_key(ctrl_shift, gui::Key::C)) {
-        actions.emplace_back(act::CopyDiagnosticSummary{});
-    }
-    if (!ctx.focused().is_none()) return;
-    constexpr std::array<std::pair<gui::Key, WorkspaceTab>, 4> tabs{
-        {{gui::Key::Num1, WorkspaceTab::Wall},
-         {gui::Key::Num2, WorkspaceTab::Overview},
-         {gui::Key::Num3, WorkspaceTab::Gop},
-         {gui::Key::Num4, WorkspaceTab::Wire}}};
-    for (const auto& [key, tab] : tabs) {
-        if (input.consume_key(ctrl, key)) actions.emplace_back(act::SetTab{tab});
-    }
-}
-
-// Stands in for the workspaces until they are built: the area they get.
-void show_central_area(gui::Ui& root, gui::Rect area, gui::Rect& overlay) {
-    const ecomp::ThemeTokens tokens = ecomp::ThemeTokens::resolve_for_ui(root);
+    const gui::Rect area = overlay;
     root.painter().rect_filled(area, gui::CornerRadius{}, tokens.background);
-    overlay = area;
+    gui::UiBuilder b;
+    b.id_salt = gui::Id::from_text("ondrel-central");
+    b.max_rect = area;
+    b.clip_rect = area;
+    b.layout = gui::Layout::top_down(gui::Align::Min);
+    gui::Ui central = root.new_child(std::move(b));
+    show_central_workspace(central, overlay, snapshot, draft, actions);
 }
-
-// The dialogs come later; nothing floats above the window yet.
-void show_active_modal(gui::Ui&, const AppSnapshot&, ViewState&, std::vector<Action>&) {}
 
 void show_drop_overlay(gui::Ui& root, const AppSnapshot& snapshot, const ViewState& draft,
                        gui::Rect overlay) {
@@ -167,13 +118,13 @@ std::vector<Action> show_main_window(gui::Ui& root, const AppSnapshot& snapshot,
     show_status_bar(root, snapshot, draft, actions);
     const float top = screen.min.y + kTitleBarHeight;
     show_toolbar(root, gui::Rect{{screen.min.x, top}, {screen.max.x, top + kToolbarHeight}},
-                 snapshot, actions);
+                 snapshot, draft, actions);
 
     handle_shortcuts(ctx, snapshot, draft, actions);
 
     // The status bar has taken its strip out of the root's space.
     gui::Rect overlay{{screen.min.x, top + kToolbarHeight}, root.max_rect().max};
-    show_central_area(root, overlay, overlay);
+    show_central_panel(root, overlay, snapshot, draft, actions);
     show_active_modal(root, snapshot, draft, actions);
     show_drop_overlay(root, snapshot, draft, overlay);
 
