@@ -3,7 +3,8 @@
 # 60 s of 1080p H.264 at 8 Mbit/s from the GStreamer test server on loopback,
 # once with RTP interleaved on TCP and once over UDP, both at the same time.
 # Usage: make_large_captures.sh OUTPUT_DIR [SECONDS]. Needs tcpdump rights.
-# Only 127.0.0.1 is used. The files are not committed.
+# Only 127.0.0.1 is used. The files are not committed. On a busy machine the
+# encoder runs slower than real time, so ffmpeg gets five times the length.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -44,7 +45,7 @@ record() {  # NAME TRANSPORT UDP_BASE
   local dump=$!
   echo "$dump" >"$work/$name.dump.pid"
   wait_for "$work/$name.tcpdump.log" "listening on"
-  timeout $((seconds + 60)) ffmpeg -nostdin -hide_banner -loglevel error -rtsp_transport "$transport" \
+  timeout $((seconds * 5 + 60)) ffmpeg -nostdin -hide_banner -loglevel error -rtsp_transport "$transport" \
     -min_port "$udp" -max_port "$((udp + 9))" -i "rtsp://127.0.0.1:$port/stream" -t "$seconds" -c copy -f null -
   sleep 0.5
   kill -INT "$dump"; wait "$dump" || true

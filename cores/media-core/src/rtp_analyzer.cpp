@@ -142,6 +142,7 @@ void set_tracks(RtpAnalyzer& analyzer,
     }
     analyzer.tracks = std::move(tracks);
     analyzer.channel_track_slot = slots;
+    ++analyzer.tracks_version;
 }
 
 tl::expected<RtpPacketObservation, std::string> analyze_packet(RtpAnalyzer& analyzer,

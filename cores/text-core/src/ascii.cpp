@@ -34,6 +34,14 @@ std::string to_ascii_upper(std::string_view text) {
     return out;
 }
 
+bool contains_ignore_ascii_case(std::string_view text, std::string_view needle) {
+    if (needle.size() > text.size()) return false;
+    for (std::size_t at = 0; at + needle.size() <= text.size(); ++at) {
+        if (equals_ignore_ascii_case(text.substr(at, needle.size()), needle)) return true;
+    }
+    return false;
+}
+
 bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return to_ascii_lower(x) == to_ascii_lower(y);

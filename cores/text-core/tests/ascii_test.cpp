@@ -24,6 +24,13 @@ TEST(Ascii, ComparesIgnoringCase) {
     EXPECT_FALSE(starts_with_ignore_ascii_case("Bas", "basic"));
     EXPECT_TRUE(ends_with_ignore_ascii_case("MD5-sess", "-SESS"));
     EXPECT_FALSE(ends_with_ignore_ascii_case("ss", "-SESS"));
+    EXPECT_TRUE(contains_ignore_ascii_case("stap-a-IDR", "idr"));
+    EXPECT_TRUE(contains_ignore_ascii_case("fu-start-CRA_NUT", "cra"));
+    EXPECT_TRUE(contains_ignore_ascii_case("sps", "sps"));
+    EXPECT_TRUE(contains_ignore_ascii_case("anything", ""));
+    EXPECT_FALSE(contains_ignore_ascii_case("ids", "idr"));
+    EXPECT_FALSE(contains_ignore_ascii_case("id", "idr"));  // needle longer than the text
+    EXPECT_FALSE(contains_ignore_ascii_case("@DR", "`dr"));
 }
 
 TEST(Ascii, ParsesUnsignedDecimals) {

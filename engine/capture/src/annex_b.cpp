@@ -34,9 +34,19 @@ void SessionDraft::write_continuation(std::span<const std::uint8_t> fragment) {
     annex_b.insert(annex_b.end(), fragment.begin(), fragment.end());
 }
 
+AnnexBCodec annex_b_codec(std::string_view codec) {
+    if (is_codec(codec, "h264")) return AnnexBCodec::H264;
+    if (is_codec(codec, "h265") || is_codec(codec, "hevc")) return AnnexBCodec::H265;
+    return AnnexBCodec::None;
+}
+
 void SessionDraft::append_annex_b(std::string_view codec, std::span<const std::uint8_t> payload) {
-    const bool h264 = is_codec(codec, "h264");
-    if (!h264 && !is_codec(codec, "h265") && !is_codec(codec, "hevc")) return;
+    append_annex_b(annex_b_codec(codec), payload);
+}
+
+void SessionDraft::append_annex_b(AnnexBCodec codec, std::span<const std::uint8_t> payload) {
+    if (codec == AnnexBCodec::None) return;
+    const bool h264 = codec == AnnexBCodec::H264;
     auto write = [&](const media::PayloadPiece& piece) {
         switch (piece.parameter_set) {
             case media::ParameterSetKind::vps:

@@ -63,6 +63,16 @@ model::Severity capture_step_severity(std::optional<std::uint16_t> status) {
     return model::Severity::Info;
 }
 
+// Formats into a stack buffer first: the text is then built at its final
+// size, with no growing of a string per packet.
+template <class Format, class... Args>
+std::string short_text(const Format& format, const Args&... args) {
+    char buffer[40];
+    const auto written = fmt::format_to_n(buffer, sizeof buffer, format, args...);
+    if (written.size <= sizeof buffer) return std::string(buffer, written.size);
+    return fmt::format(format, args...);
+}
+
 // "+{:.3}ms" of the offset. Capture offsets are whole microseconds, whose
 // three decimals are exact: written from the integer, without the float
 // formatter that would otherwise run for every packet.
@@ -72,7 +82,7 @@ std::string received_at_text(double offset_ms) {
     if (!std::signbit(offset_ms) && whole < 9007199254740992.0 &&
         std::fabs(thousandths - whole) < 1e-6) {
         const auto value = static_cast<std::uint64_t>(whole);
-        return fmt::format(FMT_COMPILE("+{}.{:03}ms"), value / 1000, value % 1000);
+        return short_text(FMT_COMPILE("+{}.{:03}ms"), value / 1000, value % 1000);
     }
     return fmt::format(FMT_COMPILE("+{:.3f}ms"), offset_ms);
 }
@@ -435,7 +445,7 @@ void replay_rtp_packet(CaptureReplayState& state, std::uint8_t channel,
     ++state.next_capture_id;
     record_rtp_packet(state, channel, packet,
                       RtpArrival{
-                          .id = fmt::format(FMT_COMPILE("rtp-{}"), state.next_capture_id),
+                          .id = short_text(FMT_COMPILE("rtp-{}"), state.next_capture_id),
                           .offset_ms = offset_ms,
                           .arrival_ms = arrival_ms,
                           .received_at = received_at_text(offset_ms),

@@ -9,13 +9,6 @@
 #include "ondrel/capture/session_draft.hpp"
 
 namespace ondrel::capture {
-namespace {
-
-bool contains(std::string_view text, std::string_view needle) {
-    return text.find(needle) != std::string_view::npos;
-}
-
-}  // namespace
 
 std::int64_t unwrap_rtp_timestamp(std::optional<FrameClock>& clock, std::uint32_t rtp_timestamp) {
     if (!clock) {
@@ -42,12 +35,15 @@ void NalGroups::add(media::NalEvent event, std::int64_t key) {
     NalGroup& group = it->second;
     if (group.event_count == kMaxEventsPerGroup) return;
     ++group.event_count;
-    const std::string lower = text::to_ascii_lower(event.kind);
-    group.keyframe = group.keyframe || is_keyframe_text(event.kind);
-    group.parameter_set = group.parameter_set || contains(lower, "vps") || contains(lower, "sps") ||
-                          contains(lower, "pps");
-    group.non_idr_or_trail =
-        group.non_idr_or_trail || contains(lower, "non-idr") || contains(lower, "trail");
+    using text::contains_ignore_ascii_case;
+    const std::string_view kind = event.kind;
+    group.keyframe = group.keyframe || is_keyframe_text(kind);
+    group.parameter_set = group.parameter_set || contains_ignore_ascii_case(kind, "vps") ||
+                          contains_ignore_ascii_case(kind, "sps") ||
+                          contains_ignore_ascii_case(kind, "pps");
+    group.non_idr_or_trail = group.non_idr_or_trail ||
+                             contains_ignore_ascii_case(kind, "non-idr") ||
+                             contains_ignore_ascii_case(kind, "trail");
     if (group.shown_kinds.size() < NalGroup::kShownKinds)
         group.shown_kinds.push_back(std::move(event.kind));
     if (event.packet_id) group.packet_ids.push_back(std::move(*event.packet_id));

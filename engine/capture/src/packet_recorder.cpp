@@ -13,23 +13,22 @@
 namespace ondrel::capture {
 namespace {
 
-// What the RTP packets of one channel carry, from the track mapped to it: a
-// channel without a track counts as H.264 video. The codec text lives in the
-// analyzer's track (or is the literal), read before the tracks change again.
-struct ChannelMedia {
-    bool is_video = true;
-    std::string_view codec = "H264";
-    bool h265 = false;
-};
-
-ChannelMedia channel_media(const media::RtpAnalyzer& analyzer, std::uint8_t channel) {
+const ChannelMedia& channel_media(PacketRecorder& recorder, std::uint8_t channel) {
+    ChannelMedia& known = recorder.channel_media[channel];
+    const std::uint32_t version = recorder.analyzer.tracks_version;
+    if (known.known && known.tracks_version == version) return known;
     ChannelMedia result;
-    if (const rtsp::SdpMediaTrack* track = media::track_for_channel(analyzer, channel)) {
+    result.known = true;
+    result.tracks_version = version;
+    std::string_view codec = "H264";
+    if (const rtsp::SdpMediaTrack* track = media::track_for_channel(recorder.analyzer, channel)) {
         result.is_video = text::equals_ignore_ascii_case(track->media, "video");
-        result.codec = track->codec;
+        codec = track->codec;
     }
-    result.h265 = media::is_h265_codec(result.codec);
-    return result;
+    result.h265 = media::is_h265_codec(codec);
+    result.annex_b = annex_b_codec(codec);
+    known = result;
+    return known;
 }
 
 void record_sorted(SessionDraft& draft, std::vector<media::NalEvent> events, double offset_ms) {
@@ -59,7 +58,7 @@ void record_rtp_packet(PacketRecorder& recorder, std::uint8_t channel,
             }
         }
     }
-    const ChannelMedia carried = channel_media(recorder.analyzer, channel);
+    const ChannelMedia carried = channel_media(recorder, channel);
     const double offset_ms = arrival.offset_ms;
     auto observation =
         media::analyze_packet(recorder.analyzer, std::move(arrival.id), channel, packet,
@@ -73,7 +72,7 @@ void record_rtp_packet(PacketRecorder& recorder, std::uint8_t channel,
                                                       .test(observation->payload_type);
     draft.record_analyzed_rtp(*observation, recorder.analyzer, depacketised, offset_ms);
     if (!carried.is_video || !payload) return;
-    draft.append_annex_b(carried.codec, *payload);
+    draft.append_annex_b(carried.annex_b, *payload);
     auto events = carried.h265 ? media::push(recorder.h265, *observation, *payload)
                                : media::push(recorder.h264, *observation, *payload);
     for (media::NalEvent& event : events) draft.record_nal_event(std::move(event), offset_ms);

@@ -94,9 +94,10 @@ std::optional<std::string> sanitized(const std::optional<std::string>& url) {
 }  // namespace
 
 bool is_keyframe_text(std::string_view kind) {
-    const std::string lower = text::to_ascii_lower(kind);
-    if (contains(lower, "non-idr") || contains(lower, "non_idr")) return false;
-    return contains(lower, "idr") || contains(lower, "cra");
+    using text::contains_ignore_ascii_case;
+    if (contains_ignore_ascii_case(kind, "non-idr") || contains_ignore_ascii_case(kind, "non_idr"))
+        return false;
+    return contains_ignore_ascii_case(kind, "idr") || contains_ignore_ascii_case(kind, "cra");
 }
 
 std::optional<std::string> fmtp_parameter(const std::optional<std::string>& fmtp,
@@ -365,13 +366,13 @@ void SessionDraft::push_media_step(std::string_view id_form, std::string_view st
 }
 
 void SessionDraft::record_nal_event(media::NalEvent event, double offset_ms) {
-    const std::string lower = text::to_ascii_lower(event.kind);
-    if (contains(lower, "vps")) note_parameter_set("VPS");
-    if (contains(lower, "sps")) {
+    const std::string_view kind = event.kind;
+    if (text::contains_ignore_ascii_case(kind, "vps")) note_parameter_set("VPS");
+    if (text::contains_ignore_ascii_case(kind, "sps")) {
         sps_in_band = true;
         note_parameter_set("SPS");
     }
-    if (contains(lower, "pps")) note_parameter_set("PPS");
+    if (text::contains_ignore_ascii_case(kind, "pps")) note_parameter_set("PPS");
     if (!first_idr_offset_ms && is_keyframe_text(event.kind)) {
         first_idr_offset_ms = offset_ms;
         push_media_step("hs-idr-{}", "First IDR",

@@ -273,5 +273,42 @@ TEST(PacketRecorder, PacketWithoutPayloadStartsNoStream) {
     EXPECT_FALSE(s.metadata.contains("capture.untracked_packets"));
 }
 
+// What a channel carries is worked out once per track map: a new map that
+// makes a channel audio stops its packets from reaching the Annex B stream.
+TEST(PacketRecorder, ChannelMediaFollowsANewTrackMap) {
+    PacketRecorder recorder;
+    const Bytes idr = testing::rtp_packet({.sequence = 1, .ssrc = 7, .payload = {0x65, 0x88}});
+    record_rtp_packet(
+        recorder, 2, idr,
+        RtpArrival{.id = "rtp-1", .offset_ms = 0.0, .arrival_ms = 0, .received_at = "+0.000ms"});
+    const std::size_t video_bytes = recorder.draft.annex_b.size();
+    EXPECT_GT(video_bytes, 0u);
+
+    rtsp::SdpMediaTrack audio;
+    audio.id = "audio";
+    audio.media = "AUDIO";
+    audio.codec = "PCMA";
+    audio.payload_type = 8;
+    media::set_tracks(recorder.analyzer, {{std::uint8_t{2}, audio}});
+    const Bytes pcma = testing::rtp_packet({.sequence = 2, .ssrc = 7, .payload = {0x65, 0x88}});
+    record_rtp_packet(
+        recorder, 2, pcma,
+        RtpArrival{.id = "rtp-2", .offset_ms = 0.0, .arrival_ms = 0, .received_at = "+0.000ms"});
+    EXPECT_EQ(recorder.draft.annex_b.size(), video_bytes);
+
+    rtsp::SdpMediaTrack hevc;
+    hevc.id = "video";
+    hevc.media = "Video";
+    hevc.codec = "H265";
+    hevc.payload_type = 96;
+    media::set_tracks(recorder.analyzer, {{std::uint8_t{2}, hevc}});
+    const Bytes unit =
+        testing::rtp_packet({.sequence = 3, .ssrc = 7, .payload = {0x26, 0x01, 0xAF}});
+    record_rtp_packet(
+        recorder, 2, unit,
+        RtpArrival{.id = "rtp-3", .offset_ms = 0.0, .arrival_ms = 0, .received_at = "+0.000ms"});
+    EXPECT_GT(recorder.draft.annex_b.size(), video_bytes);
+}
+
 }  // namespace
 }  // namespace ondrel::capture

@@ -89,6 +89,9 @@ struct RtpAnalyzer {
     std::vector<rtsp::SdpMediaTrack> tracks;
     std::array<std::uint16_t, 256> channel_track_slot{};
     std::array<std::optional<std::uint32_t>, 256> channel_ssrcs{};
+    // Counts the track maps set, so what callers derive from a channel's
+    // track can be kept until the map changes.
+    std::uint32_t tracks_version = 0;
 };
 
 // Replaces the channel-to-track map; a later pair for the same channel wins.

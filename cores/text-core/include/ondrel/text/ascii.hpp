@@ -20,6 +20,9 @@ std::string to_ascii_upper(std::string_view text);
 bool equals_ignore_ascii_case(std::string_view a, std::string_view b);
 bool starts_with_ignore_ascii_case(std::string_view text, std::string_view prefix);
 bool ends_with_ignore_ascii_case(std::string_view text, std::string_view suffix);
+// Whether `needle` occurs in `text`, ASCII letters matched in either case;
+// nothing is allocated.
+bool contains_ignore_ascii_case(std::string_view text, std::string_view needle);
 
 // Reads an unsigned decimal number: an optional leading "+", then one or more
 // ASCII digits and nothing else; absent on any other text or on overflow.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include <ondrel/media/h264_depacketizer.hpp>
 #include <ondrel/media/h265_depacketizer.hpp>
 #include <ondrel/media/rtp_analyzer.hpp>
@@ -14,6 +17,17 @@ namespace ondrel::capture {
 // capture replay are both one of these with their own clock and bookkeeping.
 // Whoever reads the SDP configures the analyzer and depacketisers; recording
 // only reads their configuration.
+// What the RTP packets of one channel carry, from the track mapped to it: a
+// channel without a track counts as H.264 video. The entry holds while
+// `tracks_version` is the analyzer's.
+struct ChannelMedia {
+    std::uint32_t tracks_version = 0;
+    bool known = false;
+    bool is_video = true;
+    bool h265 = false;
+    AnnexBCodec annex_b = AnnexBCodec::H264;
+};
+
 struct PacketRecorder {
     SessionDraft draft;
     media::H264Depacketizer h264;
@@ -21,6 +35,8 @@ struct PacketRecorder {
     media::RtpAnalyzer analyzer;
     // Packets of the SSRCs past kMaxTrackedStreams.
     UntrackedStreams untracked;
+    // Per channel, worked out once per track map rather than per packet.
+    std::array<ChannelMedia, 256> channel_media{};
 };
 
 }  // namespace ondrel::capture

@@ -60,6 +60,11 @@ inline constexpr std::size_t kMaxFrameAccumulators = 4096;
 // Events without a timestamp (fragments left open at the end) kept for the record.
 inline constexpr std::size_t kMaxUnstampedNalEvents = 360;
 
+// The codecs an Annex B stream is rebuilt for: "h264", and "h265" or "hevc"
+// in any letter case.
+enum class AnnexBCodec : std::uint8_t { None, H264, H265 };
+[[nodiscard]] AnnexBCodec annex_b_codec(std::string_view codec);
+
 // The accumulator of one probe attempt or capture replay. Built field by field
 // by the code that starts the attempt (session_id, transport_used, source),
 // filled by the operations below in arrival order, then consumed by
@@ -117,6 +122,8 @@ struct SessionDraft {
     void record_nal_event(media::NalEvent event, double offset_ms);
     // Rebuilds the video as an Annex B elementary stream, up to 16 MiB.
     void append_annex_b(std::string_view codec, std::span<const std::uint8_t> payload);
+    // The same with the codec already told apart, as a recorder keeps it per channel.
+    void append_annex_b(AnnexBCodec codec, std::span<const std::uint8_t> payload);
     // Keeps the first SPS that parses.
     void apply_sps(std::string_view codec, std::span<const std::uint8_t> sps);
     void note_parameter_set(std::string_view name);
