@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -87,29 +89,119 @@ void store_be32(std::uint8_t* at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
 
-// Where the TCP header of an Ethernet/IPv4 record starts, and its payload
-// length; nullopt for anything else (the loopback captures are Ethernet).
-struct TcpSpot {
+// The transport of an Ethernet/IPv4 record (the loopback captures are
+// Ethernet): where its header and its payload start, and the payload's length.
+struct Transport {
+    bool tcp = false;
     std::size_t header = 0;
-    std::uint32_t payload = 0;
+    std::size_t payload = 0;
+    std::size_t length = 0;
 };
-std::optional<TcpSpot> tcp_spot(std::span<const std::uint8_t> frame) {
+std::optional<Transport> transport_of(std::span<const std::uint8_t> frame) {
     if (frame.size() < 14 + 20 || frame[12] != 0x08 || frame[13] != 0x00) return std::nullopt;
     const std::size_t ip = 14;
     const std::size_t ihl = static_cast<std::size_t>(frame[ip] & 0x0F) * 4;
-    if ((frame[ip] >> 4) != 4 || frame[ip + 9] != 6 || frame.size() < ip + ihl + 20)
-        return std::nullopt;
-    const std::size_t tcp = ip + ihl;
-    const std::size_t data = tcp + static_cast<std::size_t>(frame[tcp + 12] >> 4) * 4;
-    const std::size_t ip_end = ip + ondrel::bytes::load_be16(frame.data() + ip + 2);
-    if (data > frame.size() || ip_end < data) return std::nullopt;
-    return TcpSpot{tcp, static_cast<std::uint32_t>(std::min(ip_end, frame.size()) - data)};
+    const std::uint8_t protocol = frame[ip + 9];
+    if ((frame[ip] >> 4) != 4 || (protocol != 6 && protocol != 17)) return std::nullopt;
+    const std::size_t header = ip + ihl;
+    const std::size_t ip_end =
+        std::min(frame.size(), ip + ondrel::bytes::load_be16(&frame[ip + 2]));
+    if (frame.size() < header + (protocol == 6 ? 20 : 8)) return std::nullopt;
+    const std::size_t payload =
+        protocol == 6 ? header + static_cast<std::size_t>(frame[header + 12] >> 4) * 4 : header + 8;
+    if (payload > ip_end) return std::nullopt;
+    return Transport{protocol == 6, header, payload, ip_end - payload};
+}
+
+// An RTP packet of the capture: where its sequence number sits (a record
+// offset for UDP, a stream offset of its TCP direction for interleaved).
+struct RtpSpot {
+    std::uint64_t at = 0;
+    std::uint32_t ssrc = 0;
+    std::uint16_t sequence = 0;
+    std::uint32_t timestamp = 0;
+};
+
+// How far a repeat moves each SSRC on: its sequence numbers and its clock
+// continue where the capture ended, as a longer recording would.
+struct StreamSpan {
+    std::uint16_t first_sequence = 0;
+    std::uint16_t last_sequence = 0;
+    std::uint32_t first_timestamp = 0;
+    std::uint32_t last_timestamp = 0;
+    std::uint32_t step = 0;  // the last change of the timestamp seen
+};
+
+std::optional<RtpSpot> rtp_spot(std::span<const std::uint8_t> packet, std::uint64_t at) {
+    if (packet.size() < 12 || (packet[0] >> 6) != 2) return std::nullopt;
+    const std::uint8_t type = packet[1] & 0x7F;
+    if (type >= 72 && type <= 76) return std::nullopt;  // RTCP
+    return RtpSpot{at + 2, ondrel::bytes::load_be32(&packet[8]),
+                   ondrel::bytes::load_be16(&packet[2]), ondrel::bytes::load_be32(&packet[4])};
+}
+
+// The interleaved RTP packets of one direction's byte stream, by stream offset.
+void find_interleaved_rtp(std::span<const std::uint8_t> stream, std::vector<RtpSpot>& spots) {
+    std::size_t at = 0;
+    while (at + 4 <= stream.size()) {
+        if (stream[at] == '$') {
+            const std::size_t length = ondrel::bytes::load_be16(&stream[at + 2]);
+            if (at + 4 + length > stream.size()) return;
+            if (const auto spot = rtp_spot(stream.subspan(at + 4, length), at + 4);
+                spot && stream[at + 1] % 2 == 0) {
+                spots.push_back(*spot);
+            }
+            at += 4 + length;
+            continue;
+        }
+        // An RTSP message: its head, then a body of Content-Length bytes.
+        const std::string_view text(reinterpret_cast<const char*>(&stream[at]), stream.size() - at);
+        const std::size_t end = text.find("\r\n\r\n");
+        if (end == std::string_view::npos) return;
+        std::size_t body = 0;
+        const std::string_view head = text.substr(0, end);
+        for (const std::string_view name :
+             {"Content-Length:", "Content-length:", "content-length:"}) {
+            if (const std::size_t field = head.find(name); field != std::string_view::npos)
+                body = std::strtoul(head.data() + field + name.size(), nullptr, 10);
+        }
+        at += end + 4 + body;
+    }
+}
+
+void note_span(std::map<std::uint32_t, StreamSpan>& spans, const RtpSpot& spot) {
+    auto [it, fresh] = spans.try_emplace(
+        spot.ssrc, StreamSpan{spot.sequence, spot.sequence, spot.timestamp, spot.timestamp, 0});
+    StreamSpan& span = it->second;
+    if (fresh) return;
+    span.last_sequence = spot.sequence;
+    if (spot.timestamp != span.last_timestamp) span.step = spot.timestamp - span.last_timestamp;
+    span.last_timestamp = spot.timestamp;
+}
+
+// Writes the sequence number and timestamp of `spot` moved on by `repeat`
+// spans into the bytes of [begin, begin + bytes.size()) that hold them.
+void move_on(const RtpSpot& spot, const StreamSpan& span, std::uint32_t repeat, std::uint64_t begin,
+             std::span<std::uint8_t> bytes) {
+    const auto sequences = static_cast<std::uint16_t>(span.last_sequence - span.first_sequence + 1);
+    const std::uint32_t ticks = span.last_timestamp - span.first_timestamp + span.step;
+    const auto sequence = static_cast<std::uint16_t>(spot.sequence + repeat * sequences);
+    const std::uint32_t timestamp = spot.timestamp + repeat * ticks;
+    const std::uint8_t moved[6] = {
+        static_cast<std::uint8_t>(sequence >> 8),   static_cast<std::uint8_t>(sequence),
+        static_cast<std::uint8_t>(timestamp >> 24), static_cast<std::uint8_t>(timestamp >> 16),
+        static_cast<std::uint8_t>(timestamp >> 8),  static_cast<std::uint8_t>(timestamp)};
+    for (std::uint64_t i = 0; i < 6; ++i) {
+        const std::uint64_t at = spot.at + i;
+        if (at >= begin && at < begin + bytes.size()) bytes[at - begin] = moved[i];
+    }
 }
 
 // Repeats the records of a recorded capture until the file reaches 2 GB,
-// each repeat later by the capture's length. TCP segments move on by the
-// bytes their direction carried; SYN, FIN and RST are kept only the first
-// time, so the repeats read as one long connection.
+// each repeat later by the capture's length, as one longer recording of the
+// same camera: RTP sequence numbers and timestamps continue, TCP segments
+// move on by the bytes their direction carried, and SYN, FIN and RST are
+// kept only the first time.
 bool make_huge_capture(int from, int to) {
     if (fs::exists(capture_path(to)) && fs::file_size(capture_path(to)) >= kHugeBytes) return true;
     const std::vector<std::uint8_t> bytes = read_file(capture_path(from));
@@ -117,56 +209,89 @@ bool make_huge_capture(int from, int to) {
     struct Record {
         std::size_t at = 0;
         std::size_t length = 0;
+        std::optional<Transport> transport;
+        std::uint32_t direction = 0;  // the TCP ports, source first
+        std::uint64_t stream_at = 0;  // where a TCP payload starts in its direction
+        std::optional<RtpSpot> udp_rtp;
+    };
+    struct Direction {
+        std::uint32_t first = 0;  // the sequence number of the first payload byte
+        std::vector<std::uint8_t> stream;
+        std::vector<RtpSpot> spots;
     };
     std::vector<Record> records;
-    std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> advance;  // ports → first, end
+    std::map<std::uint32_t, Direction> directions;
+    std::map<std::uint32_t, StreamSpan> spans;
     std::uint32_t first_second = 0;
     std::uint32_t last_second = 0;
     for (std::size_t at = kFileHeader; at + kRecordHeader <= bytes.size();) {
-        const std::uint32_t included = load_le32(bytes.data() + at + 8);
+        const std::uint32_t included = load_le32(&bytes[at + 8]);
         if (at + kRecordHeader + included > bytes.size()) break;
-        const std::span<const std::uint8_t> frame(bytes.data() + at + kRecordHeader, included);
-        if (records.empty()) first_second = load_le32(bytes.data() + at);
-        last_second = load_le32(bytes.data() + at);
-        if (const auto spot = tcp_spot(frame)) {
-            const std::uint32_t ports = ondrel::bytes::load_be32(frame.data() + spot->header);
-            const std::uint32_t seq = ondrel::bytes::load_be32(frame.data() + spot->header + 4);
-            auto [it, fresh] = advance.try_emplace(ports, seq, seq);
-            const std::uint32_t end = seq + spot->payload;
-            if (static_cast<std::int32_t>(end - it->second.second) > 0) it->second.second = end;
+        const std::span<const std::uint8_t> frame(&bytes[at + kRecordHeader], included);
+        if (records.empty()) first_second = load_le32(&bytes[at]);
+        last_second = load_le32(&bytes[at]);
+        Record record{at, kRecordHeader + included, transport_of(frame), 0, 0, std::nullopt};
+        if (const auto& t = record.transport; t && t->tcp && t->length > 0) {
+            record.direction = ondrel::bytes::load_be32(&frame[t->header]);
+            const std::uint32_t seq = ondrel::bytes::load_be32(&frame[t->header + 4]);
+            auto [it, fresh] = directions.try_emplace(record.direction, Direction{seq, {}, {}});
+            Direction& d = it->second;
+            record.stream_at = seq - d.first;
+            // Loopback loses nothing: a segment that is not next is a repeat.
+            if (record.stream_at == d.stream.size())
+                d.stream.insert(
+                    d.stream.end(), frame.begin() + static_cast<std::ptrdiff_t>(t->payload),
+                    frame.begin() + static_cast<std::ptrdiff_t>(t->payload + t->length));
+        } else if (t && !t->tcp) {
+            record.udp_rtp = rtp_spot(frame.subspan(t->payload, t->length), t->payload);
+            if (record.udp_rtp) note_span(spans, *record.udp_rtp);
         }
-        records.push_back({at, kRecordHeader + included});
+        records.push_back(record);
         at += kRecordHeader + included;
+    }
+    for (auto& [ports, d] : directions) {
+        find_interleaved_rtp(d.stream, d.spots);
+        for (const RtpSpot& spot : d.spots) note_span(spans, spot);
     }
     const std::uint32_t seconds = last_second - first_second + 1;
     std::ofstream out(capture_path(to), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), kFileHeader);
     std::uint64_t written = kFileHeader;
-    std::vector<std::uint8_t> record;
+    std::vector<std::uint8_t> copy;
     for (std::uint32_t repeat = 0; written < kHugeBytes && out; ++repeat) {
         for (const Record& r : records) {
-            record.assign(bytes.begin() + static_cast<std::ptrdiff_t>(r.at),
-                          bytes.begin() + static_cast<std::ptrdiff_t>(r.at + r.length));
-            store_le32(record.data(), load_le32(record.data()) + repeat * seconds);
-            const std::span<std::uint8_t> frame(record.data() + kRecordHeader,
-                                                record.size() - kRecordHeader);
-            if (const auto spot = tcp_spot(frame); spot && repeat > 0) {
-                std::uint8_t* tcp = frame.data() + spot->header;
+            copy.assign(bytes.begin() + static_cast<std::ptrdiff_t>(r.at),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(r.at + r.length));
+            store_le32(copy.data(), load_le32(copy.data()) + repeat * seconds);
+            const std::span<std::uint8_t> frame(copy.data() + kRecordHeader,
+                                                copy.size() - kRecordHeader);
+            if (repeat > 0 && r.udp_rtp)
+                move_on(*r.udp_rtp, spans[r.udp_rtp->ssrc], repeat, 0, frame);
+            if (repeat > 0 && r.transport && r.transport->tcp) {
+                std::uint8_t* tcp = frame.data() + r.transport->header;
                 if ((tcp[13] & 0x07) != 0) continue;  // SYN, FIN or RST
                 const std::uint32_t ports = ondrel::bytes::load_be32(tcp);
-                const std::uint32_t reversed = ports << 16 | ports >> 16;
-                const auto own = advance.find(ports);
-                const auto peer = advance.find(reversed);
-                const std::uint32_t moved = own->second.second - own->second.first;
-                store_be32(tcp + 4, ondrel::bytes::load_be32(tcp + 4) + repeat * moved);
-                if (peer != advance.end()) {
-                    const std::uint32_t acked = peer->second.second - peer->second.first;
-                    store_be32(tcp + 8, ondrel::bytes::load_be32(tcp + 8) + repeat * acked);
+                for (const std::uint32_t side : {ports, ports << 16 | ports >> 16}) {
+                    const auto d = directions.find(side);
+                    if (d == directions.end()) continue;
+                    const auto moved = static_cast<std::uint32_t>(d->second.stream.size());
+                    std::uint8_t* field = tcp + (side == ports ? 4 : 8);
+                    store_be32(field, ondrel::bytes::load_be32(field) + repeat * moved);
+                }
+                if (const auto d = directions.find(ports);
+                    d != directions.end() && r.transport->length) {
+                    const auto payload = frame.subspan(r.transport->payload, r.transport->length);
+                    const auto& spots = d->second.spots;
+                    auto spot = std::lower_bound(
+                        spots.begin(), spots.end(), r.stream_at,
+                        [](const RtpSpot& s, std::uint64_t at) { return s.at + 6 <= at; });
+                    for (; spot != spots.end() && spot->at < r.stream_at + payload.size(); ++spot)
+                        move_on(*spot, spans[spot->ssrc], repeat, r.stream_at, payload);
                 }
             }
-            out.write(reinterpret_cast<const char*>(record.data()),
-                      static_cast<std::streamsize>(record.size()));
-            written += record.size();
+            out.write(reinterpret_cast<const char*>(copy.data()),
+                      static_cast<std::streamsize>(copy.size()));
+            written += copy.size();
         }
     }
     return static_cast<bool>(out);
