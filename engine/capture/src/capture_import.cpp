@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <utility>
@@ -63,14 +65,13 @@ model::Severity capture_step_severity(std::optional<std::uint16_t> status) {
     return model::Severity::Info;
 }
 
-// Formats into a stack buffer first: the text is then built at its final
-// size, with no growing of a string per packet.
-template <class Format, class... Args>
-std::string short_text(const Format& format, const Args&... args) {
-    char buffer[40];
-    const auto written = fmt::format_to_n(buffer, sizeof buffer, format, args...);
-    if (written.size <= sizeof buffer) return std::string(buffer, written.size);
-    return fmt::format(format, args...);
+// "{prefix}{value}" written with to_chars: short enough to need no heap and
+// far cheaper per packet than a formatting pass.
+std::string prefixed_number(std::string_view prefix, std::uint64_t value) {
+    char buffer[48];
+    std::memcpy(buffer, prefix.data(), prefix.size());
+    const auto end = std::to_chars(buffer + prefix.size(), std::end(buffer), value).ptr;
+    return std::string(buffer, end);
 }
 
 // "+{:.3}ms" of the offset. Capture offsets are whole microseconds, whose
@@ -82,7 +83,17 @@ std::string received_at_text(double offset_ms) {
     if (!std::signbit(offset_ms) && whole < 9007199254740992.0 &&
         std::fabs(thousandths - whole) < 1e-6) {
         const auto value = static_cast<std::uint64_t>(whole);
-        return short_text(FMT_COMPILE("+{}.{:03}ms"), value / 1000, value % 1000);
+        char buffer[40];
+        buffer[0] = '+';
+        char* at = std::to_chars(buffer + 1, std::end(buffer), value / 1000).ptr;
+        const auto thousandths_part = static_cast<unsigned>(value % 1000);
+        *at++ = '.';
+        *at++ = static_cast<char>('0' + thousandths_part / 100);
+        *at++ = static_cast<char>('0' + thousandths_part / 10 % 10);
+        *at++ = static_cast<char>('0' + thousandths_part % 10);
+        *at++ = 'm';
+        *at++ = 's';
+        return std::string(buffer, at);
     }
     return fmt::format(FMT_COMPILE("+{:.3f}ms"), offset_ms);
 }
@@ -103,7 +114,7 @@ PacketTimes packet_times(CaptureReplayState& state, std::uint64_t timestamp_us) 
 void replay_rtcp_packet(CaptureReplayState& state, std::uint8_t channel,
                         std::span<const std::uint8_t> data, double offset_ms) {
     ++state.next_capture_id;
-    record_rtcp_packet(state, fmt::format("rtcp-{}", state.next_capture_id), channel, data,
+    record_rtcp_packet(state, prefixed_number("rtcp-", state.next_capture_id), channel, data,
                        offset_ms);
 }
 
@@ -445,7 +456,7 @@ void replay_rtp_packet(CaptureReplayState& state, std::uint8_t channel,
     ++state.next_capture_id;
     record_rtp_packet(state, channel, packet,
                       RtpArrival{
-                          .id = short_text(FMT_COMPILE("rtp-{}"), state.next_capture_id),
+                          .id = prefixed_number("rtp-", state.next_capture_id),
                           .offset_ms = offset_ms,
                           .arrival_ms = arrival_ms,
                           .received_at = received_at_text(offset_ms),

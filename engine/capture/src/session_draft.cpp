@@ -94,10 +94,7 @@ std::optional<std::string> sanitized(const std::optional<std::string>& url) {
 }  // namespace
 
 bool is_keyframe_text(std::string_view kind) {
-    using text::contains_ignore_ascii_case;
-    if (contains_ignore_ascii_case(kind, "non-idr") || contains_ignore_ascii_case(kind, "non_idr"))
-        return false;
-    return contains_ignore_ascii_case(kind, "idr") || contains_ignore_ascii_case(kind, "cra");
+    return classify_nal_kind(kind).keyframe;
 }
 
 std::optional<std::string> fmtp_parameter(const std::optional<std::string>& fmtp,
@@ -366,14 +363,14 @@ void SessionDraft::push_media_step(std::string_view id_form, std::string_view st
 }
 
 void SessionDraft::record_nal_event(media::NalEvent event, double offset_ms) {
-    const std::string_view kind = event.kind;
-    if (text::contains_ignore_ascii_case(kind, "vps")) note_parameter_set("VPS");
-    if (text::contains_ignore_ascii_case(kind, "sps")) {
+    const NalKindFlags kind = classify_nal_kind(event.kind);
+    if (kind.vps) note_parameter_set("VPS");
+    if (kind.sps) {
         sps_in_band = true;
         note_parameter_set("SPS");
     }
-    if (text::contains_ignore_ascii_case(kind, "pps")) note_parameter_set("PPS");
-    if (!first_idr_offset_ms && is_keyframe_text(event.kind)) {
+    if (kind.pps) note_parameter_set("PPS");
+    if (!first_idr_offset_ms && kind.keyframe) {
         first_idr_offset_ms = offset_ms;
         push_media_step("hs-idr-{}", "First IDR",
                         fmt::format("{} keyframe received", text::to_ascii_upper(event.codec)),
@@ -384,7 +381,7 @@ void SessionDraft::record_nal_event(media::NalEvent event, double offset_ms) {
         // The clock of the frame totals: a packet before the first NAL event
         // (a hole punch, a fragment joined mid-frame) must not shift the keys.
         const std::int64_t key = unwrap_rtp_timestamp(frame_clock, *event.rtp_timestamp);
-        nal_groups.add(std::move(event), key);
+        nal_groups.add(std::move(event), key, kind);
         // Totals of frames that can no longer become access units are dropped.
         if (!frame_accumulators.empty() && !nal_groups.groups().empty()) {
             const auto last_kept = nal_groups.groups().rbegin()->first;

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,17 @@ struct NalGroup {
     std::vector<std::string> details;
 };
 
+// What a NAL event's kind names, read once per event: the kind is matched
+// ASCII case-blind against the same few words by everything that records it.
+struct NalKindFlags {
+    bool keyframe = false;  // "idr" or "cra", but not "non-idr"/"non_idr"
+    bool vps = false;
+    bool sps = false;
+    bool pps = false;
+    bool non_idr_or_trail = false;  // "non-idr" or "trail"
+};
+[[nodiscard]] NalKindFlags classify_nal_kind(std::string_view kind);
+
 class NalGroups {
   public:
     static constexpr std::size_t kMaxGroups = 360;
@@ -46,6 +58,8 @@ class NalGroups {
     // Adds a stamped event under `key`, its timestamp unwrapped on the clock
     // that also keys the frame totals, so that the two always meet.
     void add(media::NalEvent event, std::int64_t key);
+    // The same with the kind already classified.
+    void add(media::NalEvent event, std::int64_t key, const NalKindFlags& kind);
     [[nodiscard]] const std::map<std::int64_t, NalGroup>& groups() const { return groups_; }
     // The groups, moved out; none are left.
     [[nodiscard]] std::map<std::int64_t, NalGroup> take_groups() { return std::move(groups_); }
