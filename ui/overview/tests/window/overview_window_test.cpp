@@ -4,17 +4,23 @@
 // back from the pixels.
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "../../../../app/cameras/tests/fakes.hpp"
 #include "gallery.hpp"
 #include "gallery_shot.hpp"
 #include "ondrel/analysis/palette.hpp"
+#include "ondrel/application/diagnostics_app.hpp"
 #include "ondrel/application/snapshot.hpp"
 #include "ondrel/capture/capture_import.hpp"
 #include "ondrel/diagnosis/diagnosis.hpp"
@@ -22,6 +28,8 @@
 #include "ondrel/i18n/product_catalog.hpp"
 #include "ondrel/overview/overview_model.hpp"
 #include "ondrel/overview/overview_workspace.hpp"
+#include "ondrel/rtsp_testing/gstreamer_server.hpp"
+#include "ondrel/transaction/probe_form.hpp"
 #include "ondrel/window/native_window.hpp"
 #include "xvfb.hpp"
 
@@ -167,6 +175,97 @@ TEST_F(OverviewWindow, LossyCaptureInBothThemes) {
         EXPECT_TRUE(shots::colours_in(top).contains(rgb(palette.red)));
         (void)shoot(s, dark, "overview_capture_" + theme + "_lower.png", 420.0F);
     }
+}
+
+// A probe of GStreamer's server by the real application and worker, drawn
+// by the page on the window's own context, photographed in both themes.
+struct ProbedWindow : OverviewWindow {
+    void probe(const rtsp_testing::GStreamerOptions& options, model::Transport transport,
+               const std::string& name) {
+        rtsp_testing::GStreamerServer camera(options);
+        if (camera.port() == 0) GTEST_SKIP() << "the local RTSP server did not start";
+        auto opened = shots::open_gallery_window("Ondrel diagnosis", {1000.0F, 740.0F}, dir);
+        ASSERT_TRUE(opened) << opened.error();
+        window::NativeWindow& win = **opened;
+        ecomp::add_font_catalog(win.ctx(), i18n::product_catalog_tables());
+        cameras::FakeTextureStore textures;
+        application::AppServices services;
+        services.settings_store = settings::SettingsStore(dir / "settings.json");
+        ecomp::ThemeTokens tokens = ecomp::ThemeTokens::dark_preset();
+        auto app = application::create_app(
+            win.ctx(), std::nullopt,
+            [&](gui::Ui& ui, const application::AppSnapshot& snap, application::ViewState& d) {
+                ecomp::apply_theme(tokens, ui);
+                ui.painter().rect_filled(ui.max_rect(), {}, tokens.background);
+                std::vector<application::Action> actions;
+                show_overview_workspace(ui, snap, d, actions);
+                return actions;
+            },
+            textures, std::move(services));
+        const auto build = [&](gui::Ui& ui) { app->update(ui); };
+        const std::string url = camera.url();
+        transaction::ProbeForm form;
+        form.url = url;
+        form.username = "user";
+        form.password = "pa ss";
+        form.timeout_ms = 4000;
+        form.duration_secs = 2;
+        form.transport = transport;
+        (void)app->dispatch_action(
+            application::actions::StartProbe{transaction::build_probe_config(form)}, win.ctx());
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (app->probe_job && std::chrono::steady_clock::now() < end) {
+            win.run_frame(build);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_FALSE(app->probe_job) << "the probe did not end";
+        ASSERT_TRUE(app->session.source.is<model::ProbeSource::LiveRtsp>());
+        EXPECT_TRUE(app->view.selected_message);
+        for (const bool dark : {true, false}) {
+            tokens = dark ? ecomp::ThemeTokens::dark_preset() : ecomp::ThemeTokens::light_preset();
+            for (int i = 0; i < 4; ++i) win.run_frame(build);
+            const window::RgbaImage img = win.last_frame();
+            shots::save_gallery_shot(img, name + (dark ? "_dark.png" : "_light.png"));
+            const Shown s{app->session, app->diagnosis, {}, std::nullopt};
+            expect_stripe(img, s, dark);
+            EXPECT_TRUE(
+                shots::colours_in(img).contains(rgb(analysis::analysis_palette(dark).amber)));
+        }
+        check(*app);
+        app.reset();
+    }
+    std::function<void(const application::DiagnosticsApp&)> check =
+        [](const application::DiagnosticsApp&) {};
+};
+
+TEST_F(ProbedWindow, TcpProbeOfAnH264StreamWithAudio) {
+    rtsp_testing::GStreamerOptions o;
+    o.codec = "h264";
+    o.audio = "pcma";
+    check = [](const application::DiagnosticsApp& app) {
+        const ecomp::CatalogRef english{i18n::product_catalog_entries(),
+                                        i18n::product_catalog_translations(),
+                                        ecomp::LanguageId::English};
+        EXPECT_EQ(transport_tile(app.session, english).value, "TCP");
+        EXPECT_FALSE(app.session.access_units.empty());
+    };
+    probe(o, model::Transport::Tcp, "overview_probe_tcp");
+}
+
+TEST_F(ProbedWindow, AutoDualAgainstATcpOnlyServerShowsUdpBlocked) {
+    rtsp_testing::GStreamerOptions o;
+    o.codec = "h264";
+    o.tcp_only = true;
+    check = [](const application::DiagnosticsApp& app) {
+        ASSERT_TRUE(app.session.dual_transport);
+        const KpiTile t = transport_tile(
+            app.session, {i18n::product_catalog_entries(), i18n::product_catalog_translations(),
+                          ecomp::LanguageId::English});
+        EXPECT_EQ(t.value, "TCP");
+        EXPECT_EQ(t.badge, "UDP Blocked");
+        EXPECT_EQ(t.tone, ecomp::Tone::Warning);
+    };
+    probe(o, model::Transport::AutoDual, "overview_probe_dual");
 }
 
 }  // namespace
