@@ -291,6 +291,32 @@ TEST_F(OverviewPage, WatchOnlyForALiveProbe) {
                                                   std::nullopt, true, model::Transport::Udp}));
 }
 
+TEST_F(OverviewPage, HeadlineIsCutToOneLineWithTheWholeTextAsTooltip) {
+    start_page();
+    load_example();
+    const std::string whole = app->diagnosis.headline;
+    const gui::AccessNode* fits = node(whole, gui::Role::Label);
+    ASSERT_NE(fits, nullptr);
+    EXPECT_EQ(h->ctx.tooltip(fits->id), std::nullopt);
+    EXPECT_TRUE(drew(whole));
+
+    std::string long_headline;
+    for (int i = 0; i < 12; ++i) long_headline += "UDP media blocked while TCP works · ";
+    app->diagnosis.headline = long_headline;
+    settle();
+    const gui::AccessNode* cut = node(long_headline, gui::Role::Label);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(h->ctx.tooltip(cut->id), long_headline);
+    EXPECT_FALSE(drew(long_headline));
+    // One line, ending in the ellipsis, left of the header's buttons.
+    EXPECT_LE(cut->rect.height(), 24.0F);
+    EXPECT_LT(cut->rect.max.x, node("Pin Baseline A", gui::Role::Button)->rect.min.x);
+    const auto all = texts();
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const std::string& t) {
+        return t.starts_with("UDP media blocked") && t.ends_with("…");
+    }));
+}
+
 TEST_F(OverviewPage, SessionWithoutMediaShowsEachCardsEmptyText) {
     start_page();
     model::StreamSession bare = diagnosis::build_example_session();
