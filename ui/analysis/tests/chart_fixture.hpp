@@ -11,16 +11,15 @@
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/gui/shape.hpp"
 #include "ondrel/gui/ui.hpp"
+#include "ondrel/i18n/product_catalog.hpp"
 #include "ondrel/test_support/gui_harness.hpp"
 
 namespace ondrel::analysis::testing {
 
-std::span<const ecomp::CatalogEntry> analysis_texts_entries();
-std::span<const ecomp::CatalogTranslation> analysis_texts_translations();
-
-// The views' texts in English, as the product catalog gives them.
+// The views' texts in English, from the product catalog.
 inline ecomp::CatalogRef texts() {
-    return {analysis_texts_entries(), analysis_texts_translations(), ecomp::LanguageId::English};
+    return {i18n::product_catalog_entries(), i18n::product_catalog_translations(),
+            ecomp::LanguageId::English};
 }
 
 // A headless context that draws `body` in a region at `origin`, `width` wide,

@@ -4,6 +4,7 @@
 
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/empty_state/no_session_empty_state.hpp"
+#include "ondrel/overview/overview_workspace.hpp"
 #include "ondrel/wall/live_wall.hpp"
 
 namespace ondrel::shell {
@@ -28,9 +29,7 @@ void show_central_workspace(gui::Ui& central, gui::Rect& overlay, const AppSnaps
     const bool empty = snapshot.session.source.is<model::ProbeSource::Empty>();
     switch (snapshot.active_tab) {
         case WorkspaceTab::Overview:
-            if (empty)
-                return empty_state::show_no_session_empty_state(central, snapshot, draft, actions);
-            return show_workspace_stand_in(central, "Diagnosis");
+            return overview::show_overview_workspace(central, snapshot, draft, actions);
         case WorkspaceTab::Gop:
             if (empty)
                 return empty_state::show_no_session_empty_state(central, snapshot, draft, actions);
