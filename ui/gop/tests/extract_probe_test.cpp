@@ -1,0 +1,182 @@
+// The extract button end to end: a probe of GStreamer's RTSP server through
+// the application and its worker, the button, the desktop portal's save
+// dialog (a fake portal on a private bus) and the export writer; ffprobe
+// then reads the file.
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "gop_fixture.hpp"
+#include "ondrel/application/diagnostics_app.hpp"
+#include "ondrel/gop/gop_workspace.hpp"
+#include "ondrel/gui/accessibility.hpp"
+#include "ondrel/platform/portal_chooser.hpp"
+#include "ondrel/rtsp_testing/gstreamer_server.hpp"
+#include "ondrel/test_support/fake_portal.hpp"
+#include "ondrel/test_support/gui_harness.hpp"
+
+namespace ondrel::gop::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class NoTextures final : public cameras::TextureStore {
+  public:
+    cameras::TextureId create(const std::string&, const cameras::RgbImage&) override { return 1; }
+    void update(cameras::TextureId, const cameras::RgbImage&) override {}
+    void release(cameras::TextureId) override {}
+};
+
+// The first line a command prints.
+std::string first_line(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    std::array<char, 256> buffer{};
+    if (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) out = buffer.data();
+    ::pclose(pipe);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+// An access unit a decoder turns into a picture: a keyframe, or one with a
+// slice among its NAL units. The probe's last access unit can be cut after
+// its first packet: x264 sends the access unit delimiter in a packet of its
+// own, and the H.265 payloader the VPS. The session keeps that unit; a
+// decoder finds no picture in it.
+bool holds_picture(const model::AccessUnitFrame& f) {
+    if (f.kind == model::FrameKind::KeyframeIdr) return true;
+    if (f.kind == model::FrameKind::ParameterSet) return false;
+    for (const std::string_view slice : {"idr", "trail", "cra", "bla", "rasl", "radl", "tsa"}) {
+        if (f.nal_summary.find(slice) != std::string::npos) return true;
+    }
+    return false;
+}
+
+struct Codec {
+    const char* server;   // the test server's --codec
+    const char* ffprobe;  // ffprobe's codec_name
+    const char* button;
+};
+
+class ExtractProbe : public ::testing::TestWithParam<Codec> {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("ondrel-gop-extract-" + std::string(GetParam().server) +
+                                           "-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        app.reset();
+        fs::remove_all(dir);
+    }
+
+    void frame() {
+        gui::RawInput in;
+        in.time = h.time;
+        in.screen_size = h.screen;
+        in.events = std::move(h.pending);
+        h.pending.clear();
+        h.time += 1.0 / 60.0;
+        (void)h.ctx.run(std::move(in), [this](gui::Ui& ui) { app->update(ui); });
+    }
+    bool frames_until(const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            frame();
+            if (done()) return true;
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    }
+
+    fs::path dir;
+    gui::testing::Harness h;
+    NoTextures textures;
+    std::unique_ptr<application::DiagnosticsApp> app;
+};
+
+TEST_P(ExtractProbe, TheReceivedVideoIsWrittenAsAStreamFfprobeReads) {
+    rtsp_testing::GStreamerOptions options;
+    options.codec = GetParam().server;
+    rtsp_testing::GStreamerServer server(options);
+    if (server.port() == 0) GTEST_SKIP() << "the local RTSP server did not start";
+
+    const fs::path out = dir / (std::string("received.") + GetParam().server);
+    test_support::FakePortalBus bus(
+        test_support::FakePortalOptions::answering({"uri:file://" + out.string()}));
+    application::AppServices services{settings::SettingsStore(dir / "settings.json"),
+                                      std::nullopt,
+                                      {},
+                                      std::make_shared<platform::PortalFileChooser>(bus.address())};
+    h.screen = {1380.0F, 860.0F};
+    app = application::create_app(
+        h.ctx, std::nullopt,
+        [](gui::Ui& ui, const application::AppSnapshot& snapshot, application::ViewState& draft) {
+            std::vector<application::Action> actions;
+            show_gop_workspace(ui, snapshot, draft, actions);
+            return actions;
+        },
+        textures, std::move(services));
+
+    probe::ProbeConfig config;
+    config.url = server.url();
+    config.username = "user";
+    config.password = "pa ss";
+    config.connect_timeout_ms = 4000;
+    config.probe_duration_secs = 3;
+    config.transport = model::Transport::Tcp;
+    frame();
+    (void)app->dispatch_action(application::actions::StartProbe{config}, h.ctx);
+    ASSERT_TRUE(frames_until([this] { return !app->probe_job; }));
+    ASSERT_TRUE(app->notice);
+    ASSERT_EQ(app->notice->title, "Diagnosis complete") << app->notice->detail;
+    const std::size_t units = app->session.access_units.size();
+    ASSERT_GT(units, 0u);
+    EXPECT_LT(units, 360u);
+    ASSERT_FALSE(app->session.annex_b.empty());
+
+    frame();
+    frame();
+    const gui::AccessNode* button = find_widget(h.ctx, GetParam().button);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->enabled);
+    h.click(button->rect.center());
+    ASSERT_TRUE(frames_until([this, &out] {
+        return fs::exists(out) && !app->pending_dialog.busy() && !app->export_job;
+    }));
+    ASSERT_TRUE(app->notice);
+    EXPECT_EQ(app->notice->title, "Export saved") << app->notice->detail;
+    EXPECT_EQ(bus.recorded_calls().size(), 1u);
+
+    const std::string probe = first_line(
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=codec_name,nb_read_frames -of csv=p=0 '" +
+        out.string() + "'");
+    // Every access unit but one cut by the end of the capture is a frame.
+    std::size_t pictures = 0;
+    for (const auto& f : app->session.access_units) pictures += holds_picture(f) ? 1 : 0;
+    EXPECT_LE(units - pictures, 1u);
+    if (pictures < units) {
+        EXPECT_FALSE(holds_picture(app->session.access_units.back()));
+    }
+    EXPECT_EQ(probe, std::string(GetParam().ffprobe) + "," + std::to_string(pictures));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, ExtractProbe,
+                         ::testing::Values(Codec{"h264", "h264", "Extract Raw Annex-B (.h264)"},
+                                           Codec{"h265", "hevc", "Extract Raw Annex-B (.h265)"}),
+                         [](const auto& param) { return std::string(param.param.server); });
+
+}  // namespace
+}  // namespace ondrel::gop::testing
