@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "gop_texts.hpp"
 #include "gop_views.hpp"
 #include "ondrel/analysis/gop_chart.hpp"
@@ -27,7 +29,7 @@ const gui::FontId kWarningFont{11.5F, gui::FontFamily::Proportional, {}};
 
 void show_frame_badges(gui::Ui& ui, const ecomp::CatalogRef& texts,
                        const model::AccessUnitFrame& frame) {
-    const std::string number = "#" + std::to_string(frame.index);
+    const std::string number = fmt::format("#{}", frame.index);
     const std::string_view kind = analysis::frame_kind_label(frame.kind);
     const FrameStatus status = frame_status(frame);
     const std::string_view status_text = texts.lookup(status.key);

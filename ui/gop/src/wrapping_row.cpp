@@ -14,6 +14,7 @@ std::vector<std::size_t> line_breaks(const std::vector<float>& widths, float ava
     float x = 0.0F;
     for (std::size_t i = 0; i < widths.size(); ++i) {
         const float w = widths[i];
+        if (!(w > 0.0F)) continue;  // an item that draws nothing takes no room
         if (x > 0.0F && x + spacing + w > available) {
             breaks.push_back(i);
             x = w;

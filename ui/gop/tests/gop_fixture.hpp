@@ -88,6 +88,7 @@ struct GopFixture {
     SnapshotParts parts;
     application::ViewState draft = application::initial_view_state(parts.settings, true);
     std::vector<Action> actions;  // of the last frame
+    std::size_t passes = 0;       // the last frame's
     gui::Rect area = gui::Rect::from_min_size({0.0F, 120.0F}, {1380.0F, 700.0F});
 
     GopFixture() {
@@ -96,24 +97,26 @@ struct GopFixture {
         ecomp::add_font_catalog(h.ctx, i18n::product_catalog_tables());
     }
 
-    // One frame; the draft and actions of its last pass are kept, as the
-    // frame transaction keeps them.
+    // One frame, kept as the frame transaction keeps it: a repeated pass
+    // goes on from the draft of the one before, and the actions of the first
+    // pass that had any are performed once.
     void frame() {
-        h.frame([this](gui::Ui& root) {
-            ecomp::apply_theme(ecomp::ThemeTokens::dark_preset(), root);
-            const application::AppSnapshot snapshot = parts.of(session);
-            application::ViewState d = draft;
-            std::vector<Action> a;
-            gui::UiBuilder b;
-            b.max_rect = area;
-            b.layout = gui::Layout::top_down(gui::Align::Min);
-            (void)root.child(std::move(b),
-                             [&](gui::Ui& ui) { show_gop_workspace(ui, snapshot, d, a); });
-            if (!root.ctx().will_discard()) {
-                draft = std::move(d);
-                actions = std::move(a);
-            }
-        });
+        application::ViewState d = draft;
+        std::vector<Action> kept;
+        passes = h.frame([&](gui::Ui& root) {
+                      ecomp::apply_theme(ecomp::ThemeTokens::dark_preset(), root);
+                      const application::AppSnapshot snapshot = parts.of(session);
+                      std::vector<Action> pass;
+                      gui::UiBuilder b;
+                      b.max_rect = area;
+                      b.layout = gui::Layout::top_down(gui::Align::Min);
+                      (void)root.child(std::move(b), [&](gui::Ui& ui) {
+                          show_gop_workspace(ui, snapshot, d, pass);
+                      });
+                      if (kept.empty()) kept = std::move(pass);
+                  }).passes;
+        draft = std::move(d);
+        actions = std::move(kept);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();

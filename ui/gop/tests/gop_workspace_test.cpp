@@ -187,5 +187,44 @@ TEST(GopWorkspace, CardsAndChartAreSizedByTheArea) {
     }
 }
 
+TEST(GopWorkspace, LegendAndZoomRowWrapWhenNarrow) {
+    const char* const legend[] = {"IDR / CRA Keyframe", "P-Frame", "B-Frame", "SPS / PPS / VPS",
+                                  "Loss / Corrupted GOP Cascade"};
+    const struct {
+        float width;
+        bool wraps;
+    } cases[] = {{1380.0F, false}, {420.0F, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        GopFixture f;
+        f.area = gui::Rect::from_min_size({0.0F, 100.0F}, {c.width, 700.0F});
+        f.session = session_with(300);
+        f.draft.gop_window = 48;
+        f.draft.gop_window_start = 24;
+        f.frames(3);
+        float lowest = 0.0F;
+        float highest = 1e9F;
+        for (const char* label : legend) {
+            const auto t = f.find_text(label);
+            ASSERT_TRUE(t) << label;
+            lowest = std::max(lowest, t->pos.y);
+            highest = std::min(highest, t->pos.y);
+            EXPECT_LE(t->pos.x + t->width, c.width) << label;
+        }
+        EXPECT_EQ(lowest > highest, c.wraps);
+        // Every part of the zoom row stays inside the area, on as many lines
+        // as it takes.
+        for (const char* label : {"Zoom window:", "24f", "All (300f)", "Prev", "Next"}) {
+            const gui::AccessNode* n = f.find(label);
+            ASSERT_NE(n, nullptr) << label;
+            EXPECT_LE(n->rect.max.x, c.width) << label;
+        }
+        EXPECT_EQ(f.find("Zoom window:")->rect.min.y < f.find("Next")->rect.min.y, c.wraps);
+        // Drawn again with the same widths: the breaks hold in one pass.
+        f.frame();
+        EXPECT_EQ(f.passes, 1u);
+    }
+}
+
 }  // namespace
 }  // namespace ondrel::gop::testing

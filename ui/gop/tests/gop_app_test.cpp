@@ -1,9 +1,11 @@
-// The extract button end to end: a probe of GStreamer's RTSP server through
-// the application and its worker, the button, the desktop portal's save
-// dialog (a fake portal on a private bus) and the export writer; ffprobe
-// then reads the file.
+// The tab inside the application with its real worker: a chart click reaches
+// the view state, and the extract button runs end to end (a probe of
+// GStreamer's RTSP server, the button, the desktop portal's save dialog from
+// a fake portal on a private bus, the export writer), after which ffprobe
+// reads the file.
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include "ondrel/rtsp_testing/gstreamer_server.hpp"
 #include "ondrel/test_support/fake_portal.hpp"
 #include "ondrel/test_support/gui_harness.hpp"
+#include "ondrel/test_support/scripted_chooser.hpp"
 
 namespace ondrel::gop::testing {
 namespace {
@@ -68,11 +71,14 @@ struct Codec {
     const char* button;
 };
 
-class ExtractProbe : public ::testing::TestWithParam<Codec> {
+// The application with the GOP tab as its whole window, on the harness.
+class GopApp : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("ondrel-gop-extract-" + std::string(GetParam().server) +
-                                           "-" + std::to_string(::getpid()));
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = info->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        dir = fs::temp_directory_path() / ("ondrel-gop-" + name + "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -100,11 +106,30 @@ class ExtractProbe : public ::testing::TestWithParam<Codec> {
         return false;
     }
 
+    void start(std::shared_ptr<platform::FileChooser> chooser) {
+        application::AppServices services{
+            settings::SettingsStore(dir / "settings.json"), std::nullopt, {}, std::move(chooser)};
+        h.screen = {1380.0F, 860.0F};
+        app = application::create_app(
+            h.ctx, std::nullopt,
+            [this](gui::Ui& ui, const application::AppSnapshot& snapshot,
+                   application::ViewState& draft) {
+                std::vector<application::Action> actions;
+                show_gop_workspace(ui, snapshot, draft, actions);
+                seen_actions += actions.size();
+                return actions;
+            },
+            textures, std::move(services));
+    }
+
     fs::path dir;
+    std::size_t seen_actions = 0;
     gui::testing::Harness h;
     NoTextures textures;
     std::unique_ptr<application::DiagnosticsApp> app;
 };
+
+class ExtractProbe : public GopApp, public ::testing::WithParamInterface<Codec> {};
 
 TEST_P(ExtractProbe, TheReceivedVideoIsWrittenAsAStreamFfprobeReads) {
     rtsp_testing::GStreamerOptions options;
@@ -115,19 +140,7 @@ TEST_P(ExtractProbe, TheReceivedVideoIsWrittenAsAStreamFfprobeReads) {
     const fs::path out = dir / (std::string("received.") + GetParam().server);
     test_support::FakePortalBus bus(
         test_support::FakePortalOptions::answering({"uri:file://" + out.string()}));
-    application::AppServices services{settings::SettingsStore(dir / "settings.json"),
-                                      std::nullopt,
-                                      {},
-                                      std::make_shared<platform::PortalFileChooser>(bus.address())};
-    h.screen = {1380.0F, 860.0F};
-    app = application::create_app(
-        h.ctx, std::nullopt,
-        [](gui::Ui& ui, const application::AppSnapshot& snapshot, application::ViewState& draft) {
-            std::vector<application::Action> actions;
-            show_gop_workspace(ui, snapshot, draft, actions);
-            return actions;
-        },
-        textures, std::move(services));
+    start(std::make_shared<platform::PortalFileChooser>(bus.address()));
 
     probe::ProbeConfig config;
     config.url = server.url();
@@ -171,6 +184,32 @@ TEST_P(ExtractProbe, TheReceivedVideoIsWrittenAsAStreamFfprobeReads) {
         EXPECT_FALSE(holds_picture(app->session.access_units.back()));
     }
     EXPECT_EQ(probe, std::string(GetParam().ffprobe) + "," + std::to_string(pictures));
+}
+
+TEST_F(GopApp, ChartClicksReachTheViewStateOnce) {
+    auto chooser = std::make_shared<test_support::ScriptedFileChooser>();
+    start(chooser);
+    frame();
+    (void)app->dispatch_action(application::actions::LoadExampleTrace{}, h.ctx);
+    frame();
+    frame();
+    const std::size_t n = app->session.access_units.size();
+    ASSERT_GT(n, 20u);
+    const gui::AccessNode* chart = nullptr;
+    for (const gui::AccessNode& node : h.ctx.accessibility().nodes()) {
+        if (node.role == gui::Role::Image) chart = &node;
+    }
+    ASSERT_NE(chart, nullptr);
+    // The loaded example shows all its frames; bar 20 sits at this place.
+    const gui::Rect block = chart->rect;
+    const float slot = (block.width() - 56.0F) / static_cast<float>(n);
+    h.click({block.min.x + 44.0F + 20.5F * slot, block.max.y - 40.0F});
+    frame();
+    EXPECT_EQ(app->view.selected_frame, 20u);
+    EXPECT_EQ(seen_actions, 0u);  // a selection is a view-state edit, not an action
+    frame();
+    EXPECT_EQ(app->view.selected_frame, 20u);
+    EXPECT_TRUE(chooser->calls().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, ExtractProbe,
