@@ -105,7 +105,7 @@ void show_gop_zoom_bar(gui::Ui& ui, const ecomp::CatalogRef& texts, std::uint64_
         (void)r.label_styled(texts.lookup(keys::gop_zoom_label), kSmallFont, tokens.text_muted,
                              gui::TextWrap::None);
     });
-    for (const ZoomChip& chip : zoom_row(n, window, start).chips) {
+    for (const ZoomChip& chip : row.chips) {
         std::string label;
         if (chip.all) {
             const std::string count = std::to_string(chip.value);
