@@ -4,6 +4,7 @@
 
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/empty_state/no_session_empty_state.hpp"
+#include "ondrel/gop/gop_workspace.hpp"
 #include "ondrel/overview/overview_workspace.hpp"
 #include "ondrel/wall/live_wall.hpp"
 
@@ -31,9 +32,7 @@ void show_central_workspace(gui::Ui& central, gui::Rect& overlay, const AppSnaps
         case WorkspaceTab::Overview:
             return overview::show_overview_workspace(central, snapshot, draft, actions);
         case WorkspaceTab::Gop:
-            if (empty)
-                return empty_state::show_no_session_empty_state(central, snapshot, draft, actions);
-            return show_workspace_stand_in(central, "GOP & Codec");
+            return gop::show_gop_workspace(central, snapshot, draft, actions);
         case WorkspaceTab::Wire:
             if (empty)
                 return empty_state::show_no_session_empty_state(central, snapshot, draft, actions);
