@@ -5,6 +5,7 @@
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/empty_state/no_session_empty_state.hpp"
 #include "ondrel/wall/live_wall.hpp"
+#include "ondrel/wire/wire_workspace.hpp"
 
 namespace ondrel::shell {
 
@@ -36,9 +37,7 @@ void show_central_workspace(gui::Ui& central, gui::Rect& overlay, const AppSnaps
                 return empty_state::show_no_session_empty_state(central, snapshot, draft, actions);
             return show_workspace_stand_in(central, "GOP & Codec");
         case WorkspaceTab::Wire:
-            if (empty)
-                return empty_state::show_no_session_empty_state(central, snapshot, draft, actions);
-            return show_workspace_stand_in(central, "Wire & RTP");
+            return wire::show_wire_workspace(central, snapshot, draft, actions);
         case WorkspaceTab::Wall:
             break;
     }
