@@ -39,6 +39,23 @@ TEST_F(WireWorkspace, EmptySessionShowsOnlyTheNoSessionCard) {
     EXPECT_EQ(find("Re-Probe with UA"), nullptr);
 }
 
+TEST_F(WireWorkspace, SessionWithoutTracksMessagesOrPacketsShowsEachEmptyText) {
+    model::StreamSession s = diagnosis::build_example_session();
+    s.sdp_tracks.clear();
+    s.messages.clear();
+    s.rtp_packets.clear();
+    s.rtcp_packets.clear();
+    app->apply_session(std::move(s));
+    settle();
+    for (const std::string_view text :
+         {"No SDP media tracks parsed yet.", "No RTSP wire messages captured.",
+          "No RTP packets match", "Select an RTP packet row to inspect headers.", "RTP (0)"}) {
+        EXPECT_NE(find(text), nullptr) << text;
+    }
+    click("RTCP (0)", Role::Button);
+    EXPECT_NE(find("No RTCP reports captured"), nullptr);
+}
+
 TEST_F(WireWorkspace, SearchTextFiltersTheRowsOnTheNextFrame) {
     const std::size_t all = app->session.rtp_packets.size();
     ASSERT_GT(all, 3U);
