@@ -135,8 +135,18 @@ std::optional<model::StreamSession> source_session(benchmark::State& state) {
     return std::nullopt;
 }
 
+// The rows and the first row the table shows, to see where it is scrolled.
 void label_rows(benchmark::State& state, const WireBench& b) {
     state.counters["rows"] = static_cast<double>(b.app->packet_rows.size());
+    const gui::AccessibilityLog& log = b.harness.ctx.accessibility();
+    double first = 0.0;
+    for (const gui::AccessNode& n : log.nodes()) {
+        const std::string_view label = log.text(n.label);
+        if (n.role != gui::Role::ListItem || !label.starts_with("Row ")) continue;
+        const double row = std::strtod(std::string(label.substr(4)).c_str(), nullptr);
+        if (first == 0.0 || row < first) first = row;
+    }
+    state.counters["first_row"] = first;
 }
 
 void BM_WireFrameTableAtMiddle(benchmark::State& state) {
