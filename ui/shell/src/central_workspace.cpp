@@ -1,42 +1,28 @@
 #include "central_workspace.hpp"
 
-#include <variant>
-
 #include "ondrel/ecomp/theme.hpp"
-#include "ondrel/empty_state/no_session_empty_state.hpp"
 #include "ondrel/gop/gop_workspace.hpp"
 #include "ondrel/overview/overview_workspace.hpp"
 #include "ondrel/wall/live_wall.hpp"
+#include "ondrel/wire/wire_workspace.hpp"
 
 namespace ondrel::shell {
 
-namespace act = application::actions;
 using application::Action;
-using application::ActiveModal;
 using application::AppSnapshot;
 using application::ViewState;
 using application::WorkspaceTab;
 
-namespace {
-
-// Stands in for a workspace until it is built: its area, empty.
-void show_workspace_stand_in(gui::Ui&, std::string_view) {}
-
-}  // namespace
-
 void show_central_workspace(gui::Ui& central, gui::Rect& overlay, const AppSnapshot& snapshot,
                             ViewState& draft, std::vector<Action>& actions) {
     overlay = central.max_rect();
-    const bool empty = snapshot.session.source.is<model::ProbeSource::Empty>();
     switch (snapshot.active_tab) {
         case WorkspaceTab::Overview:
             return overview::show_overview_workspace(central, snapshot, draft, actions);
         case WorkspaceTab::Gop:
             return gop::show_gop_workspace(central, snapshot, draft, actions);
         case WorkspaceTab::Wire:
-            if (empty)
-                return empty_state::show_no_session_empty_state(central, snapshot, draft, actions);
-            return show_workspace_stand_in(central, "Wire & RTP");
+            return wire::show_wire_workspace(central, snapshot, draft, actions);
         case WorkspaceTab::Wall:
             break;
     }
