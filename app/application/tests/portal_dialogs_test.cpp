@@ -2,9 +2,8 @@
 // against the fake portal on a private bus: an export to a path with blanks
 // and letters beyond ASCII, a capture opened, a camera snapshot saved.
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
+#include "../../live/tests/png_reader.hpp"
 #include "app_fixture.hpp"
 #include "ondrel/platform/portal_chooser.hpp"
 #include "ondrel/test_support/fake_portal.hpp"
@@ -75,14 +74,6 @@ TEST_F(PortalDialogs, ChosenCaptureIsImported) {
     EXPECT_NE(calls[0].find(R"("title": "Open Capture or RTSP Session")"), std::string::npos);
 }
 
-std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        value = (value << 8U) | static_cast<unsigned char>(bytes.at(at + i));
-    }
-    return value;
-}
-
 TEST_F(PortalDialogs, SnapshotOfAWatchedCameraIsAPngOfTheFrame) {
     const fs::path png = dir / "Kamera Süd-snapshot.png";
     portal_answering({png});
@@ -114,12 +105,10 @@ TEST_F(PortalDialogs, SnapshotOfAWatchedCameraIsAPngOfTheFrame) {
     ASSERT_TRUE(live);
     ASSERT_TRUE(app->notice);
     EXPECT_EQ(app->notice->title, "Snapshot saved") << app->notice->detail;
-    std::ifstream in(png, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    ASSERT_GE(bytes.size(), 24U);
-    EXPECT_TRUE(bytes.starts_with("\x89PNG\r\n\x1a\n"));
-    EXPECT_EQ(big_endian(bytes, 16), 640U);
-    EXPECT_EQ(big_endian(bytes, 20), 360U);
+    const std::optional<live::DecodedPng> decoded = live::read_png(png);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width, 640U);
+    EXPECT_EQ(decoded->height, 360U);
     const std::vector<std::string> calls = bus->recorded_calls();
     ASSERT_EQ(calls.size(), 1U);
     EXPECT_NE(calls[0].find(R"("current_name": "cam-1-snapshot.png")"), std::string::npos)
