@@ -113,14 +113,20 @@ TEST_F(ToolbarWindow, CtrlEnterInTheFieldProbesOnceAndStopEndsIt) {
 }
 
 // The probe's own refusal shows in the status bar; the window carries on.
-TEST_F(ToolbarWindow, UrlOfAnotherSchemeEndsInTheProbesError) {
+TEST_F(ToolbarWindow, UrlTheProbeRefusesEndsInItsErrorText) {
     open_on_diagnosis(2);
-    type_into(kUrlHint, "http://camera.local/stream");
-    push_key(SDLK_RETURN);
-    ASSERT_TRUE(frames_until([&] { return app->notice && !app->probe_job; }, 30s));
-    EXPECT_EQ(app->notice->kind, transaction::NoticeKind::Error) << status;
-    EXPECT_NE(status.find("rtsp://"), std::string::npos) << status;
-    EXPECT_TRUE(find("Probe"));
+    for (const std::string_view url : {"http://camera.local/stream", "rtsp://cam era/stream"}) {
+        SCOPED_TRACE(url);
+        app->view.probe_url.clear();
+        app->notice.reset();
+        type_into(kUrlHint, url);
+        push_key(SDLK_RETURN);
+        ASSERT_TRUE(frames_until([&] { return app->notice && !app->probe_job; }, 30s));
+        EXPECT_EQ(app->notice->kind, transaction::NoticeKind::Error) << status;
+        EXPECT_FALSE(app->notice->detail.empty());
+        EXPECT_EQ(status, app->notice->title + " \u2014 " + app->notice->detail);
+        EXPECT_TRUE(find("Probe"));
+    }
 }
 
 }  // namespace
