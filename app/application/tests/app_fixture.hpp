@@ -90,7 +90,8 @@ class AppFixture : public ::testing::Test {
         }
         AppServices services{options.user_settings_file ? settings::SettingsStore()
                                                         : settings::SettingsStore(settings_file()),
-                             std::move(jobs), std::move(options.camera_monitor), chooser};
+                             std::move(jobs), std::move(options.camera_monitor),
+                             file_chooser_override ? file_chooser_override : chooser};
         if (!services.camera_monitor) {
             services.camera_monitor = [this](std::function<void()>) {
                 auto fake = std::make_unique<cameras::FakeMonitor>();

@@ -116,14 +116,13 @@ std::vector<Action> show_main_window(gui::Ui& root, const AppSnapshot& snapshot,
 
     const gui::Rect screen = root.max_rect();
     show_status_bar(root, snapshot, draft, actions);
-    const float top = screen.min.y + kTitleBarHeight;
-    show_toolbar(root, gui::Rect{{screen.min.x, top}, {screen.max.x, top + kToolbarHeight}},
-                 snapshot, draft, actions);
+    const float below_toolbar =
+        show_toolbar(root, screen.min.y + kTitleBarHeight, snapshot, draft, actions);
 
     handle_shortcuts(ctx, snapshot, draft, actions);
 
     // The status bar has taken its strip out of the root's space.
-    gui::Rect overlay{{screen.min.x, top + kToolbarHeight}, root.max_rect().max};
+    gui::Rect overlay{{screen.min.x, below_toolbar}, root.max_rect().max};
     show_central_panel(root, overlay, snapshot, draft, actions);
     show_active_modal(root, snapshot, draft, actions);
     show_drop_overlay(root, snapshot, draft, overlay);

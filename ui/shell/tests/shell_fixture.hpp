@@ -85,30 +85,34 @@ struct ShellFixture {
         for (int i = 0; i < n; ++i) frame();
     }
 
-    // The latest record of a widget with that accessible name; the
-    // workspace tabs, which share the View menu's names, are left out.
-    const gui::AccessNode* find(std::string_view label) const {
+    // The latest record of a widget with that accessible name (and role); the
+    // workspace tabs, which share the View menu's names, are left out unless
+    // asked for.
+    const gui::AccessNode* find(std::string_view label,
+                                std::optional<gui::Role> role = std::nullopt) const {
         const auto& log = h.ctx.accessibility();
         const gui::AccessNode* found = nullptr;
         for (const gui::AccessNode& n : log.nodes()) {
-            if (log.text(n.label) == label && n.role != gui::Role::Tab) found = &n;
+            if (log.text(n.label) != label) continue;
+            if (role ? n.role == *role : n.role != gui::Role::Tab) found = &n;
         }
         return found;
     }
-    gui::Vec2 centre_of(std::string_view label) const {
-        const gui::AccessNode* n = find(label);
+    gui::Vec2 centre_of(std::string_view label,
+                        std::optional<gui::Role> role = std::nullopt) const {
+        const gui::AccessNode* n = find(label, role);
         EXPECT_NE(n, nullptr) << "no widget named " << label;
         return n != nullptr ? n->rect.center() : gui::Vec2{};
     }
-    void click(std::string_view label) {
-        h.click(centre_of(label));
+    void click(std::string_view label, std::optional<gui::Role> role = std::nullopt) {
+        h.click(centre_of(label, role));
         frame();
     }
     // Opens a menu of the bar and clicks one of its rows.
     void choose(std::string_view menu, std::string_view row) {
         click(menu);
         frame();
-        click(row);
+        click(row, gui::Role::MenuItem);
     }
 };
 

@@ -17,6 +17,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ondrel/process/child.hpp"
@@ -50,6 +51,25 @@ struct FakePortalOptions {
         return options;
     }
 };
+
+// A local path as a portal hands it over: a file URI with every byte but the
+// unreserved ones and "/" percent-encoded, for scripted answers ("uri:" + it).
+inline std::string file_uri(const std::filesystem::path& path) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const char c : path.string()) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') ||
+                           std::string_view("/-._~").find(c) != std::string_view::npos;
+        if (plain) {
+            uri.push_back(c);
+        } else {
+            uri += {'%', hex[byte >> 4U], hex[byte & 15U]};
+        }
+    }
+    return uri;
+}
 
 class FakePortalBus {
   public:

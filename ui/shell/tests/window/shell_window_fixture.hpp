@@ -1,0 +1,191 @@
+#pragma once
+
+// The main window in a real window under Xvfb, with the real application and
+// worker, and the input a user gives it pushed into SDL's queue.
+#include <SDL2/SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "../../../../app/cameras/tests/fakes.hpp"
+#include "gallery.hpp"
+#include "gallery_shot.hpp"
+#include "ondrel/application/diagnostics_app.hpp"
+#include "ondrel/launch/launch.hpp"
+#include "ondrel/shell/main_window.hpp"
+#include "ondrel/window/native_window.hpp"
+#include "xvfb.hpp"
+
+namespace ondrel::shell::testing {
+
+namespace fs = std::filesystem;
+namespace shots = window::testing;
+using namespace std::chrono_literals;
+
+inline std::uint32_t pixel(const window::RgbaImage& img, std::uint32_t x, std::uint32_t y) {
+    const std::size_t i = (std::size_t{y} * img.width + x) * 4;
+    return std::uint32_t{img.pixels[i]} << 16U | std::uint32_t{img.pixels[i + 1]} << 8U |
+           img.pixels[i + 2];
+}
+
+inline void push_drop(const std::string& path) {
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    // SDL frees the text with SDL_free once the event is read.
+    e.drop.file = static_cast<char*>(SDL_malloc(path.size() + 1));
+    std::memcpy(e.drop.file, path.c_str(), path.size() + 1);
+    e.drop.windowID = 1;
+    SDL_PushEvent(&e);
+}
+
+inline void push_click(gui::Vec2 at) {
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.windowID = 1;
+    move.motion.x = static_cast<Sint32>(at.x);
+    move.motion.y = static_cast<Sint32>(at.y);
+    SDL_PushEvent(&move);
+    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event b{};
+        b.type = type;
+        b.button.windowID = 1;
+        b.button.button = SDL_BUTTON_LEFT;
+        b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        b.button.clicks = 1;
+        b.button.x = static_cast<Sint32>(at.x);
+        b.button.y = static_cast<Sint32>(at.y);
+        SDL_PushEvent(&b);
+    }
+}
+
+// A key press and release; with a modifier, SDL's own modifier state says it
+// is held, as a keyboard would.
+inline void push_key(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = 1;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+    }
+}
+
+// Typed text, in pieces that fit SDL's event.
+inline void push_text(std::string_view text) {
+    constexpr std::size_t piece = sizeof(SDL_TextInputEvent::text) - 1;
+    for (std::size_t at = 0; at < text.size(); at += piece) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = 1;
+        const std::string_view part = text.substr(at, piece);
+        std::memcpy(e.text.text, part.data(), part.size());
+        SDL_PushEvent(&e);
+    }
+}
+
+struct ShellWindow : ::testing::Test {
+    void SetUp() override {
+        if (!shots::have_xvfb()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh)";
+        server.emplace();
+        ASSERT_TRUE(server->running());
+        dir = fs::temp_directory_path() / ("ondrel-shell-window-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        app.reset();
+        win.reset();
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+
+    void open(application::AppServices services = {},
+              std::optional<std::string> bus = std::nullopt) {
+        window::WindowOptions o = launch::native_options("ondrel", "Ondrel");
+        o.inner_size = {1000.0F, 700.0F};  // inside the test server's screen
+        o.state_file = dir / "window-state.json";
+        o.capture_frames = true;
+        o.desktop_theme_bus = std::move(bus);
+        auto opened = window::NativeWindow::open(o);
+        ASSERT_TRUE(opened) << opened.error();
+        win = std::move(*opened);
+        services.settings_store = settings::SettingsStore(dir / "settings.json");
+        app = application::create_app(
+            win->ctx(), std::nullopt,
+            [this](gui::Ui& ui, const application::AppSnapshot& s, application::ViewState& d) {
+                status = std::string(s.status_text);
+                auto actions = show_main_window(ui, s, d);
+                if (!ui.ctx().will_discard()) {
+                    probes_asked +=
+                        std::count_if(actions.begin(), actions.end(), [](const auto& a) {
+                            return std::holds_alternative<application::actions::StartProbe>(a);
+                        });
+                }
+                return actions;
+            },
+            textures, std::move(services));
+    }
+    // One frame, with whatever input SDL holds.
+    void frame() {
+        const auto build = [this](gui::Ui& ui) { app->update(ui); };
+        if (!win->step(build, std::chrono::milliseconds(0))) win->run_frame(build);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+    bool frames_until(const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            frame();
+            if (done()) return true;
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    }
+
+    // The centre of the last frame's widget with that accessible name (and role).
+    std::optional<gui::Vec2> find(std::string_view label,
+                                  std::optional<gui::Role> role = std::nullopt) const {
+        const gui::AccessibilityLog& log = win->ctx().accessibility();
+        std::optional<gui::Vec2> found;
+        for (const gui::AccessNode& n : log.nodes()) {
+            if (log.text(n.label) == label && (!role || n.role == *role)) found = n.rect.center();
+        }
+        return found;
+    }
+    // Clicks a widget and lets the window settle.
+    void click(std::string_view label, std::optional<gui::Role> role = std::nullopt) {
+        const std::optional<gui::Vec2> at = find(label, role);
+        ASSERT_TRUE(at) << "no widget named " << label;
+        push_click(*at);
+        frames(3);
+    }
+    // Clicks a text field and types into it.
+    void type_into(std::string_view field, std::string_view text) {
+        click(field, gui::Role::TextInput);
+        push_text(text);
+        frames(3);
+    }
+
+    std::optional<shots::Xvfb> server;
+    fs::path dir;
+    cameras::FakeTextureStore textures;
+    std::unique_ptr<window::NativeWindow> win;
+    std::unique_ptr<application::DiagnosticsApp> app;
+    std::string status;
+    std::ptrdiff_t probes_asked = 0;
+};
+
+}  // namespace ondrel::shell::testing
