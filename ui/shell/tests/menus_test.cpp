@@ -66,7 +66,7 @@ TEST(Menus, EveryEnabledRowAppendsItsActionOrEditsTheDraft) {
         if (c.check_draft) c.check_draft(f.draft);
         // Every click closes the dropdown.
         f.frame();
-        EXPECT_EQ(f.find(c.row), nullptr);
+        EXPECT_EQ(f.find_menu_item(c.row), nullptr);
     }
 }
 
@@ -74,7 +74,7 @@ bool enabled(ShellFixture& f, std::string_view menu, std::string_view row) {
     f.frames(2);
     f.click(menu);
     f.frame();
-    const gui::AccessNode* n = f.find(row);
+    const gui::AccessNode* n = f.find_menu_item(row);
     EXPECT_NE(n, nullptr) << row;
     const bool on = n != nullptr && n->enabled;
     f.h.key(gui::Key::Escape);
