@@ -26,6 +26,7 @@
 #include "ondrel/launch/launch.hpp"
 #include "ondrel/shell/main_window.hpp"
 #include "ondrel/window/native_window.hpp"
+#include "sdl_events.hpp"
 #include "xvfb.hpp"
 
 namespace ondrel::shell {
@@ -51,25 +52,7 @@ void push_drop(const std::string& path) {
     SDL_PushEvent(&e);
 }
 
-void push_click(gui::Vec2 at) {
-    SDL_Event move{};
-    move.type = SDL_MOUSEMOTION;
-    move.motion.windowID = 1;
-    move.motion.x = static_cast<Sint32>(at.x);
-    move.motion.y = static_cast<Sint32>(at.y);
-    SDL_PushEvent(&move);
-    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event b{};
-        b.type = type;
-        b.button.windowID = 1;
-        b.button.button = SDL_BUTTON_LEFT;
-        b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        b.button.clicks = 1;
-        b.button.x = static_cast<Sint32>(at.x);
-        b.button.y = static_cast<Sint32>(at.y);
-        SDL_PushEvent(&b);
-    }
-}
+using shots::push_click;
 
 struct ShellWindow : ::testing::Test {
     void SetUp() override {
