@@ -125,6 +125,12 @@ TEST(AddCameraForm, HostVendorAndStreamWriteTheTemplateUrl) {
          "rtsp://192.168.1.100:554/h264Preview_01_sub"},
         {"main stream", [](DockFixture& d) { d.click("Main Stream", Role::Button); },
          "rtsp://192.168.1.100:554/h264Preview_01_main"},
+        {"the chosen stream again, after an edit in the toolbar",
+         [](DockFixture& d) {
+             d.draft.probe_url = "rtsp://elsewhere/";
+             d.click("Main Stream", Role::Button);
+         },
+         "rtsp://192.168.1.100:554/h264Preview_01_main"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);

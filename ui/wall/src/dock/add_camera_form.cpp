@@ -119,7 +119,7 @@ void show_camera_credentials_row(gui::Ui& ui, ViewState& draft, float w, float c
 
 bool show_stream_choice_row(gui::Ui& ui, ViewState& draft, float w, float col_w) {
     const ecomp::CatalogRef texts = i18n::product_catalog(ui.ctx());
-    bool changed = false;
+    bool clicked = false;
     show_control_row(ui, kRowGap, [&](gui::Ui& row) {
         const std::array<std::pair<std::string_view, float>, 2> choices{{
             {texts.lookup(i18n::keys::wall_main_stream), col_w},
@@ -133,12 +133,12 @@ bool show_stream_choice_row(gui::Ui& ui, ViewState& draft, float w, float col_w)
             b.size = ecomp::ControlSize::Small;
             b.selected = draft.camera_stream == stream;
             if (ecomp::show_button(row, b).clicked) {
-                changed = changed || draft.camera_stream != stream;
+                clicked = true;
                 draft.camera_stream = stream;
             }
         }
     });
-    return changed;
+    return clicked;
 }
 
 AddCameraClicks show_add_camera_buttons(gui::Ui& ui, bool url_ready, bool probe_running, float w) {

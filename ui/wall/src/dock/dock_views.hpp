@@ -30,7 +30,8 @@ void show_discovered_camera_row(gui::Ui& ui, const discovery::DiscoveredCamera& 
 void show_add_camera_form(gui::Ui& ui, const AppSnapshot& snapshot, ViewState& draft,
                           std::vector<Action>& actions);
 void show_camera_credentials_row(gui::Ui& ui, ViewState& draft, float w, float col_w);
-// True when the choice changed.
+// True when either button was clicked, the chosen one again included: a
+// click writes the template URL anew.
 bool show_stream_choice_row(gui::Ui& ui, ViewState& draft, float w, float col_w);
 struct AddCameraClicks {
     bool add = false;
