@@ -108,6 +108,16 @@ struct ShellFixture {
         h.click(centre_of(label, role));
         frame();
     }
+    // The latest record of a dropdown row; the workspace may show a
+    // button of the same name.
+    const gui::AccessNode* find_menu_item(std::string_view label) const {
+        const auto& log = h.ctx.accessibility();
+        const gui::AccessNode* found = nullptr;
+        for (const gui::AccessNode& n : log.nodes()) {
+            if (log.text(n.label) == label && n.role == gui::Role::MenuItem) found = &n;
+        }
+        return found;
+    }
     // Opens a menu of the bar and clicks one of its rows.
     void choose(std::string_view menu, std::string_view row) {
         click(menu);

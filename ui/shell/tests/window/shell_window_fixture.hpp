@@ -25,6 +25,7 @@
 #include "ondrel/launch/launch.hpp"
 #include "ondrel/shell/main_window.hpp"
 #include "ondrel/window/native_window.hpp"
+#include "sdl_events.hpp"
 #include "xvfb.hpp"
 
 namespace ondrel::shell::testing {
@@ -49,25 +50,8 @@ inline void push_drop(const std::string& path) {
     SDL_PushEvent(&e);
 }
 
-inline void push_click(gui::Vec2 at) {
-    SDL_Event move{};
-    move.type = SDL_MOUSEMOTION;
-    move.motion.windowID = 1;
-    move.motion.x = static_cast<Sint32>(at.x);
-    move.motion.y = static_cast<Sint32>(at.y);
-    SDL_PushEvent(&move);
-    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event b{};
-        b.type = type;
-        b.button.windowID = 1;
-        b.button.button = SDL_BUTTON_LEFT;
-        b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        b.button.clicks = 1;
-        b.button.x = static_cast<Sint32>(at.x);
-        b.button.y = static_cast<Sint32>(at.y);
-        SDL_PushEvent(&b);
-    }
-}
+using window::testing::push_click;
+using window::testing::push_text;
 
 // A key press and release; with a modifier, SDL's own modifier state says it
 // is held, as a keyboard would.
@@ -79,19 +63,6 @@ inline void push_key(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
         e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.sym = key;
         e.key.keysym.mod = mod;
-        SDL_PushEvent(&e);
-    }
-}
-
-// Typed text, in pieces that fit SDL's event.
-inline void push_text(std::string_view text) {
-    constexpr std::size_t piece = sizeof(SDL_TextInputEvent::text) - 1;
-    for (std::size_t at = 0; at < text.size(); at += piece) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        e.text.windowID = 1;
-        const std::string_view part = text.substr(at, piece);
-        std::memcpy(e.text.text, part.data(), part.size());
         SDL_PushEvent(&e);
     }
 }
