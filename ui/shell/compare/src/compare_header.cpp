@@ -101,7 +101,7 @@ void show_compare_header(gui::Ui& ui, const AppSnapshot& snapshot, bool session_
     const ecomp::ThemeTokens tokens = ecomp::ThemeTokens::resolve_for_ui(ui);
     const HeaderColumns columns = compare_header_columns(ui.available_width());
 
-    show_row(ui, 0.0F, gui::Align::Min, [&](gui::Ui& row) {
+    show_row(ui, 0.0F, kHeaderHeight, [&](gui::Ui& row) {
         show_area(row, {columns.baseline, kHeaderHeight}, [&](gui::Ui& area) {
             if (snapshot.baseline == nullptr) return show_compare_placeholder_card(area);
             const model::StreamSession& baseline = *snapshot.baseline;

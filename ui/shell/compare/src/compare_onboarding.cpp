@@ -17,6 +17,8 @@ namespace {
 
 constexpr float kStepHeight = 84.0F;
 constexpr float kButtonWidth = 172.0F;
+constexpr float kButtonRowHeight = 24.0F;  // Small buttons
+constexpr float kStepTitleRowHeight = 20.0F;
 
 const gui::FontId kHeadlineFont{14.0F, gui::FontFamily::Proportional, {}};
 const gui::FontId kIntroFont{12.0F, gui::FontFamily::Proportional, {}};
@@ -31,7 +33,7 @@ void show_step(gui::Ui& ui, float width, std::string_view number, std::string_vi
                            gui::Margin{12.0F, 12.0F, 10.0F, 10.0F}};
         (void)show_box(area, look, gui::Vec2{std::max(width - 24.0F, 160.0F), 64.0F}, 4.0F,
                        [&](gui::Ui& body) {
-                           show_row(body, body.item_spacing().x, gui::Align::Center,
+                           show_row(body, body.item_spacing().x, kStepTitleRowHeight,
                                     [&](gui::Ui& row) {
                                         (void)ecomp::show_badge(row, {number, ecomp::Tone::Accent});
                                         (void)row.label_styled(title, kStepTitleFont, tokens.text,
@@ -59,7 +61,7 @@ bool guide_button(gui::Ui& ui, std::string_view label, ecomp::IconId icon,
 void show_compare_steps(gui::Ui& ui) {
     const ecomp::CatalogRef catalog = i18n::product_catalog(ui.ctx());
     const StepWidths widths = compare_step_widths(ui.available_width());
-    show_row(ui, 10.0F, gui::Align::Min, [&](gui::Ui& row) {
+    show_row(ui, 10.0F, kStepHeight, [&](gui::Ui& row) {
         show_step(row, widths.first, "01", catalog.lookup(keys::cmp_step1_title),
                   catalog.lookup(keys::cmp_step1_desc));
         show_step(row, widths.second, "02", catalog.lookup(keys::cmp_step2_title),
@@ -70,7 +72,7 @@ void show_compare_steps(gui::Ui& ui) {
 void show_compare_onboarding_buttons(gui::Ui& ui, std::vector<Action>& actions) {
     const ecomp::CatalogRef catalog = i18n::product_catalog(ui.ctx());
     const float lead = compare_buttons_lead(ui.available_width());
-    show_row(ui, 10.0F, gui::Align::Center, [&](gui::Ui& row) {
+    show_row(ui, 10.0F, kButtonRowHeight, [&](gui::Ui& row) {
         row.add_space(lead);
         if (guide_button(row, catalog.lookup(keys::bar_open), 51, ecomp::ButtonVariant::Primary)) {
             actions.emplace_back(act::OpenCaptureDialog{});

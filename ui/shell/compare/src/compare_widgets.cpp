@@ -4,10 +4,10 @@
 
 namespace ondrel::compare {
 
-void show_row(gui::Ui& ui, float gap, gui::Align cross, gui::FunctionRef<void(gui::Ui&)> body) {
+void show_row(gui::Ui& ui, float gap, float height, gui::FunctionRef<void(gui::Ui&)> body) {
     gui::UiBuilder builder;
-    builder.max_rect = gui::Rect{ui.cursor(), ui.max_rect().max};
-    builder.layout = gui::Layout::left_to_right(cross);
+    builder.max_rect = gui::Rect{ui.cursor(), {ui.max_rect().max.x, ui.cursor().y + height}};
+    builder.layout = gui::Layout::left_to_right(gui::Align::Center);
     (void)ui.child(std::move(builder), [&](gui::Ui& row) {
         row.set_item_spacing({gap, row.item_spacing().y});
         body(row);

@@ -9,8 +9,9 @@
 
 namespace ondrel::compare {
 
-// A left-to-right row over the width left, `gap` between its items.
-void show_row(gui::Ui& ui, float gap, gui::Align cross, gui::FunctionRef<void(gui::Ui&)> body);
+// A left-to-right row over the width left and `height`, `gap` between its
+// items, each centred vertically in the row.
+void show_row(gui::Ui& ui, float gap, float height, gui::FunctionRef<void(gui::Ui&)> body);
 
 // A top-down area of exactly `size` at the cursor.
 void show_area(gui::Ui& ui, gui::Vec2 size, gui::FunctionRef<void(gui::Ui&)> body);

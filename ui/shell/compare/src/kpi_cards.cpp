@@ -201,7 +201,7 @@ void show_compare_kpi_cards(gui::Ui& ui, const model::StreamSession& baseline,
     const std::array<CompareKpiCard, 4> cards =
         build_compare_kpi_cards(i18n::product_catalog(ui.ctx()), baseline, active);
     const KpiWidths widths = compare_kpi_widths(ui.available_width());
-    show_row(ui, 8.0F, gui::Align::Min, [&](gui::Ui& row) {
+    show_row(ui, 8.0F, kCardHeight, [&](gui::Ui& row) {
         for (std::size_t i = 0; i < cards.size(); ++i) {
             show_compare_kpi_card(row, cards[i], i + 1 < cards.size() ? widths.card : widths.last);
         }
