@@ -35,7 +35,7 @@ using application::Action;
 using application::ActiveModal;
 
 class CompareDialog : public ::testing::Test {
-  protected:
+  public:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = fs::temp_directory_path() /
@@ -96,6 +96,13 @@ class CompareDialog : public ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return false;
+    }
+    const gui::AccessNode* first(std::string_view label) const {
+        const auto& log = h.ctx.accessibility();
+        for (const gui::AccessNode& n : log.nodes()) {
+            if (log.text(n.label) == label) return &n;
+        }
+        return nullptr;
     }
     bool shown(std::string_view label) const { return find(label) != nullptr; }
     bool enabled(std::string_view label) const {
@@ -274,14 +281,33 @@ TEST_F(CompareDialog, SwapShowsTheSessionsExchangedNextFrame) {
     EXPECT_LT(left->rect.min.x, right->rect.min.x);
 }
 
-TEST_F(CompareDialog, EscapeClosesWithoutAnAction) {
-    load_example();
-    open_dialog();
-    h.key(gui::Key::Escape);
-    frame();
-    EXPECT_TRUE(drawn.empty());
-    EXPECT_EQ(app->view.active_modal, ActiveModal::None);
-    EXPECT_TRUE(app->baseline);
+TEST_F(CompareDialog, EscapeTheCloseButtonsAndTheScrimCloseWithoutAnAction) {
+    const struct {
+        const char* name;
+        std::function<void(CompareDialog&)> dismiss;
+    } cases[] = {
+        {"Escape", [](CompareDialog& t) { t.h.key(gui::Key::Escape); }},
+        // The header's close button is the first widget named Close.
+        {"header close", [](CompareDialog& t) { t.h.click(t.first("Close")->rect.center()); }},
+        {"footer Close", [](CompareDialog& t) { t.h.click(t.centre_of("Close")); }},
+        {"scrim",
+         [](CompareDialog& t) {
+             t.h.click({12.0F, 430.0F});
+         }},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        load_example();
+        open_dialog();
+        c.dismiss(*this);
+        frame();
+        EXPECT_TRUE(drawn.empty()) << c.name;
+        EXPECT_EQ(app->view.active_modal, ActiveModal::None) << c.name;
+        EXPECT_TRUE(app->baseline) << c.name;
+        frame();
+        EXPECT_FALSE(shown("Side-by-Side A/B Stream Comparison")) << c.name;
+        TearDown();
+    }
 }
 
 TEST_F(CompareDialog, GuideButtonsOpenACaptureOrTheExample) {
