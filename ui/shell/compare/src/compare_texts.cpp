@@ -1,6 +1,8 @@
 #include "compare_texts.hpp"
 
 #include <array>
+#include <iterator>
+#include <span>
 #include <utility>
 
 #include <fmt/format.h>
