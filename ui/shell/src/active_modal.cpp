@@ -1,5 +1,7 @@
 #include "active_modal.hpp"
 
+#include "ondrel/compare/compare_modal.hpp"
+
 namespace ondrel::shell {
 
 using application::Action;
@@ -8,7 +10,12 @@ using application::AppSnapshot;
 using application::ViewState;
 using application::WorkspaceTab;
 
-// The dialogs come later; nothing floats above the window yet.
-void show_active_modal(gui::Ui&, const AppSnapshot&, ViewState&, std::vector<Action>&) {}
+// The other dialogs come later.
+void show_active_modal(gui::Ui& root, const AppSnapshot& snapshot, ViewState& draft,
+                       std::vector<Action>& actions) {
+    if (draft.active_modal == ActiveModal::Compare) {
+        compare::show_compare_modal(root, snapshot, draft, actions);
+    }
+}
 
 }  // namespace ondrel::shell
