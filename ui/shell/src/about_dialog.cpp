@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <utility>
@@ -58,18 +59,16 @@ void show_about_tagline(gui::Ui& ui, const ecomp::CatalogRef& catalog, gui::Colo
 
 void show_about_body(gui::Ui& ui, const AppSnapshot& snapshot, const ecomp::CatalogRef& catalog) {
     const ecomp::ThemeTokens tokens = ecomp::ThemeTokens::resolve_for_ui(ui);
-    (void)ui.horizontal([&](gui::Ui& row) {
-        row.set_item_spacing({0.0F, row.item_spacing().y});
-        const gui::Response mark =
-            row.allocate_exact_size({kBrandSide, kBrandSide}, gui::Sense::hover());
-        paint_brand_mark(row, mark.rect);
-        row.add_space(8.0F);
-        gui::UiBuilder column;
-        column.layout = gui::Layout::top_down(gui::Align::Min);
-        (void)row.child(std::move(column), [&](gui::Ui& text) {
-            show_about_tagline(text, catalog, tokens.text, tokens.text_muted);
-        });
-    });
+    // The mark and the text column side by side, as high as the taller.
+    const gui::Vec2 origin = ui.cursor();
+    paint_brand_mark(ui, gui::Rect::from_min_size(origin, {kBrandSide, kBrandSide}));
+    gui::UiBuilder column;
+    column.layout = gui::Layout::top_down(gui::Align::Min);
+    column.max_rect = gui::Rect{{origin.x + kBrandSide + 8.0F, origin.y}, ui.max_rect().max};
+    gui::Ui text = ui.new_child(std::move(column));
+    show_about_tagline(text, catalog, tokens.text, tokens.text_muted);
+    const float bottom = std::max(origin.y + kBrandSide, text.min_rect().max.y);
+    (void)ui.allocate_space({ui.available_width(), bottom - origin.y});
     ui.add_space(10.0F);
     (void)ui.label_styled(snapshot.notices_text, kNoticesFont, tokens.text_muted,
                           gui::TextWrap::Wrap);

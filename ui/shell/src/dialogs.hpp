@@ -12,6 +12,8 @@
 #include "ondrel/application/view_state.hpp"
 #include "ondrel/ecomp/catalog.hpp"
 #include "ondrel/gui/color.hpp"
+#include "ondrel/gui/function_ref.hpp"
+#include "ondrel/gui/response.hpp"
 #include "ondrel/gui/ui.hpp"
 #include "ondrel/model/source.hpp"
 
@@ -66,6 +68,10 @@ void show_startup_primary_buttons(gui::Ui& ui, bool url_ready, std::string_view 
 // An action card's two lines: the title on one line, the subtitle wrapped.
 void show_startup_tile_text(gui::Ui& ui, std::string_view title, std::string_view subtitle,
                             gui::Color32 title_colour, gui::Color32 subtitle_colour);
+
+// A left-to-right row `height` high at the cursor, its items centred on it
+// (a row of the toolkit's own is only as high as its interaction size).
+gui::Response show_row(gui::Ui& ui, float height, gui::FunctionRef<void(gui::Ui&)> body);
 
 // The probe transports' fixed labels: "Auto TCP+UDP", "TCP", "UDP".
 [[nodiscard]] std::string_view transport_label(model::Transport transport);

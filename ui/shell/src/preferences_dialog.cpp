@@ -77,7 +77,7 @@ std::optional<std::size_t> show_choice_row(gui::Ui& ui, std::span<const std::str
     }
     std::optional<std::size_t> clicked;
     for (const auto& [first, end] : lines) {
-        (void)ui.horizontal([&](gui::Ui& row) {
+        (void)show_row(ui, m.height, [&](gui::Ui& row) {
             for (std::size_t i = first; i < end; ++i) {
                 ecomp::ButtonOptions o;
                 o.label = labels[i];
@@ -102,7 +102,9 @@ void show_heading(gui::Ui& ui, std::string_view text, gui::Color32 colour) {
 template <class T>
 void show_slider_row(gui::Ui& ui, std::string_view label, gui::Color32 colour, T& value,
                      const ecomp::SliderOptions& options) {
-    (void)ui.horizontal([&](gui::Ui& row) {
+    const ecomp::ThemeTokens tokens = ecomp::ThemeTokens::resolve_for_ui(ui);
+    const float h = ecomp::control_metrics(ecomp::ControlSize::Auto, tokens.comfortable).height;
+    (void)show_row(ui, h, [&](gui::Ui& row) {
         (void)row.label_styled(label, kHeadingFont, colour, gui::TextWrap::None);
         gui::UiBuilder right;
         right.layout = gui::Layout::right_to_left(gui::Align::Center);

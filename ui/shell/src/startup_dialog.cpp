@@ -6,6 +6,7 @@
 
 #include "dialogs.hpp"
 #include "ondrel/ecomp/button.hpp"
+#include "ondrel/ecomp/controls.hpp"
 #include "ondrel/ecomp/dialog.hpp"
 #include "ondrel/ecomp/fonts.hpp"
 #include "ondrel/ecomp/icon.hpp"
@@ -94,7 +95,8 @@ void show_url_row(gui::Ui& ui, const ecomp::ThemeTokens& tokens, const ecomp::Ca
     const std::string_view chip = transport_label(draft.probe_transport);
     const float c = transport_chip_width(
         label_width(ctx, chip, label_metrics(tokens.comfortable).font_size), tokens.comfortable);
-    (void)ui.horizontal([&](gui::Ui& row) {
+    const float h = ecomp::control_metrics(ecomp::ControlSize::Auto, tokens.comfortable).height;
+    (void)show_row(ui, h, [&](gui::Ui& row) {
         row.set_item_spacing({8.0F, row.item_spacing().y});
         ecomp::SecretFieldOptions field;
         field.id = gui::Id::from_text("rtsp-startup-url");
@@ -164,7 +166,7 @@ void show_action_cards(gui::Ui& ui, const ecomp::ThemeTokens& tokens,
                        const ecomp::CatalogRef& catalog, std::vector<Action>& actions,
                        bool& close_requested) {
     const float w = std::max((ui.available_width() - 10.0F) / 2.0F, 140.0F);
-    (void)ui.horizontal([&](gui::Ui& row) {
+    (void)show_row(ui, 72.0F, [&](gui::Ui& row) {
         row.set_item_spacing({10.0F, row.item_spacing().y});
         if (show_action_card(row, tokens, {w, 72.0F}, "ondrel-startup-lan", 167,
                              catalog.lookup(i18n::keys::startup_discover_lan),
@@ -223,6 +225,13 @@ void show_recent_sources(gui::Ui& ui, const AppSnapshot& snapshot, const ecomp::
 }
 
 }  // namespace
+
+gui::Response show_row(gui::Ui& ui, float height, gui::FunctionRef<void(gui::Ui&)> body) {
+    gui::UiBuilder b;
+    b.layout = gui::Layout::left_to_right(gui::Align::Center);
+    b.max_rect = gui::Rect{ui.cursor(), {ui.max_rect().max.x, ui.cursor().y + height}};
+    return ui.child(std::move(b), body);
+}
 
 std::string_view transport_label(model::Transport transport) {
     switch (transport) {

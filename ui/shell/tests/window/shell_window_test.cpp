@@ -2,131 +2,15 @@
 // worker: a capture dropped on it is imported and diagnosed, the window is
 // photographed in both themes and with the Export menu open, and the state
 // file it leaves holds no session text.
-#include <SDL2/SDL.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
-#include <optional>
-#include <sstream>
-#include <string>
-#include <thread>
 
-#include <gtest/gtest.h>
-
-#include "../../../../app/cameras/tests/fakes.hpp"
-#include "gallery.hpp"
-#include "gallery_shot.hpp"
-#include "ondrel/application/diagnostics_app.hpp"
-#include "ondrel/launch/launch.hpp"
-#include "ondrel/shell/main_window.hpp"
-#include "ondrel/window/native_window.hpp"
-#include "xvfb.hpp"
+#include "shell_window_fixture.hpp"
 
 namespace ondrel::shell {
 namespace {
 
-namespace fs = std::filesystem;
-namespace shots = window::testing;
-using namespace std::chrono_literals;
-
-std::uint32_t pixel(const window::RgbaImage& img, std::uint32_t x, std::uint32_t y) {
-    const std::size_t i = (std::size_t{y} * img.width + x) * 4;
-    return std::uint32_t{img.pixels[i]} << 16U | std::uint32_t{img.pixels[i + 1]} << 8U |
-           img.pixels[i + 2];
-}
-
-void push_drop(const std::string& path) {
-    SDL_Event e{};
-    e.type = SDL_DROPFILE;
-    // SDL frees the text with SDL_free once the event is read.
-    e.drop.file = static_cast<char*>(SDL_malloc(path.size() + 1));
-    std::memcpy(e.drop.file, path.c_str(), path.size() + 1);
-    e.drop.windowID = 1;
-    SDL_PushEvent(&e);
-}
-
-void push_click(gui::Vec2 at) {
-    SDL_Event move{};
-    move.type = SDL_MOUSEMOTION;
-    move.motion.windowID = 1;
-    move.motion.x = static_cast<Sint32>(at.x);
-    move.motion.y = static_cast<Sint32>(at.y);
-    SDL_PushEvent(&move);
-    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event b{};
-        b.type = type;
-        b.button.windowID = 1;
-        b.button.button = SDL_BUTTON_LEFT;
-        b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        b.button.clicks = 1;
-        b.button.x = static_cast<Sint32>(at.x);
-        b.button.y = static_cast<Sint32>(at.y);
-        SDL_PushEvent(&b);
-    }
-}
-
-struct ShellWindow : ::testing::Test {
-    void SetUp() override {
-        if (!shots::have_xvfb()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh)";
-        server.emplace();
-        ASSERT_TRUE(server->running());
-        dir = fs::temp_directory_path() / ("ondrel-shell-window-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        app.reset();
-        win.reset();
-        if (!dir.empty()) fs::remove_all(dir);
-    }
-
-    void open() {
-        window::WindowOptions o = launch::native_options("ondrel", "Ondrel");
-        o.inner_size = {1000.0F, 700.0F};  // inside the test server's screen
-        o.state_file = dir / "window-state.json";
-        o.capture_frames = true;
-        o.desktop_theme_bus.reset();
-        auto opened = window::NativeWindow::open(o);
-        ASSERT_TRUE(opened) << opened.error();
-        win = std::move(*opened);
-        application::AppServices services;
-        services.settings_store = settings::SettingsStore(dir / "settings.json");
-        app = application::create_app(
-            win->ctx(), std::nullopt,
-            [this](gui::Ui& ui, const application::AppSnapshot& s, application::ViewState& d) {
-                status = std::string(s.status_text);
-                return show_main_window(ui, s, d);
-            },
-            textures, std::move(services));
-    }
-    // One frame, with whatever input SDL holds.
-    void frame() {
-        const auto build = [this](gui::Ui& ui) { app->update(ui); };
-        if (!win->step(build, std::chrono::milliseconds(0))) win->run_frame(build);
-    }
-    bool frames_until(const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            frame();
-            if (done()) return true;
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
-    }
-
-    std::optional<shots::Xvfb> server;
-    fs::path dir;
-    cameras::FakeTextureStore textures;
-    std::unique_ptr<window::NativeWindow> win;
-    std::unique_ptr<application::DiagnosticsApp> app;
-    std::string status;
-};
+using namespace testing;
 
 TEST_F(ShellWindow, DroppedCaptureIsDiagnosedAndShownInBothThemes) {
     open();
