@@ -1,5 +1,6 @@
 #include "ondrel/application/notices.hpp"
 
+#include <iterator>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -9,20 +10,34 @@
 
 namespace ondrel::application {
 
+namespace {
+
+// The next tab-separated field of `line`, taken off its front.
+std::string_view take_field(std::string_view& line) {
+    const auto tab = line.find('\t');
+    const std::string_view field = line.substr(0, tab);
+    line = tab == std::string_view::npos ? std::string_view{} : line.substr(tab + 1);
+    return field;
+}
+
+}  // namespace
+
 std::string notices_text() {
     const auto bytes = embed::open_source_notices();
     const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::string text =
-        "Ondrel uses the following open-source libraries and fonts under permissive licences. "
-        "The full licence texts are placed next to this notice.\n\n";
-    for (const std::string_view line : text::split_lines(data)) {
+        "Ondrel \u2014 Open-source software notices\n\n"
+        "Ondrel uses the following open-source libraries and fonts under permissive licences "
+        "(MIT / Apache-2.0 / BSD / Zlib / SIL OFL-1.1 and the like):\n\n";
+    for (std::string_view line : text::split_lines(data)) {
         if (line.empty() || line.front() == '#') continue;
-        const auto first = line.find('\t');
-        const auto second = line.find('\t', first == std::string_view::npos ? first : first + 1);
-        if (second == std::string_view::npos) continue;
-        fmt::format_to(std::back_inserter(text), "{} {} \u2014 {}\n", line.substr(0, first),
-                       line.substr(first + 1, second - first - 1), line.substr(second + 1));
+        const std::string_view name = take_field(line);
+        const std::string_view version = take_field(line);
+        const std::string_view licence = take_field(line);
+        if (name.empty() || licence.empty()) continue;
+        fmt::format_to(std::back_inserter(text), "{} {} \u2014 {}\n", name, version, licence);
     }
+    text += "\nThe full licence texts ship next to the program, in the folder \"licences\".\n";
     return text;
 }
 

@@ -22,6 +22,7 @@
 #include "gallery.hpp"
 #include "gallery_shot.hpp"
 #include "ondrel/application/diagnostics_app.hpp"
+#include "ondrel/gui/accessibility.hpp"
 #include "ondrel/launch/launch.hpp"
 #include "ondrel/shell/main_window.hpp"
 #include "ondrel/window/native_window.hpp"
@@ -82,8 +83,11 @@ struct ShellWindow : ::testing::Test {
         if (!dir.empty()) fs::remove_all(dir);
     }
 
-    void open(application::AppServices services = {},
-              std::optional<std::string> bus = std::nullopt) {
+    // The window with the application started without a source; `view`
+    // replaces the main window when given.
+    void open(application::MainWindowView view) { open({}, std::nullopt, std::move(view)); }
+    void open(application::AppServices services = {}, std::optional<std::string> bus = std::nullopt,
+              application::MainWindowView view = {}) {
         window::WindowOptions o = launch::native_options("ondrel", "Ondrel");
         o.inner_size = {1000.0F, 700.0F};  // inside the test server's screen
         o.state_file = dir / "window-state.json";
@@ -95,9 +99,10 @@ struct ShellWindow : ::testing::Test {
         services.settings_store = settings::SettingsStore(dir / "settings.json");
         app = application::create_app(
             win->ctx(), std::nullopt,
-            [this](gui::Ui& ui, const application::AppSnapshot& s, application::ViewState& d) {
+            [this, view](gui::Ui& ui, const application::AppSnapshot& s,
+                         application::ViewState& d) {
                 status = std::string(s.status_text);
-                auto actions = show_main_window(ui, s, d);
+                auto actions = view ? view(ui, s, d) : show_main_window(ui, s, d);
                 if (!ui.ctx().will_discard()) {
                     probes_asked +=
                         std::count_if(actions.begin(), actions.end(), [](const auto& a) {
@@ -135,6 +140,24 @@ struct ShellWindow : ::testing::Test {
             if (log.text(n.label) == label && (!role || n.role == *role)) found = n.rect.center();
         }
         return found;
+    }
+    // Where the last frame drew a widget of that accessible name.
+    std::optional<gui::Rect> rect_of(std::string_view label) const {
+        const gui::AccessibilityLog& log = win->ctx().accessibility();
+        std::optional<gui::Rect> found;
+        for (const gui::AccessNode& n : log.nodes()) {
+            if (log.text(n.label) == label) found = n.rect;
+        }
+        return found;
+    }
+    bool shown(std::string_view label) const { return rect_of(label).has_value(); }
+    // Text as the keyboard gives it, a frame after each of SDL's pieces.
+    void type(std::string_view text) {
+        constexpr std::size_t piece = sizeof(SDL_TextInputEvent::text) - 1;
+        for (std::size_t at = 0; at < text.size(); at += piece) {
+            push_text(text.substr(at, piece));
+            frame();
+        }
     }
     // Clicks a widget and lets the window settle.
     void click(std::string_view label, std::optional<gui::Role> role = std::nullopt) {
