@@ -112,18 +112,19 @@ void show_grid(gui::Ui& ui, const AppSnapshot& snapshot, ViewState& draft,
     scroll.no_gutter_when_fits = true;
     (void)gui::show_scroll_area(ui, scroll, [&](gui::Ui& inner, gui::Rect) {
         inner.set_item_spacing({kWallGap, kWallGap});
+        const float row_width = cell.width * (n + 1.0F) + kWallGap * n;
         for (std::size_t row = 0; row < columns; ++row) {
-            (void)inner.horizontal([&](gui::Ui& line) {
-                line.set_item_spacing({kWallGap, 0.0F});
-                for (std::size_t column = 0; column < columns; ++column) {
-                    const std::size_t index = column + columns * row;
-                    if (index < shown) {
-                        show_camera_tile(line, snapshot, draft, actions, cameras[index], cell);
-                    } else {
-                        show_empty_wall_slot(line, index + 1, cell);
-                    }
+            const gui::Rect rect = inner.allocate_space({row_width, cell.height});
+            gui::Ui line = child_in(inner, rect, gui::Layout::left_to_right(), gui::Id().with(row));
+            line.set_item_spacing({kWallGap, 0.0F});
+            for (std::size_t column = 0; column < columns; ++column) {
+                const std::size_t index = column + columns * row;
+                if (index < shown) {
+                    show_camera_tile(line, snapshot, draft, actions, cameras[index], cell);
+                } else {
+                    show_empty_wall_slot(line, index + 1, cell);
                 }
-            });
+            }
         }
     });
 }

@@ -13,8 +13,12 @@ void paint_viewfinder_marks(gui::Painter& painter, gui::Rect rect, gui::Color32 
 }
 
 gui::Ui child_in(gui::Ui& ui, gui::Rect rect, gui::Layout layout, std::string_view salt) {
+    return child_in(ui, rect, layout, gui::Id().with(salt));
+}
+
+gui::Ui child_in(gui::Ui& ui, gui::Rect rect, gui::Layout layout, gui::Id salt) {
     gui::UiBuilder b;
-    b.id_salt = gui::Id().with(salt);
+    b.id_salt = salt;
     b.max_rect = rect;
     b.clip_rect = rect;
     b.layout = layout;
