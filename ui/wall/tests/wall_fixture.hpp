@@ -139,24 +139,19 @@ struct WallFixture {
         frame();
     }
 
-    std::vector<gui::RectShape> rects() const {
-        std::vector<gui::RectShape> out;
+    // Every shape of that kind in the last pass, in paint order.
+    template <class Shape>
+    std::vector<Shape> shapes() const {
+        std::vector<Shape> out;
         for (const auto& layer : h.ctx.shape_log().layers()) {
             for (const auto& s : layer.shapes) {
-                if (const auto* r = std::get_if<gui::RectShape>(&s.shape)) out.push_back(*r);
+                if (const auto* found = std::get_if<Shape>(&s.shape)) out.push_back(*found);
             }
         }
         return out;
     }
-    std::vector<gui::MeshShape> meshes() const {
-        std::vector<gui::MeshShape> out;
-        for (const auto& layer : h.ctx.shape_log().layers()) {
-            for (const auto& s : layer.shapes) {
-                if (const auto* m = std::get_if<gui::MeshShape>(&s.shape)) out.push_back(*m);
-            }
-        }
-        return out;
-    }
+    std::vector<gui::RectShape> rects() const { return shapes<gui::RectShape>(); }
+    std::vector<gui::MeshShape> meshes() const { return shapes<gui::MeshShape>(); }
     // Texts painted outside the accessibility log (placeholders, slots).
     std::vector<std::pair<std::string, gui::Color32>> texts() const {
         std::vector<std::pair<std::string, gui::Color32>> out;
