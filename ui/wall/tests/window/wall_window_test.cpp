@@ -204,6 +204,13 @@ TEST_F(StubWall, CamerasFillTheirTilesLetterboxedInTwoByTwo) {
                 static_cast<double>(textures->stats().time.count()) / 1e6 /
                     static_cast<double>(textures->stats().uploads));
 
+    // Pictures that are not whole camera frames never reach the GPU.
+    const std::vector<std::uint8_t> short_frame(live::kFrameBytes - 3, 0xFF);
+    const cameras::TextureId second = app->wall->texture_ids.at("cam-2");
+    textures->update(second, {short_frame, live::kFrameWidth, live::kFrameHeight});
+    textures->update(second, {short_frame, 2, 1});
+    EXPECT_EQ(textures->stats().rejected, 2U);
+
     // A stopped camera gives its texture back and shows the placeholder.
     act_now(act::StopWatching{"cam-1"});
     for (int i = 0; i < 3; ++i) frame();
