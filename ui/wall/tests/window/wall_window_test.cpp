@@ -241,6 +241,23 @@ TEST_F(StubWall, SixteenCamerasInFourByFour) {
     EXPECT_GE(checked, 6U);
 }
 
+TEST_F(WallWindow, EmptyWallWithAUrlTyped) {
+    open();
+    app->view.probe_url = "rtsp://10.0.0.7/live";
+    for (int i = 0; i < 4; ++i) frame();
+    const window::RgbaImage img = win->last_frame();
+    shots::save_gallery_shot(img, "wall_empty.png");
+    std::size_t buttons = 0;
+    const gui::AccessibilityLog& log = win->ctx().accessibility();
+    for (const gui::AccessNode& n : log.nodes()) {
+        const std::string_view label = log.text(n.label);
+        if (label == "Scan LAN Cameras" || label == "Open PCAP" || label == "Watch") ++buttons;
+    }
+    EXPECT_EQ(buttons, 3U);
+    // The panel's chart background around the content.
+    EXPECT_EQ(pixel(img, static_cast<float>(img.width) - 60.0F, 400.0F), kChartBackground);
+}
+
 TEST_F(WallWindow, StubCameraSnapshotThroughTheSaveDialog) {
     use_stub_ffmpeg();
     open();
