@@ -1,32 +1,17 @@
 #include "ondrel/launch/launch.hpp"
 
-#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <utility>
 
 #include "ondrel/app/app_icon.hpp"
-#include "ondrel/cameras/texture_store.hpp"
 #include "ondrel/ecomp/window_chrome.hpp"
+#include "ondrel/gl_textures/gl_texture_store.hpp"
 #include "ondrel/platform/desktop_bus.hpp"
 
 namespace ondrel::launch {
 
 namespace {
-
-// Camera frames get ids but are not drawn yet: the live wall's view comes
-// later, and with it the textures on the GPU.
-class UnshownTextures final : public cameras::TextureStore {
-  public:
-    cameras::TextureId create(const std::string&, const cameras::RgbImage&) override {
-        return next_++;
-    }
-    void update(cameras::TextureId, const cameras::RgbImage&) override {}
-    void release(cameras::TextureId) override {}
-
-  private:
-    cameras::TextureId next_ = 1;
-};
 
 // Without a display server SDL falls back to drivers that draw nowhere, and
 // the window would run unseen with no way to close it.
@@ -61,10 +46,11 @@ tl::expected<void, std::string> launch_native_window(std::optional<std::string> 
     auto opened = window::NativeWindow::open(native_options("ondrel", "Ondrel"));
     if (!opened) return tl::unexpected(std::move(opened.error()));
     window::NativeWindow& win = **opened;
-    UnshownTextures textures;
     {
-        // Dropped before the window: the wall stops its cameras, the worker
-        // lets its job go.
+        // Dropped before the window, while its GL context still exists: the
+        // wall stops its cameras and releases its textures, the worker lets
+        // its job go, and the store deletes whatever texture is left.
+        gl_textures::GlTextureStore textures;
         const std::unique_ptr<application::DiagnosticsApp> app =
             application::create_app(win.ctx(), std::move(startup_path), std::move(view), textures);
         win.run([&app](gui::Ui& root) { app->update(root); });

@@ -64,7 +64,8 @@ TEST(Menus, EveryEnabledRowAppendsItsActionOrEditsTheDraft) {
             EXPECT_TRUE(f.actions.empty());
         }
         if (c.check_draft) c.check_draft(f.draft);
-        // Every click closes the dropdown.
+        // Every click closes the dropdown (the wall may show a button of
+        // the same name).
         f.frame();
         EXPECT_EQ(f.find(c.row, gui::Role::MenuItem), nullptr);
     }

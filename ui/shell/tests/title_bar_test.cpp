@@ -69,7 +69,9 @@ std::vector<gui::TextShape> texts(const ShellFixture& f, std::string_view wanted
     for (const auto& layer : log.layers()) {
         for (const auto& c : layer.shapes) {
             const auto* t = std::get_if<gui::TextShape>(&c.shape);
-            if (t != nullptr && log.text(t->text).find(wanted) != std::string_view::npos) {
+            // The title bar's own texts, not the workspace's below it.
+            if (t != nullptr && t->pos.y < kTitleBarHeight &&
+                log.text(t->text).find(wanted) != std::string_view::npos) {
                 out.push_back(*t);
             }
         }

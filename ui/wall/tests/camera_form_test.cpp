@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dock/camera_form.hpp"
-#include "dock/saved_camera_form.hpp"
+#include "probe_form_target.hpp"
 
 namespace ondrel::wall {
 namespace {
@@ -256,8 +256,8 @@ TEST(SavedCameraClick, LoadsTheCameraAndKeepsThePasswordOnlyForTheSamePeer) {
         EXPECT_EQ(form.probe_username, "ops");
         EXPECT_EQ(form.probe_transport, Transport::Udp);
     }
-    EXPECT_TRUE(same_stream_peer("rtsp://Cam.Local/a", "rtsp://cam.local:554/b"));
-    EXPECT_FALSE(same_stream_peer("rtsps://h/a", "rtsp://h/a"));
+    EXPECT_TRUE(same_probe_target("rtsp://Cam.Local/a", "rtsp://cam.local:554/b"));
+    EXPECT_FALSE(same_probe_target("rtsps://h/a", "rtsp://h/a"));
 }
 
 }  // namespace

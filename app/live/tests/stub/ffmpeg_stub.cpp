@@ -3,6 +3,7 @@
 // step a segment: rtsp://stub/frames=3/err=some%20text/exit=1
 //   frames=N   write N raw frames (frame k is filled with bytes k, k+1, k+2)
 //   fps=F      pace the frames at F a second (default: as fast as possible)
+//   color=RRGGBB  make the frames that follow one solid colour instead
 //   err=TEXT   write the percent-decoded TEXT to stderr
 //   exit=N     exit with N (default 0 once the steps are done)
 //   hang       wait until killed
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
     }
 
     double fps = 0;
+    std::optional<unsigned long> solid;
     std::vector<char> frame(640 * 360 * 3);
     for (const auto& step : steps) {
         const auto eq = step.find('=');
@@ -98,11 +101,14 @@ int main(int argc, char** argv) {
         const std::string value =
             eq == std::string::npos ? "" : percent_decode(step.substr(eq + 1));
         if (key == "fps") fps = std::stod(value);
+        if (key == "color") solid = std::stoul(value, nullptr, 16);
         if (key == "frames") {
             const long count = std::stol(value);
             for (long k = 0; count < 0 || k < count; ++k) {
                 for (std::size_t i = 0; i < frame.size(); ++i) {
-                    frame[i] = static_cast<char>(k + static_cast<long>(i % 3));
+                    const unsigned shift = 16U - 8U * static_cast<unsigned>(i % 3);
+                    frame[i] = solid ? static_cast<char>((*solid >> shift) & 0xFFU)
+                                     : static_cast<char>(k + static_cast<long>(i % 3));
                 }
                 if (!write_all(1, frame.data(), frame.size())) return 1;
                 if (fps > 0) {

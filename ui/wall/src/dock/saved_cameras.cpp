@@ -8,7 +8,7 @@
 #include "ondrel/ecomp/icon_button.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/i18n/product_catalog.hpp"
-#include "saved_camera_form.hpp"
+#include "probe_form_target.hpp"
 
 namespace ondrel::wall {
 namespace {
