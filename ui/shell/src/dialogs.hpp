@@ -22,6 +22,16 @@ namespace ondrel::shell {
 // The maker's page the About dialog links to.
 inline constexpr std::string_view kMakerPageUrl = "https://vardle-software.example/ondrel";
 
+// The greeting of a start without a source: a URL to watch or probe, the LAN
+// scan, a capture, the example trace and the recent sources.
+void show_startup_dialog(gui::Ui& root, const application::AppSnapshot& snapshot,
+                         application::ViewState& draft, std::vector<application::Action>& actions);
+void show_preferences_dialog(gui::Ui& root, const application::AppSnapshot& snapshot,
+                             application::ViewState& draft,
+                             std::vector<application::Action>& actions);
+void show_about_dialog(gui::Ui& root, const application::AppSnapshot& snapshot,
+                       application::ViewState& draft, std::vector<application::Action>& actions);
+
 // Preferences body: appearance, language, transport, user agent, the capture
 // window and the connect timeout.
 void show_settings_body(gui::Ui& ui, const application::AppSnapshot& snapshot,
