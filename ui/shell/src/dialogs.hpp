@@ -71,8 +71,6 @@ gui::Response show_row(gui::Ui& ui, float height, gui::FunctionRef<void(gui::Ui&
 
 // The probe transports' fixed labels: "Auto TCP+UDP", "TCP", "UDP".
 [[nodiscard]] std::string_view transport_label(model::Transport transport);
-// AutoDual → Tcp → Udp → AutoDual.
-[[nodiscard]] model::Transport next_transport(model::Transport transport);
 // The transport chip's width for a label of `label_width` points.
 [[nodiscard]] float transport_chip_width(float label_width, bool comfortable);
 // Watch Live and Run Probe's shared minimum width for the wider label.

@@ -18,6 +18,7 @@
 #include "ondrel/shell/brand.hpp"
 #include "ondrel/text/white_space.hpp"
 #include "ondrel/transaction/probe_form.hpp"
+#include "toolbar.hpp"
 
 namespace ondrel::shell {
 
@@ -37,16 +38,6 @@ const gui::FontId kHeroTitleFont{14.0F, gui::FontFamily::Proportional, {}};
 const gui::FontId kHeroDescFont{12.0F, gui::FontFamily::Proportional, {}};
 const gui::FontId kRecentLabelFont{11.5F, gui::FontFamily::Proportional, {}};
 const gui::FontId kTileSubtitleFont{11.0F, gui::FontFamily::Proportional, {}};
-
-application::AddCameraRequest watch_request(const ViewState& draft) {
-    application::AddCameraRequest r;
-    r.url = draft.probe_url;
-    r.username = draft.probe_username;
-    r.password = draft.probe_password;
-    r.watch = true;
-    r.transport = draft.probe_transport;
-    return r;
-}
 
 gui::Response galley_label(gui::Ui& ui, gui::Vec2 at, const gui::Galley& g, std::string_view text,
                            gui::Color32 colour) {
@@ -243,18 +234,6 @@ std::string_view transport_label(model::Transport transport) {
             break;
     }
     return "Auto TCP+UDP";
-}
-
-model::Transport next_transport(model::Transport transport) {
-    switch (transport) {
-        case model::Transport::AutoDual:
-            return model::Transport::Tcp;
-        case model::Transport::Tcp:
-            return model::Transport::Udp;
-        case model::Transport::Udp:
-            break;
-    }
-    return model::Transport::AutoDual;
 }
 
 float transport_chip_width(float label_width, bool comfortable) {
