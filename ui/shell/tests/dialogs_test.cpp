@@ -107,8 +107,9 @@ TEST(ActiveModal, DrawsTheDialogOfTheDraft) {
         {"about", ActiveModal::About, false, "v1.0.8 \u00B7 Vardle Software"},
         {"startup", ActiveModal::None, true, "Enter Studio"},
         {"nothing", ActiveModal::None, false, std::nullopt},
-        {"compare", ActiveModal::Compare, true, "A/B Baseline Compare"},
-        {"unlisted value", static_cast<ActiveModal>(9), false, "A/B Baseline Compare"},
+        {"compare", ActiveModal::Compare, true, "Side-by-Side A/B Stream Comparison"},
+        {"unlisted value", static_cast<ActiveModal>(9), false,
+         "Side-by-Side A/B Stream Comparison"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,8 +117,9 @@ TEST(ActiveModal, DrawsTheDialogOfTheDraft) {
         f.draft.active_modal = c.modal;
         f.draft.show_startup = c.startup;
         f.runs(2);
-        for (const std::string_view title : {"Preferences", "v1.0.8 \u00B7 Vardle Software",
-                                             "Enter Studio", "A/B Baseline Compare"}) {
+        for (const std::string_view title :
+             {"Preferences", "v1.0.8 \u00B7 Vardle Software", "Enter Studio",
+              "Side-by-Side A/B Stream Comparison"}) {
             EXPECT_EQ(f.shown(title), c.title == title) << title;
         }
         EXPECT_TRUE(f.actions.empty());

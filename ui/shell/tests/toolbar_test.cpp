@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
+#include "ondrel/shell/title_bar.hpp"
 #include "ondrel/transaction/probe_form.hpp"
 #include "shell_fixture.hpp"
 #include "toolbar.hpp"
@@ -16,6 +18,25 @@ namespace act = application::actions;
 using application::ActiveModal;
 using application::ViewState;
 using application::WorkspaceTab;
+
+// The toolbar's own widget of that name, the strip's included: the workspace
+// below may show a button of the same name (the wall's Watch, the dock's Probe).
+const gui::AccessNode* in_toolbar(ShellFixture& f, std::string_view label) {
+    const auto& log = f.h.ctx.accessibility();
+    const float bottom = kTitleBarHeight + kToolbarHeight + kAuthStripHeight;
+    const gui::AccessNode* found = nullptr;
+    for (const gui::AccessNode& n : log.nodes()) {
+        if (log.text(n.label) == label && n.role != gui::Role::Tab && n.rect.max.y <= bottom)
+            found = &n;
+    }
+    return found;
+}
+void click_in_toolbar(ShellFixture& f, std::string_view label) {
+    const gui::AccessNode* n = in_toolbar(f, label);
+    ASSERT_NE(n, nullptr) << "no toolbar widget named " << label;
+    f.h.click(n->rect.center());
+    f.frame();
+}
 
 constexpr std::string_view kUrlHint = "rtsp://user:pass@192.168.1.100:554/stream";
 constexpr std::string_view kUserHint = "Username";
@@ -77,14 +98,14 @@ TEST(Toolbar, ButtonsAppendTheirActionByTabAndProbeState) {
         ShellFixture f;
         idle(f, c.tab, c.probing, c.url);
         // Stop takes the place of Probe and Watch on every tab.
-        EXPECT_EQ(f.find("Stop") != nullptr, c.probing);
-        EXPECT_EQ(f.find("Probe") != nullptr, !c.probing && c.tab != WorkspaceTab::Wall);
-        EXPECT_EQ(f.find("Watch") != nullptr, !c.probing && c.tab == WorkspaceTab::Wall);
-        const gui::AccessNode* button = f.find(c.click);
+        EXPECT_EQ(in_toolbar(f, "Stop") != nullptr, c.probing);
+        EXPECT_EQ(in_toolbar(f, "Probe") != nullptr, !c.probing && c.tab != WorkspaceTab::Wall);
+        EXPECT_EQ(in_toolbar(f, "Watch") != nullptr, !c.probing && c.tab == WorkspaceTab::Wall);
+        const gui::AccessNode* button = in_toolbar(f, c.click);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->enabled, c.expect != Expect::Nothing);
         const ViewState before = f.draft;
-        f.click(c.click);
+        click_in_toolbar(f, c.click);
         EXPECT_EQ(f.actions, expected_actions(c.expect, before));
         EXPECT_EQ(f.draft, before);
     }
@@ -96,7 +117,7 @@ TEST(Toolbar, WatchAsksForTheFormAsTypedUnderADefaultName) {
     f.draft.probe_password = "pa ss";
     f.draft.probe_transport = model::Transport::Udp;
     idle(f, WorkspaceTab::Wall, false, "rtsp://cam.local/live");
-    f.click("Watch");
+    click_in_toolbar(f, "Watch");
     ASSERT_EQ(f.actions.size(), 1U);
     const application::AddCameraRequest& r = std::get<act::AddCamera>(f.actions[0]).request;
     EXPECT_EQ(r.name, "");
@@ -111,27 +132,27 @@ TEST(Toolbar, WatchAsksForTheFormAsTypedUnderADefaultName) {
 TEST(Toolbar, OneCharacterEnablesTheWatchButton) {
     ShellFixture f;
     idle(f, WorkspaceTab::Wall, false, "");
-    EXPECT_FALSE(f.find("Watch")->enabled);
-    f.click(kUrlHint);
+    EXPECT_FALSE(in_toolbar(f, "Watch")->enabled);
+    click_in_toolbar(f, kUrlHint);
     f.h.text("r");
     f.frames(2);
     EXPECT_EQ(f.draft.probe_url, "r");
-    EXPECT_TRUE(f.find("Watch")->enabled);
+    EXPECT_TRUE(in_toolbar(f, "Watch")->enabled);
 }
 
 TEST(Toolbar, ChipStepsTheTransportRoundAndTheProbeUsesIt) {
     ShellFixture f;
     idle(f, WorkspaceTab::Overview, false, "rtsp://cam.local/live");
     for (const std::string_view label : {"Auto TCP+UDP", "TCP", "UDP"}) {
-        f.click(label);
+        click_in_toolbar(f, label);
         EXPECT_TRUE(f.actions.empty());
         f.frame();
     }
     EXPECT_EQ(f.draft.probe_transport, model::Transport::AutoDual);
-    EXPECT_NE(f.find("Auto TCP+UDP"), nullptr);
-    f.click("Auto TCP+UDP");
+    EXPECT_NE(in_toolbar(f, "Auto TCP+UDP"), nullptr);
+    click_in_toolbar(f, "Auto TCP+UDP");
     f.frame();
-    f.click("Probe");
+    click_in_toolbar(f, "Probe");
     ASSERT_EQ(f.actions.size(), 1U);
     EXPECT_EQ(std::get<act::StartProbe>(f.actions[0]).config.transport, model::Transport::Tcp);
 }
@@ -139,7 +160,7 @@ TEST(Toolbar, ChipStepsTheTransportRoundAndTheProbeUsesIt) {
 TEST(Toolbar, PreferencesOpensTheDialogWithoutAnAction) {
     ShellFixture f;
     idle(f, WorkspaceTab::Overview, false, "");
-    f.click("Preferences...");
+    click_in_toolbar(f, "Preferences...");
     EXPECT_TRUE(f.actions.empty());
     EXPECT_EQ(f.draft.active_modal, ActiveModal::Settings);
 }
@@ -184,7 +205,7 @@ TEST(Toolbar, EnterInTheUrlFieldStartsOnce) {
         SCOPED_TRACE(c.name);
         ShellFixture f;
         idle(f, c.tab, c.probing, "");
-        f.click(kUrlHint);
+        click_in_toolbar(f, kUrlHint);
         f.h.text(c.typed);
         f.frames(2);
         ASSERT_EQ(f.draft.probe_url, c.typed);
@@ -218,7 +239,7 @@ TEST(Toolbar, ControlsRunFromTheRightEdgeAndTheUrlFieldKeepsItsLimits) {
                                           "Auto TCP+UDP",   "Auth",      kUrlHint};
         float right = width - 12.0F;
         for (const std::string_view label : order) {
-            const gui::AccessNode* n = f.find(label);
+            const gui::AccessNode* n = in_toolbar(f, label);
             ASSERT_NE(n, nullptr) << label;
             const float inset = label == kUrlHint ? kInset : 0.0F;
             EXPECT_NEAR(n->rect.max.x + inset, right, 0.5F) << label;
@@ -226,7 +247,7 @@ TEST(Toolbar, ControlsRunFromTheRightEdgeAndTheUrlFieldKeepsItsLimits) {
             EXPECT_NEAR(n->rect.center().y, 44.0F + 23.0F, 1.0F) << label;
             right = n->rect.min.x - 6.0F;
         }
-        const gui::Rect url = f.find(kUrlHint)->rect;
+        const gui::Rect url = in_toolbar(f, kUrlHint)->rect;
         const float url_width = url.width() + kLead + kInset;
         EXPECT_GE(url_width, 150.0F);
         EXPECT_LE(url_width, 320.0F);
@@ -250,13 +271,14 @@ TEST(Toolbar, ControlsRunFromTheRightEdgeAndTheUrlFieldKeepsItsLimits) {
 TEST(Toolbar, AuthOpensTheStripInTheSamePass) {
     ShellFixture f;
     idle(f, WorkspaceTab::Overview, false, "");
-    EXPECT_EQ(f.find(kUserHint), nullptr);
-    EXPECT_NE(f.find("Auth")->selected, std::optional<bool>(true));
-    f.click("Auth");
+    EXPECT_EQ(in_toolbar(f, kUserHint), nullptr);
+    EXPECT_NE(in_toolbar(f, "Auth")->selected, std::optional<bool>(true));
+    click_in_toolbar(f, "Auth");
     EXPECT_TRUE(f.actions.empty());
-    const gui::AccessNode* user = f.find(kUserHint);
-    const gui::AccessNode* pass = f.find(kPasswordHint);
-    const gui::AccessNode* label = f.find("RTSP Credentials (auto-redacted in logs & exports):");
+    const gui::AccessNode* user = in_toolbar(f, kUserHint);
+    const gui::AccessNode* pass = in_toolbar(f, kPasswordHint);
+    const gui::AccessNode* label =
+        in_toolbar(f, "RTSP Credentials (auto-redacted in logs & exports):");
     ASSERT_NE(user, nullptr);
     ASSERT_NE(pass, nullptr);
     ASSERT_NE(label, nullptr);
@@ -272,19 +294,19 @@ TEST(Toolbar, AuthOpensTheStripInTheSamePass) {
 
     // The button itself was drawn before its click: it turns selected next frame.
     f.frame();
-    EXPECT_EQ(f.find("Auth")->selected, std::optional<bool>(true));
+    EXPECT_EQ(in_toolbar(f, "Auth")->selected, std::optional<bool>(true));
 
-    f.click(kPasswordHint);
+    click_in_toolbar(f, kPasswordHint);
     f.h.text("pa ss");
     f.frames(2);
     EXPECT_EQ(f.draft.probe_password, "pa ss");
-    pass = f.find(kPasswordHint);
+    pass = in_toolbar(f, kPasswordHint);
     ASSERT_NE(pass, nullptr);
     EXPECT_TRUE(pass->masked);
     EXPECT_FALSE(pass->value.has_value());
 
-    f.click("Auth");
-    EXPECT_EQ(f.find(kUserHint), nullptr);
+    click_in_toolbar(f, "Auth");
+    EXPECT_EQ(in_toolbar(f, kUserHint), nullptr);
     EXPECT_EQ(f.draft.probe_password, "pa ss");
 }
 

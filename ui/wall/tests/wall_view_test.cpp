@@ -48,7 +48,10 @@ TEST(WallView, CamerasBeyondTheLayoutAreLeftOutAndALargerLayoutShowsThem) {
     WallFixture f;
     add_cameras(f, 5, WallLayout::Grid2x2);
     f.frames(3);
-    EXPECT_TRUE(f.all("Camera 5").empty());
+    // The dock lists every saved camera; the grid has no tile for the fifth.
+    const auto named = f.all("Camera 5");
+    EXPECT_TRUE(std::none_of(named.begin(), named.end(),
+                             [](const gui::AccessNode* n) { return n->role == gui::Role::Image; }));
     f.settings.wall_layout = WallLayout::Grid3x3;
     f.frames(2);
     EXPECT_GT(f.video("Camera 5").width(), 0.0F);

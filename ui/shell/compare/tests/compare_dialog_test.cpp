@@ -71,6 +71,9 @@ class CompareDialog : public ::testing::Test {
         for (int i = 0; i < 3; ++i) frame();
     }
     void open_dialog() {
+        // Behind the dialog, a tab without buttons of the dialog's names (the
+        // empty wall has an Open PCAP of its own).
+        app->active_tab = application::WorkspaceTab::Overview;
         app->view.active_modal = ActiveModal::Compare;
         settle();
     }
@@ -78,6 +81,8 @@ class CompareDialog : public ::testing::Test {
         ASSERT_TRUE(app->dispatch_action(act::LoadExampleTrace{}, h.ctx) == false);
         frame();
     }
+
+    static constexpr float kToolbarBottom = 44.0F + 46.0F;
 
     const gui::AccessNode* find(std::string_view label) const {
         const auto& log = h.ctx.accessibility();
@@ -105,6 +110,15 @@ class CompareDialog : public ::testing::Test {
         return nullptr;
     }
     bool shown(std::string_view label) const { return find(label) != nullptr; }
+    // Shown anywhere but the title bar and the toolbar, which have an Open
+    // PCAP button of their own.
+    bool shown_below_toolbar(std::string_view label) const {
+        const auto& log = h.ctx.accessibility();
+        for (const gui::AccessNode& n : log.nodes()) {
+            if (log.text(n.label) == label && n.rect.min.y >= kToolbarBottom) return true;
+        }
+        return false;
+    }
     bool enabled(std::string_view label) const {
         const gui::AccessNode* n = find(label);
         return n != nullptr && n->enabled;
@@ -185,7 +199,7 @@ TEST_F(CompareDialog, FourStatesOfPinnedAndLoaded) {
             EXPECT_TRUE(shown(label)) << c.name << ": " << label;
         }
         for (const std::string_view label : c.absent) {
-            EXPECT_FALSE(shown(label)) << c.name << ": " << label;
+            EXPECT_FALSE(shown_below_toolbar(label)) << c.name << ": " << label;
         }
         EXPECT_TRUE(shown("Pin Baseline A")) << c.name;
         EXPECT_EQ(enabled("Pin Baseline A"), c.pin_enabled) << c.name;
@@ -197,6 +211,8 @@ TEST_F(CompareDialog, FourStatesOfPinnedAndLoaded) {
 }
 
 TEST_F(CompareDialog, OpensFromTheStreamMenu) {
+    app->view.show_startup = false;  // a start without a source greets first
+    frame();
     h.click(centre_of("Stream"));
     frame();
     frame();

@@ -247,10 +247,12 @@ TEST_F(WallWindow, EmptyWallWithAUrlTyped) {
     for (int i = 0; i < 4; ++i) frame();
     const window::RgbaImage img = win->last_frame();
     shots::save_gallery_shot(img, "wall_empty.png");
+    // The empty wall's buttons, right of the dock (which has a scan button too).
     std::size_t buttons = 0;
     const gui::AccessibilityLog& log = win->ctx().accessibility();
     for (const gui::AccessNode& n : log.nodes()) {
         const std::string_view label = log.text(n.label);
+        if (n.rect.min.x < 284.0F) continue;
         if (label == "Scan LAN Cameras" || label == "Open PCAP" || label == "Watch") ++buttons;
     }
     EXPECT_EQ(buttons, 3U);
