@@ -19,6 +19,7 @@ class TearDownTest : public AppFixture {};
 TEST_F(TearDownTest, DuringAProbe) {
     rtsp_testing::GStreamerServer server;
     if (server.port() == 0) GTEST_SKIP() << "the local RTSP server did not start";
+    const std::size_t threads_before = test_support::process_thread_count();
     start({.startup = std::nullopt, .engine_jobs = true, .camera_monitor = {}});
     probe::ProbeConfig config;
     config.url = server.url();
@@ -34,6 +35,14 @@ TEST_F(TearDownTest, DuringAProbe) {
     app.reset();
     // The worker is cancelled and let go, not waited for.
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+    // It still ends by itself soon after. Waited for here, or it could still
+    // be unwinding the probe while the test program's statics are destroyed.
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    while (test_support::process_thread_count() > threads_before &&
+           std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(test_support::process_thread_count(), threads_before);
 }
 
 // Stands in for the live video engine and notes, as the wall goes, what the
