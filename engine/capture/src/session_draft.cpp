@@ -132,11 +132,21 @@ std::uint32_t warning_loss_count(const std::optional<std::string>& warning) {
 void JitterPeak::update(std::size_t index, double jitter_ms) {
     if (index >= by_stream_.size()) by_stream_.resize(index + 1, std::nan(""));
     double& stored = by_stream_[index];
-    if (!std::isnan(stored)) values_.erase(values_.find(stored));
     // Only a positive value can raise the peak above its 0.0 floor; leaving
     // the others out spares a node for every new stream, which starts at 0.
-    stored = jitter_ms > 0.0 ? jitter_ms : std::nan("");
-    if (!std::isnan(stored)) values_.insert(stored);
+    const double kept = jitter_ms > 0.0 ? jitter_ms : std::nan("");
+    if (std::isnan(stored)) {
+        stored = kept;
+        if (!std::isnan(kept)) values_.insert(kept);
+        return;
+    }
+    // A stream's jitter changes with nearly every packet: its node is moved
+    // to the new value rather than freed and allocated again.
+    auto node = values_.extract(values_.find(stored));
+    stored = kept;
+    if (std::isnan(kept)) return;
+    node.value() = kept;
+    values_.insert(std::move(node));
 }
 
 double JitterPeak::value() const {
@@ -385,7 +395,10 @@ void SessionDraft::record_nal_event(media::NalEvent event, double offset_ms) {
         // Totals of frames that can no longer become access units are dropped.
         if (!frame_accumulators.empty() && !nal_groups.groups().empty()) {
             const auto last_kept = nal_groups.groups().rbegin()->first;
-            if (!nal_groups.may_keep(last_kept + 1)) {
+            // Checked at the end first: nearly always nothing lies past it,
+            // and the search would walk the whole tree for every event.
+            if (frame_accumulators.rbegin()->first > last_kept &&
+                !nal_groups.may_keep(last_kept + 1)) {
                 frame_accumulators.erase(frame_accumulators.upper_bound(last_kept),
                                          frame_accumulators.end());
             }
