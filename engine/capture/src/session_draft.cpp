@@ -130,28 +130,26 @@ std::uint32_t warning_loss_count(const std::optional<std::string>& warning) {
 }
 
 void JitterPeak::update(std::size_t index, double jitter_ms) {
-    if (index >= by_stream_.size()) by_stream_.resize(index + 1, std::nan(""));
-    double& stored = by_stream_[index];
-    // Only a positive value can raise the peak above its 0.0 floor; leaving
-    // the others out spares a node for every new stream, which starts at 0.
-    const double kept = jitter_ms > 0.0 ? jitter_ms : std::nan("");
-    if (std::isnan(stored)) {
-        stored = kept;
-        if (!std::isnan(kept)) values_.insert(kept);
-        return;
+    if (index >= leaves_) {
+        std::size_t leaves = std::max<std::size_t>(leaves_, 1);
+        while (leaves <= index) leaves *= 2;
+        std::vector<double> grown(2 * leaves, 0.0);
+        std::copy_n(tree_.begin() + static_cast<std::ptrdiff_t>(leaves_), leaves_,
+                    grown.begin() + static_cast<std::ptrdiff_t>(leaves));
+        for (std::size_t at = leaves - 1; at >= 1; --at)
+            grown[at] = std::max(grown[2 * at], grown[2 * at + 1]);
+        tree_ = std::move(grown);
+        leaves_ = leaves;
     }
-    // A stream's jitter changes with nearly every packet: its node is moved
-    // to the new value rather than freed and allocated again.
-    auto node = values_.extract(values_.find(stored));
-    stored = kept;
-    if (std::isnan(kept)) return;
-    node.value() = kept;
-    values_.insert(std::move(node));
+    // Only a positive value can raise the peak above its 0.0 floor; NaN fails
+    // the test too.
+    std::size_t at = leaves_ + index;
+    tree_[at] = jitter_ms > 0.0 ? jitter_ms : 0.0;
+    for (at /= 2; at >= 1; at /= 2) tree_[at] = std::max(tree_[2 * at], tree_[2 * at + 1]);
 }
 
 double JitterPeak::value() const {
-    // Folding from 0.0 as the per-snapshot fold does.
-    return values_.empty() ? 0.0 : std::max(0.0, *values_.rbegin());
+    return leaves_ == 0 ? 0.0 : tree_[1];
 }
 
 void SessionDraft::raise_latest_offset(double offset_ms) {
