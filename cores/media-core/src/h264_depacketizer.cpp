@@ -149,14 +149,13 @@ void observe_nal(H264Depacketizer& depacketizer, const RtpPacketObservation& obs
         nal_summary(type), std::move(note)));
 }
 
-std::vector<NalEvent> push(H264Depacketizer& depacketizer, const RtpPacketObservation& observation,
-                           std::span<const std::uint8_t> payload) {
-    std::vector<NalEvent> events;
-    if (!depacketizer.payload_types.test(observation.payload_type)) return events;
+void push(H264Depacketizer& depacketizer, const RtpPacketObservation& observation,
+          std::span<const std::uint8_t> payload, std::vector<NalEvent>& events) {
+    if (!depacketizer.payload_types.test(observation.payload_type)) return;
     if (payload.empty()) {
         events.push_back(make_nal_fault(observation, "empty-payload", "H264 RTP payload is empty",
                                         "malformed RTP payload"));
-        return events;
+        return;
     }
     const std::uint8_t type = payload[0] & 0x1F;
     if (type >= 1 && type <= 23) {
@@ -171,6 +170,12 @@ std::vector<NalEvent> push(H264Depacketizer& depacketizer, const RtpPacketObserv
                            fmt::format("Unsupported H264 RTP packetization type {}", type),
                            "unsupported H264 packetization in current analyzer"));
     }
+}
+
+std::vector<NalEvent> push(H264Depacketizer& depacketizer, const RtpPacketObservation& observation,
+                           std::span<const std::uint8_t> payload) {
+    std::vector<NalEvent> events;
+    push(depacketizer, observation, payload, events);
     return events;
 }
 

@@ -129,21 +129,20 @@ void configure(H265Depacketizer& depacketizer, const std::vector<rtsp::SdpMediaT
     }
 }
 
-std::vector<NalEvent> push(H265Depacketizer& depacketizer, const RtpPacketObservation& observation,
-                           std::span<const std::uint8_t> payload) {
-    std::vector<NalEvent> events;
-    if (!depacketizer.payload_types.test(observation.payload_type)) return events;
+void push(H265Depacketizer& depacketizer, const RtpPacketObservation& observation,
+          std::span<const std::uint8_t> payload, std::vector<NalEvent>& events) {
+    if (!depacketizer.payload_types.test(observation.payload_type)) return;
     if (payload.size() < 2) {
         events.push_back(make_h265_nal_fault(observation, "empty-payload",
                                              "H265 RTP payload is shorter than a NALU header",
                                              "malformed H265 RTP payload"));
-        return events;
+        return;
     }
     if (payload[0] & 0x80) {
         events.push_back(make_h265_nal_fault(observation, "invalid-nal-header",
                                              "H265 forbidden_zero_bit is set",
                                              "invalid H265 NAL header"));
-        return events;
+        return;
     }
     const std::uint8_t type = nal_type_of(payload[0]);
     if (type == 48) {
@@ -158,6 +157,12 @@ std::vector<NalEvent> push(H265Depacketizer& depacketizer, const RtpPacketObserv
                                             name, payload[1] & 0x07),
                                 std::nullopt));
     }
+}
+
+std::vector<NalEvent> push(H265Depacketizer& depacketizer, const RtpPacketObservation& observation,
+                           std::span<const std::uint8_t> payload) {
+    std::vector<NalEvent> events;
+    push(depacketizer, observation, payload, events);
     return events;
 }
 

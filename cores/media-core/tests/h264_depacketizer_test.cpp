@@ -153,6 +153,23 @@ TEST(H264Depacketizer, FragmentSequenceAndParameterSetNotes) {
     EXPECT_TRUE(dp2.pps_seen);
 }
 
+// A recorder keeps one vector for every packet: events already in it stay,
+// the packet's own come after them, the same as the returned ones.
+TEST(H264Depacketizer, PushAppendsToHeldEvents) {
+    const Bytes payloads[] = {{0x7C, 0x85, 0xB8}, {0x18, 0, 2, 0x67, 0x42, 0, 2, 0x68, 0xCE}, {}};
+    for (const Bytes& payload : payloads) {
+        auto returning = configured();
+        auto appending = configured();
+        const auto expected = push(returning, observation("rtp-2"), payload);
+        std::vector<NalEvent> events = push(appending, observation("rtp-1"), Bytes{0x41});
+        const NalEvent held = events.front();
+        push(appending, observation("rtp-2"), payload, events);
+        ASSERT_EQ(events.size(), expected.size() + 1);
+        EXPECT_EQ(events.front(), held);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), events.begin() + 1));
+    }
+}
+
 TEST(H264Depacketizer, ConfigureMatchesCodecAndIgnoresOtherPayloadTypes) {
     H264Depacketizer dp;
     EXPECT_TRUE(push(dp, observation("rtp-1"), Bytes{0x65}).empty());  // nothing registered

@@ -136,6 +136,22 @@ TEST(H265Depacketizer, FragmentSequenceAndFinish) {
     EXPECT_EQ(finish(dp), expected);
 }
 
+TEST(H265Depacketizer, PushAppendsToHeldEvents) {
+    const Bytes payloads[] = {{0x62, 0x01, 0x93, 0xAA}, {0x26, 0x01, 0xAF}, {0x26}};
+    for (const Bytes& payload : payloads) {
+        auto returning = configured();
+        auto appending = configured();
+        const auto expected = push(returning, observation("rtp-2", 5, 97), payload);
+        std::vector<NalEvent> events =
+            push(appending, observation("rtp-1", 5, 97), Bytes{0x02, 0x01});
+        const NalEvent held = events.front();
+        push(appending, observation("rtp-2", 5, 97), payload, events);
+        ASSERT_EQ(events.size(), expected.size() + 1);
+        EXPECT_EQ(events.front(), held);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), events.begin() + 1));
+    }
+}
+
 TEST(H265Depacketizer, ConfigureAcceptsOnlyFourLetterCodecNames) {
     struct Case {
         const char* codec;

@@ -26,7 +26,7 @@ bool NalGroups::may_keep(std::int64_t key) const {
 }
 
 NalKindFlags classify_nal_kind(std::string_view kind) {
-    // Kinds are short: lower-cased once into a buffer, then searched plainly.
+    // Kinds are short: lower-cased once into a buffer, then read in one pass.
     char buffer[64];
     std::string lowered;
     std::string_view lower;
@@ -37,16 +37,45 @@ NalKindFlags classify_nal_kind(std::string_view kind) {
         lowered = text::to_ascii_lower(kind);
         lower = lowered;
     }
-    const auto has = [lower](std::string_view word) {
-        return lower.find(word) != std::string_view::npos;
-    };
+    // One pass that notes every word where it starts: the same answers as a
+    // search for each word, without a search per word.
+    bool non_idr = false;
+    bool non_idr_underscore = false;
+    bool idr = false;
+    bool cra = false;
+    bool trail = false;
     NalKindFlags flags;
-    const bool non_idr = has("non-idr");
-    flags.keyframe = !non_idr && !has("non_idr") && (has("idr") || has("cra"));
-    flags.vps = has("vps");
-    flags.sps = has("sps");
-    flags.pps = has("pps");
-    flags.non_idr_or_trail = non_idr || has("trail");
+    for (std::size_t at = 0; at < lower.size(); ++at) {
+        const std::string_view rest = lower.substr(at);
+        switch (rest.front()) {
+            case 'n':
+                non_idr = non_idr || rest.starts_with("non-idr");
+                non_idr_underscore = non_idr_underscore || rest.starts_with("non_idr");
+                break;
+            case 'i':
+                idr = idr || rest.starts_with("idr");
+                break;
+            case 'c':
+                cra = cra || rest.starts_with("cra");
+                break;
+            case 'v':
+                flags.vps = flags.vps || rest.starts_with("vps");
+                break;
+            case 's':
+                flags.sps = flags.sps || rest.starts_with("sps");
+                break;
+            case 'p':
+                flags.pps = flags.pps || rest.starts_with("pps");
+                break;
+            case 't':
+                trail = trail || rest.starts_with("trail");
+                break;
+            default:
+                break;
+        }
+    }
+    flags.keyframe = !non_idr && !non_idr_underscore && (idr || cra);
+    flags.non_idr_or_trail = non_idr || trail;
     return flags;
 }
 

@@ -73,8 +73,13 @@ void record_rtp_packet(PacketRecorder& recorder, std::uint8_t channel,
     draft.record_analyzed_rtp(*observation, recorder.analyzer, depacketised, offset_ms);
     if (!carried.is_video || !payload) return;
     draft.append_annex_b(carried.annex_b, *payload);
-    auto events = carried.h265 ? media::push(recorder.h265, *observation, *payload)
-                               : media::push(recorder.h264, *observation, *payload);
+    std::vector<media::NalEvent>& events = recorder.nal_events;
+    events.clear();
+    if (carried.h265) {
+        media::push(recorder.h265, *observation, *payload, events);
+    } else {
+        media::push(recorder.h264, *observation, *payload, events);
+    }
     for (media::NalEvent& event : events) draft.record_nal_event(std::move(event), offset_ms);
 }
 

@@ -130,18 +130,26 @@ std::uint32_t warning_loss_count(const std::optional<std::string>& warning) {
 }
 
 void JitterPeak::update(std::size_t index, double jitter_ms) {
-    if (index >= by_stream_.size()) by_stream_.resize(index + 1, std::nan(""));
-    double& stored = by_stream_[index];
-    if (!std::isnan(stored)) values_.erase(values_.find(stored));
-    // Only a positive value can raise the peak above its 0.0 floor; leaving
-    // the others out spares a node for every new stream, which starts at 0.
-    stored = jitter_ms > 0.0 ? jitter_ms : std::nan("");
-    if (!std::isnan(stored)) values_.insert(stored);
+    if (index >= leaves_) {
+        std::size_t leaves = std::max<std::size_t>(leaves_, 1);
+        while (leaves <= index) leaves *= 2;
+        std::vector<double> grown(2 * leaves, 0.0);
+        std::copy_n(tree_.begin() + static_cast<std::ptrdiff_t>(leaves_), leaves_,
+                    grown.begin() + static_cast<std::ptrdiff_t>(leaves));
+        for (std::size_t at = leaves - 1; at >= 1; --at)
+            grown[at] = std::max(grown[2 * at], grown[2 * at + 1]);
+        tree_ = std::move(grown);
+        leaves_ = leaves;
+    }
+    // Only a positive value can raise the peak above its 0.0 floor; NaN fails
+    // the test too.
+    std::size_t at = leaves_ + index;
+    tree_[at] = jitter_ms > 0.0 ? jitter_ms : 0.0;
+    for (at /= 2; at >= 1; at /= 2) tree_[at] = std::max(tree_[2 * at], tree_[2 * at + 1]);
 }
 
 double JitterPeak::value() const {
-    // Folding from 0.0 as the per-snapshot fold does.
-    return values_.empty() ? 0.0 : std::max(0.0, *values_.rbegin());
+    return leaves_ == 0 ? 0.0 : tree_[1];
 }
 
 void SessionDraft::raise_latest_offset(double offset_ms) {
@@ -385,7 +393,10 @@ void SessionDraft::record_nal_event(media::NalEvent event, double offset_ms) {
         // Totals of frames that can no longer become access units are dropped.
         if (!frame_accumulators.empty() && !nal_groups.groups().empty()) {
             const auto last_kept = nal_groups.groups().rbegin()->first;
-            if (!nal_groups.may_keep(last_kept + 1)) {
+            // Checked at the end first: nearly always nothing lies past it,
+            // and the search would walk the whole tree for every event.
+            if (frame_accumulators.rbegin()->first > last_kept &&
+                !nal_groups.may_keep(last_kept + 1)) {
                 frame_accumulators.erase(frame_accumulators.upper_bound(last_kept),
                                          frame_accumulators.end());
             }

@@ -315,6 +315,39 @@ TEST(SessionDraftRtp, UnwrapsTimestamps) {
     EXPECT_EQ(unwrap_rtp_timestamp(wrapping, 300u), 596);
 }
 
+// Every word counts wherever it stands, in any case, also inside or right
+// after another word and in a kind longer than the lowering buffer.
+TEST(SessionDraftText, NalKindFlagsFindEveryWord) {
+    struct Case {
+        std::string kind;
+        bool keyframe, vps, sps, pps, non_idr_or_trail;
+    };
+    const Case cases[] = {
+        {"fu-a-start", false, false, false, false, false},
+        {"stap-a-sps", false, false, true, false, false},
+        {"PPS", false, false, false, true, false},
+        {"vps", false, true, false, false, false},
+        {"nnon-idr", false, false, false, false, true},
+        {"idr-non_idr", false, false, false, false, false},
+        {"fu-start-idr/cra", true, false, false, false, false},
+        {"cra", true, false, false, false, false},
+        {"sppsps", false, false, true, true, false},
+        {"trailing-vpsps", false, true, true, false, true},
+        {"TRAIL_R", false, false, false, false, true},
+        {"", false, false, false, false, false},
+        {std::string(70, 'x') + "IDR", true, false, false, false, false},
+        {std::string(70, 'x') + "non-idr-sps", false, false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        const NalKindFlags flags = classify_nal_kind(c.kind);
+        EXPECT_EQ(flags.keyframe, c.keyframe) << c.kind;
+        EXPECT_EQ(flags.vps, c.vps) << c.kind;
+        EXPECT_EQ(flags.sps, c.sps) << c.kind;
+        EXPECT_EQ(flags.pps, c.pps) << c.kind;
+        EXPECT_EQ(flags.non_idr_or_trail, c.non_idr_or_trail) << c.kind;
+    }
+}
+
 TEST(SessionDraftText, KeyframeTextAndFmtpParameter) {
     for (std::string_view kind : {"idr", "stap-a-idr", "idr/cra", "fu-start-idr/cra", "IDR"}) {
         EXPECT_TRUE(is_keyframe_text(kind)) << kind;

@@ -27,6 +27,10 @@ void configure(H264Depacketizer& depacketizer, const std::vector<rtsp::SdpMediaT
 
 std::vector<NalEvent> push(H264Depacketizer& depacketizer, const RtpPacketObservation& observation,
                            std::span<const std::uint8_t> payload);
+// The same, appending to `events`: a caller that keeps one vector for every
+// packet allocates none per packet.
+void push(H264Depacketizer& depacketizer, const RtpPacketObservation& observation,
+          std::span<const std::uint8_t> payload, std::vector<NalEvent>& events);
 
 // One "incomplete-fu-a" fault per unfinished fragment; the fragments stay.
 std::vector<NalEvent> finish(const H264Depacketizer& depacketizer);

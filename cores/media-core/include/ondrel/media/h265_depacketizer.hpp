@@ -25,6 +25,10 @@ void configure(H265Depacketizer& depacketizer, const std::vector<rtsp::SdpMediaT
 
 std::vector<NalEvent> push(H265Depacketizer& depacketizer, const RtpPacketObservation& observation,
                            std::span<const std::uint8_t> payload);
+// The same, appending to `events`: a caller that keeps one vector for every
+// packet allocates none per packet.
+void push(H265Depacketizer& depacketizer, const RtpPacketObservation& observation,
+          std::span<const std::uint8_t> payload, std::vector<NalEvent>& events);
 
 // One "incomplete-fu" fault per unfinished fragment; the fragments stay.
 std::vector<NalEvent> finish(const H265Depacketizer& depacketizer);

@@ -46,8 +46,11 @@ class JitterPeak {
     [[nodiscard]] double value() const;
 
   private:
-    std::vector<double> by_stream_;
-    std::multiset<double> values_;
+    // A tree of maxima over the streams: leaf i is stream i's jitter (0.0
+    // when not positive), every node the larger of its two children. A packet
+    // then costs one walk up, and no allocation once every stream has a leaf.
+    std::vector<double> tree_;
+    std::size_t leaves_ = 0;
 };
 
 inline constexpr std::size_t kMaxRtpPacketRecords = 25000;
