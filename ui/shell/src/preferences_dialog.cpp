@@ -76,7 +76,10 @@ std::optional<std::size_t> show_choice_row(gui::Ui& ui, std::span<const std::str
         lines.back().second = i + 1;
     }
     std::optional<std::size_t> clicked;
-    for (const auto& [first, end] : lines) {
+    for (const auto& line : lines) {
+        // Plain names: a lambda may not capture structured bindings in C++20.
+        const std::size_t first = line.first;
+        const std::size_t end = line.second;
         (void)show_row(ui, m.height, [&](gui::Ui& row) {
             for (std::size_t i = first; i < end; ++i) {
                 ecomp::ButtonOptions o;
