@@ -42,19 +42,9 @@ void run(benchmark::State& state, std::uint64_t window) {
     std::vector<application::Action> actions;
     const auto build = [&](gui::Ui& ui) {
         ecomp::apply_theme(tokens, ui);
-        const application::AppSnapshot snapshot{.hovered_file = std::nullopt,
-                                                .recipes = {},
-                                                .packet_rows = {},
-                                                .discovered = {},
-                                                .status_text = {},
-                                                .live_summary = {},
-                                                .notices_text = {},
-                                                .session = session,
-                                                .diagnosis = diagnosis,
-                                                .settings = settings,
-                                                .watch_states = watch,
-                                                .frame_textures = textures,
-                                                .active_tab = application::WorkspaceTab::Gop};
+        application::AppSnapshot snapshot =
+            application::snapshot_of(session, diagnosis, settings, watch, textures);
+        snapshot.active_tab = application::WorkspaceTab::Gop;
         gui::UiBuilder b;
         b.max_rect = gui::Rect::from_min_size({0.0F, 120.0F}, {1380.0F, 710.0F});
         (void)ui.child(std::move(b), [&](gui::Ui& c) {

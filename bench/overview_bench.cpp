@@ -54,18 +54,9 @@ void BM_OverviewPassAtBounds(benchmark::State& state) {
     std::vector<application::Action> actions;
     const auto build = [&](gui::Ui& ui) {
         ecomp::apply_theme(tokens, ui);
-        application::AppSnapshot snap{.hovered_file = std::nullopt,
-                                      .recipes = recipes,
-                                      .packet_rows = {},
-                                      .discovered = {},
-                                      .status_text = {},
-                                      .live_summary = {},
-                                      .notices_text = {},
-                                      .session = session,
-                                      .diagnosis = verdict,
-                                      .settings = settings,
-                                      .watch_states = watch,
-                                      .frame_textures = textures};
+        application::AppSnapshot snap =
+            application::snapshot_of(session, verdict, settings, watch, textures);
+        snap.recipes = recipes;
         snap.baseline = &baseline;
         snap.active_tab = application::WorkspaceTab::Overview;
         actions.clear();

@@ -46,18 +46,9 @@ struct Window {
         draft.probe_password = "s3cret";
     }
     application::AppSnapshot snapshot() const {
-        application::AppSnapshot s{.hovered_file = std::nullopt,
-                                   .recipes = {},
-                                   .packet_rows = {},
-                                   .discovered = {},
-                                   .status_text = "Ready",
-                                   .live_summary = {},
-                                   .notices_text = {},
-                                   .session = session,
-                                   .diagnosis = diagnosis,
-                                   .settings = settings,
-                                   .watch_states = watch,
-                                   .frame_textures = textures};
+        application::AppSnapshot s =
+            application::snapshot_of(session, diagnosis, settings, watch, textures);
+        s.status_text = "Ready";
         s.active_tab = application::WorkspaceTab::Overview;
         return s;
     }

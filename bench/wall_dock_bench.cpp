@@ -50,18 +50,9 @@ void BM_WallDockPass(benchmark::State& state) {
     application::ViewState view = application::initial_view_state(settings, false);
     view.camera_host = "192.168.1.100";
     view.selected_camera = "cam-4";
-    application::AppSnapshot snapshot{.hovered_file = std::nullopt,
-                                      .recipes = {},
-                                      .packet_rows = {},
-                                      .discovered = discovered,
-                                      .status_text = {},
-                                      .live_summary = {},
-                                      .notices_text = {},
-                                      .session = session,
-                                      .diagnosis = diagnosis,
-                                      .settings = settings,
-                                      .watch_states = watch,
-                                      .frame_textures = textures};
+    application::AppSnapshot snapshot =
+        application::snapshot_of(session, diagnosis, settings, watch, textures);
+    snapshot.discovered = discovered;
     const ecomp::ThemeTokens tokens = ecomp::ThemeTokens::dark_preset();
     const auto build = [&](gui::Ui& root) {
         ecomp::apply_theme(tokens, root);

@@ -92,18 +92,8 @@ void BM_WallPassSixteenLiveTiles(benchmark::State& state) {
         textures[c.id] = watch.size();
     }
     application::ViewState view = application::initial_view_state(settings, false);
-    const application::AppSnapshot snapshot{.hovered_file = std::nullopt,
-                                            .recipes = {},
-                                            .packet_rows = {},
-                                            .discovered = {},
-                                            .status_text = {},
-                                            .live_summary = {},
-                                            .notices_text = {},
-                                            .session = session,
-                                            .diagnosis = summary,
-                                            .settings = settings,
-                                            .watch_states = watch,
-                                            .frame_textures = textures};
+    const application::AppSnapshot snapshot =
+        application::snapshot_of(session, summary, settings, watch, textures);
     double seconds = 0.0;
     const auto pass = [&](gui::Ui& ui) {
         ecomp::apply_theme(ecomp::ThemeTokens::dark_preset(), ui);

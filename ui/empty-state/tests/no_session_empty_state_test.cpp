@@ -98,18 +98,8 @@ struct EmptyStateFixture {
 
     void frame() {
         h.frame([this](gui::Ui& root) {
-            application::AppSnapshot s{.hovered_file = std::nullopt,
-                                       .recipes = {},
-                                       .packet_rows = {},
-                                       .discovered = {},
-                                       .status_text = {},
-                                       .live_summary = {},
-                                       .notices_text = {},
-                                       .session = session,
-                                       .diagnosis = diagnosis,
-                                       .settings = settings,
-                                       .watch_states = watch,
-                                       .frame_textures = textures};
+            application::AppSnapshot s =
+                application::snapshot_of(session, diagnosis, settings, watch, textures);
             s.progress = progress ? &*progress : nullptr;
             s.probe_running = probe_running;
             gui::UiBuilder b;

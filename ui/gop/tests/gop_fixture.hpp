@@ -66,19 +66,10 @@ struct SnapshotParts {
     std::unordered_map<std::string, cameras::TextureId> textures;
 
     [[nodiscard]] application::AppSnapshot of(const model::StreamSession& session) const {
-        return {.hovered_file = std::nullopt,
-                .recipes = {},
-                .packet_rows = {},
-                .discovered = {},
-                .status_text = {},
-                .live_summary = {},
-                .notices_text = {},
-                .session = session,
-                .diagnosis = diagnosis,
-                .settings = settings,
-                .watch_states = watch,
-                .frame_textures = textures,
-                .active_tab = application::WorkspaceTab::Gop};
+        application::AppSnapshot s =
+            application::snapshot_of(session, diagnosis, settings, watch, textures);
+        s.active_tab = application::WorkspaceTab::Gop;
+        return s;
     }
 };
 

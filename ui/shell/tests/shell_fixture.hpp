@@ -49,18 +49,10 @@ struct ShellFixture {
     }
 
     application::AppSnapshot snapshot() const {
-        application::AppSnapshot s{.hovered_file = std::nullopt,
-                                   .recipes = recipes,
-                                   .packet_rows = {},
-                                   .discovered = {},
-                                   .status_text = status,
-                                   .live_summary = {},
-                                   .notices_text = {},
-                                   .session = session,
-                                   .diagnosis = diagnosis,
-                                   .settings = settings,
-                                   .watch_states = watch,
-                                   .frame_textures = textures};
+        application::AppSnapshot s =
+            application::snapshot_of(session, diagnosis, settings, watch, textures);
+        s.recipes = recipes;
+        s.status_text = status;
         s.recipes = recipes;
         s.status_text = status;
         s.notice = notice ? &*notice : nullptr;

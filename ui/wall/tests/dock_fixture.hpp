@@ -54,18 +54,9 @@ struct DockFixture {
     }
 
     application::AppSnapshot snapshot() const {
-        application::AppSnapshot s{.hovered_file = std::nullopt,
-                                   .recipes = {},
-                                   .packet_rows = {},
-                                   .discovered = discovered,
-                                   .status_text = {},
-                                   .live_summary = {},
-                                   .notices_text = {},
-                                   .session = session,
-                                   .diagnosis = diagnosis,
-                                   .settings = settings,
-                                   .watch_states = watch,
-                                   .frame_textures = textures};
+        application::AppSnapshot s =
+            application::snapshot_of(session, diagnosis, settings, watch, textures);
+        s.discovered = discovered;
         s.probe_running = probe_running;
         s.scanning = scanning;
         return s;

@@ -68,18 +68,8 @@ struct WallFixture {
     }
 
     application::AppSnapshot snapshot() const {
-        application::AppSnapshot s{.hovered_file = std::nullopt,
-                                   .recipes = {},
-                                   .packet_rows = {},
-                                   .discovered = {},
-                                   .status_text = {},
-                                   .live_summary = {},
-                                   .notices_text = {},
-                                   .session = session,
-                                   .diagnosis = diagnosis,
-                                   .settings = settings,
-                                   .watch_states = watch,
-                                   .frame_textures = textures};
+        application::AppSnapshot s =
+            application::snapshot_of(session, diagnosis, settings, watch, textures);
         s.scanning = scanning;
         s.ffmpeg_available = ffmpeg;
         return s;

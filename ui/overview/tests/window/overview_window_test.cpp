@@ -94,18 +94,9 @@ struct OverviewWindow : ::testing::Test {
         const auto build = [&](gui::Ui& ui) {
             ecomp::apply_theme(tokens, ui);
             ui.painter().rect_filled(ui.max_rect(), {}, tokens.background);
-            application::AppSnapshot snap{.hovered_file = std::nullopt,
-                                          .recipes = s.recipes,
-                                          .packet_rows = {},
-                                          .discovered = {},
-                                          .status_text = {},
-                                          .live_summary = {},
-                                          .notices_text = {},
-                                          .session = s.session,
-                                          .diagnosis = s.diagnosis,
-                                          .settings = settings,
-                                          .watch_states = watch,
-                                          .frame_textures = textures};
+            application::AppSnapshot snap =
+                application::snapshot_of(s.session, s.diagnosis, settings, watch, textures);
+            snap.recipes = s.recipes;
             snap.baseline = s.baseline ? &*s.baseline : nullptr;
             snap.active_tab = application::WorkspaceTab::Overview;
             application::ViewState d = draft;

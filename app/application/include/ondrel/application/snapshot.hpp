@@ -49,4 +49,27 @@ struct AppSnapshot {
     bool ffmpeg_available = false;
 };
 
+// A snapshot of these records and nothing else: no file hovered, no recipes,
+// packet rows, cameras found or texts, no baseline, progress or notice, the
+// Live Wall tab. Tests and benchmarks of the views start from it and set what
+// they need.
+[[nodiscard]] inline AppSnapshot snapshot_of(
+    const model::StreamSession& session, const diagnosis::DiagnosisSummary& diagnosis,
+    const settings::Settings& settings,
+    const std::unordered_map<std::string, live::CameraWatchStatus>& watch_states,
+    const std::unordered_map<std::string, cameras::TextureId>& frame_textures) {
+    return AppSnapshot{.hovered_file = std::nullopt,
+                       .recipes = {},
+                       .packet_rows = {},
+                       .discovered = {},
+                       .status_text = {},
+                       .live_summary = {},
+                       .notices_text = {},
+                       .session = session,
+                       .diagnosis = diagnosis,
+                       .settings = settings,
+                       .watch_states = watch_states,
+                       .frame_textures = frame_textures};
+}
+
 }  // namespace ondrel::application
