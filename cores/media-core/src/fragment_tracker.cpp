@@ -7,31 +7,36 @@ namespace ondrel::media {
 bool FragmentTracker::has(std::uint32_t ssrc) const {
     if (!cached_valid_ || cached_ssrc_ != ssrc) {
         cached_ssrc_ = ssrc;
-        cached_has_ = entries_.contains(ssrc);
+        const auto found = entries_.find(ssrc);
+        cached_has_ = found != entries_.end() && found->second.active;
         cached_valid_ = true;
     }
     return cached_has_;
 }
 
 void FragmentTracker::end(std::uint32_t ssrc) {
-    if (has(ssrc)) entries_.erase(ssrc);
+    if (has(ssrc)) entries_.find(ssrc)->second.active = false;
     cached_has_ = false;
 }
 
-void FragmentTracker::start(std::uint32_t ssrc, std::string packet_id, std::uint8_t nal_type) {
+void FragmentTracker::start(std::uint32_t ssrc, std::string_view packet_id, std::uint8_t nal_type) {
     cached_ssrc_ = ssrc;
     cached_valid_ = true;
     cached_has_ = true;
-    auto [it, inserted] = entries_.try_emplace(ssrc);
-    if (inserted) it->second.order = next_order_++;
-    it->second.packet_id = std::move(packet_id);
-    it->second.nal_type = nal_type;
+    Entry& entry = entries_[ssrc];
+    // A fragment that starts while one is open replaces it in its place; one
+    // that starts after the last ended is new and lists last.
+    if (!entry.active) entry.order = next_order_++;
+    entry.active = true;
+    entry.packet_id.assign(packet_id);
+    entry.nal_type = nal_type;
 }
 
 std::vector<FragmentInProgress> FragmentTracker::in_order() const {
     std::vector<std::pair<std::uint64_t, FragmentInProgress>> ordered;
     ordered.reserve(entries_.size());
     for (const auto& [ssrc, entry] : entries_) {
+        if (!entry.active) continue;
         ordered.push_back({entry.order, FragmentInProgress{ssrc, entry.packet_id, entry.nal_type}});
     }
     std::sort(ordered.begin(), ordered.end(),

@@ -10,7 +10,7 @@
 namespace ondrel::media {
 namespace {
 
-const char* nal_type_name(std::uint8_t type) {
+std::string_view nal_type_name(std::uint8_t type) {
     switch (type) {
         case 1:
             return "non-idr";
@@ -29,8 +29,28 @@ const char* nal_type_name(std::uint8_t type) {
     }
 }
 
+// The kind of a unit inside a STAP-A: the same names behind "stap-a-".
+std::string_view stap_a_kind(std::uint8_t type) {
+    switch (type) {
+        case 1:
+            return "stap-a-non-idr";
+        case 5:
+            return "stap-a-idr";
+        case 6:
+            return "stap-a-sei";
+        case 7:
+            return "stap-a-sps";
+        case 8:
+            return "stap-a-pps";
+        case 9:
+            return "stap-a-aud";
+        default:
+            return "stap-a-other";
+    }
+}
+
 // The summary of every NAL type, formatted once: a picture's NAL unit then
-// costs a copy of ready text rather than a formatting pass.
+// costs no formatting pass.
 const std::string& nal_summary(std::uint8_t type) {
     static const std::array<std::string, 32> summaries = [] {
         std::array<std::string, 32> texts;
@@ -42,31 +62,57 @@ const std::string& nal_summary(std::uint8_t type) {
     return summaries[type];
 }
 
+void note(NalSink& sink, const RtpPacketObservation& observation, std::string_view kind,
+          std::string_view summary, std::optional<std::string_view> detail) {
+    sink.on_nal(NalNote{"h264", kind, summary, std::string_view(observation.id), detail,
+                        observation.rtp_timestamp});
+}
+
+// Classifies one NAL unit and notes it; updates the parameter-set flags.
+void observe_nal(H264Depacketizer& depacketizer, const RtpPacketObservation& observation,
+                 std::span<const std::uint8_t> nal, bool in_stap_a, NalSink& sink) {
+    if (nal.empty()) return;
+    if (nal[0] & 0x80) {
+        note(sink, observation, "invalid-nal-header", "forbidden_zero_bit is set",
+             "invalid H264 NAL header");
+        return;
+    }
+    const std::uint8_t type = nal[0] & 0x1F;
+    const bool sets_seen = depacketizer.sps_seen && depacketizer.pps_seen;
+    std::optional<std::string_view> remark;
+    if (type == 1 && !sets_seen) remark = "first video frame before SPS/PPS";
+    if (type == 5 && !sets_seen) remark = "IDR without SPS/PPS before it";
+    if (type == 7) depacketizer.sps_seen = true;
+    if (type == 8) depacketizer.pps_seen = true;
+    note(sink, observation, in_stap_a ? stap_a_kind(type) : nal_type_name(type), nal_summary(type),
+         remark);
+}
+
 void push_stap_a(H264Depacketizer& dp, const RtpPacketObservation& obs,
-                 std::span<const std::uint8_t> payload, std::vector<NalEvent>& events) {
+                 std::span<const std::uint8_t> payload, NalSink& sink) {
     std::size_t offset = 1;
     while (payload.size() - offset >= 2) {
         const std::size_t size = std::size_t{bytes::load_be16(&payload[offset])};
         offset += 2;
         if (size == 0 || size > payload.size() - offset) {
-            events.push_back(make_nal_fault(obs, "bad-stap-a", "Invalid STAP-A NALU size",
-                                            "suspicious H264 STAP-A packet"));
+            note(sink, obs, "bad-stap-a", "Invalid STAP-A NALU size",
+                 "suspicious H264 STAP-A packet");
             return;
         }
-        observe_nal(dp, obs, payload.subspan(offset, size), true, events);
+        observe_nal(dp, obs, payload.subspan(offset, size), true, sink);
         offset += size;
     }
     if (payload.size() - offset == 1) {
-        events.push_back(make_nal_fault(obs, "bad-stap-a", "STAP-A packet has trailing data",
-                                        "suspicious H264 STAP-A packet"));
+        note(sink, obs, "bad-stap-a", "STAP-A packet has trailing data",
+             "suspicious H264 STAP-A packet");
     }
 }
 
 void push_fu_a(H264Depacketizer& dp, const RtpPacketObservation& obs,
-               std::span<const std::uint8_t> payload, std::vector<NalEvent>& events) {
+               std::span<const std::uint8_t> payload, NalSink& sink) {
     if (payload.size() < 2) {
-        events.push_back(make_nal_fault(obs, "bad-fu-a", "FU-A packet shorter than FU header",
-                                        "H264 FU-A fragment incomplete"));
+        note(sink, obs, "bad-fu-a", "FU-A packet shorter than FU header",
+             "H264 FU-A fragment incomplete");
         return;
     }
     const std::uint8_t indicator = payload[0];
@@ -75,49 +121,38 @@ void push_fu_a(H264Depacketizer& dp, const RtpPacketObservation& obs,
     const bool end = (fu_header & 0x40) != 0;
     const std::uint8_t inner = fu_header & 0x1F;
     if (start && end) {
-        events.push_back(make_nal_fault(obs, "broken-fu-a", "FU-A start and end bits are both set",
-                                        "H264 broken FU-A fragment"));
+        note(sink, obs, "broken-fu-a", "FU-A start and end bits are both set",
+             "H264 broken FU-A fragment");
         return;
     }
     if (inner < 1 || inner > 23) {
-        events.push_back(make_nal_fault(obs, "broken-fu-a",
-                                        fmt::format("FU-A original NAL type {} is invalid", inner),
-                                        "H264 broken FU-A fragment"));
+        char text[64];
+        const auto written =
+            fmt::format_to_n(text, sizeof text, "FU-A original NAL type {} is invalid", inner);
+        note(sink, obs, "broken-fu-a", std::string_view(text, written.out),
+             "H264 broken FU-A fragment");
         return;
     }
     if (start) {
-        events.reserve(2);
         dp.fu_in_progress.start(obs.ssrc, obs.id, inner);
         // Classification reads only the NAL header, so the rebuilt header
         // stands for the whole reassembled unit without copying the fragment.
         const std::uint8_t rebuilt[1] = {static_cast<std::uint8_t>((indicator & 0xE0) | inner)};
-        observe_nal(dp, obs, rebuilt, false, events);
-        events.push_back(make_nal_event(obs, "fu-a-start", "Fragmented NALU start", std::nullopt));
+        observe_nal(dp, obs, rebuilt, false, sink);
+        note(sink, obs, "fu-a-start", "Fragmented NALU start", std::nullopt);
         return;
     }
     if (!dp.fu_in_progress.has(obs.ssrc)) {
-        events.push_back(make_nal_fault(obs, "missing-fu-a-start",
-                                        "FU-A continuation/end without start fragment",
-                                        "H264 FU-A missing start fragment"));
+        note(sink, obs, "missing-fu-a-start", "FU-A continuation/end without start fragment",
+             "H264 FU-A missing start fragment");
     }
     if (end) {
         dp.fu_in_progress.end(obs.ssrc);
-        events.push_back(make_nal_event(obs, "fu-a-end", "Fragmented NALU end", std::nullopt));
+        note(sink, obs, "fu-a-end", "Fragmented NALU end", std::nullopt);
     }
 }
 
 }  // namespace
-
-NalEvent make_nal_event(const RtpPacketObservation& observation, std::string kind,
-                        std::string summary, std::optional<std::string> detail) {
-    return NalEvent{"h264",         std::move(kind),   std::move(summary),
-                    observation.id, std::move(detail), observation.rtp_timestamp};
-}
-
-NalEvent make_nal_fault(const RtpPacketObservation& observation, const char* tag,
-                        std::string message, std::optional<std::string> detail) {
-    return make_nal_event(observation, tag, std::move(message), std::move(detail));
-}
 
 void configure(H264Depacketizer& depacketizer, const std::vector<rtsp::SdpMediaTrack>& tracks) {
     for (const auto& track : tracks) {
@@ -128,48 +163,39 @@ void configure(H264Depacketizer& depacketizer, const std::vector<rtsp::SdpMediaT
     }
 }
 
-void observe_nal(H264Depacketizer& depacketizer, const RtpPacketObservation& observation,
-                 std::span<const std::uint8_t> nal, bool in_stap_a, std::vector<NalEvent>& events) {
-    if (nal.empty()) return;
-    if (nal[0] & 0x80) {
-        events.push_back(make_nal_fault(observation, "invalid-nal-header",
-                                        "forbidden_zero_bit is set", "invalid H264 NAL header"));
-        return;
-    }
-    const std::uint8_t type = nal[0] & 0x1F;
-    const bool sets_seen = depacketizer.sps_seen && depacketizer.pps_seen;
-    std::optional<std::string> note;
-    if (type == 1 && !sets_seen) note = "first video frame before SPS/PPS";
-    if (type == 5 && !sets_seen) note = "IDR without SPS/PPS before it";
-    if (type == 7) depacketizer.sps_seen = true;
-    if (type == 8) depacketizer.pps_seen = true;
-    const char* name = nal_type_name(type);
-    events.push_back(make_nal_event(
-        observation, in_stap_a ? std::string("stap-a-").append(name) : std::string(name),
-        nal_summary(type), std::move(note)));
-}
-
 void push(H264Depacketizer& depacketizer, const RtpPacketObservation& observation,
-          std::span<const std::uint8_t> payload, std::vector<NalEvent>& events) {
+          std::span<const std::uint8_t> payload, NalSink& sink) {
     if (!depacketizer.payload_types.test(observation.payload_type)) return;
     if (payload.empty()) {
-        events.push_back(make_nal_fault(observation, "empty-payload", "H264 RTP payload is empty",
-                                        "malformed RTP payload"));
+        note(sink, observation, "empty-payload", "H264 RTP payload is empty",
+             "malformed RTP payload");
         return;
     }
     const std::uint8_t type = payload[0] & 0x1F;
     if (type >= 1 && type <= 23) {
-        observe_nal(depacketizer, observation, payload, false, events);
+        observe_nal(depacketizer, observation, payload, false, sink);
     } else if (type == 24) {
-        push_stap_a(depacketizer, observation, payload, events);
+        push_stap_a(depacketizer, observation, payload, sink);
     } else if (type == 28) {
-        push_fu_a(depacketizer, observation, payload, events);
+        push_fu_a(depacketizer, observation, payload, sink);
     } else {
-        events.push_back(
-            make_nal_event(observation, fmt::format("unsupported-{}", type),
-                           fmt::format("Unsupported H264 RTP packetization type {}", type),
-                           "unsupported H264 packetization in current analyzer"));
+        char kind[32];
+        const auto kind_end = fmt::format_to_n(kind, sizeof kind, "unsupported-{}", type).out;
+        char summary[64];
+        const auto summary_end =
+            fmt::format_to_n(summary, sizeof summary, "Unsupported H264 RTP packetization type {}",
+                             type)
+                .out;
+        note(sink, observation, std::string_view(kind, kind_end),
+             std::string_view(summary, summary_end),
+             "unsupported H264 packetization in current analyzer");
     }
+}
+
+void push(H264Depacketizer& depacketizer, const RtpPacketObservation& observation,
+          std::span<const std::uint8_t> payload, std::vector<NalEvent>& events) {
+    NalEventCollector collector(events);
+    push(depacketizer, observation, payload, collector);
 }
 
 std::vector<NalEvent> push(H264Depacketizer& depacketizer, const RtpPacketObservation& observation,

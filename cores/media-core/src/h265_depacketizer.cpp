@@ -1,5 +1,7 @@
 #include <ondrel/media/h265_depacketizer.hpp>
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include <ondrel/bytes/byte_reader.hpp>
@@ -12,70 +14,80 @@ std::uint8_t nal_type_of(std::uint8_t first_byte) {
     return (first_byte >> 1) & 0x3F;
 }
 
+void note(NalSink& sink, const RtpPacketObservation& observation, std::string_view kind,
+          std::string_view summary, std::optional<std::string_view> detail) {
+    sink.on_nal(NalNote{"h265", kind, summary, std::string_view(observation.id), detail,
+                        observation.rtp_timestamp});
+}
+
+// Texts with a number or a name in them, written into the caller's buffer.
+template <std::size_t N, class... Args>
+std::string_view format_into(char (&buffer)[N], fmt::format_string<Args...> form, Args&&... args) {
+    const auto written = fmt::format_to_n(buffer, N, form, std::forward<Args>(args)...);
+    return std::string_view(buffer, written.out);
+}
+
 void push_aggregate(const RtpPacketObservation& obs, std::span<const std::uint8_t> payload,
-                    std::vector<NalEvent>& events) {
-    events.push_back(
-        make_h265_nal_event(obs, "aggregation-packet", "H265 aggregation packet", std::nullopt));
+                    NalSink& sink) {
+    note(sink, obs, "aggregation-packet", "H265 aggregation packet", std::nullopt);
     std::size_t offset = 2;
     while (payload.size() - offset >= 2) {
         const std::size_t size = std::size_t{bytes::load_be16(&payload[offset])};
         offset += 2;
         if (size == 0 || size > payload.size() - offset) {
-            events.push_back(make_h265_nal_fault(obs, "bad-aggregation-packet",
-                                                 "Invalid H265 AP NALU size",
-                                                 "suspicious H265 aggregation packet"));
+            note(sink, obs, "bad-aggregation-packet", "Invalid H265 AP NALU size",
+                 "suspicious H265 aggregation packet");
             return;
         }
         if (size >= 2) {
             const std::uint8_t type = nal_type_of(payload[offset]);
             const char* name = h265_nal_type_name(type);
-            events.push_back(make_h265_nal_event(
-                obs, fmt::format("ap-{}", name),
-                fmt::format("H265 AP contains NALU type {} ({})", type, name), std::nullopt));
+            char kind[48];
+            char summary[96];
+            note(sink, obs, format_into(kind, "ap-{}", name),
+                 format_into(summary, "H265 AP contains NALU type {} ({})", type, name),
+                 std::nullopt);
         }
         offset += size;
     }
     if (payload.size() - offset == 1) {
-        events.push_back(make_h265_nal_fault(obs, "bad-aggregation-packet",
-                                             "H265 AP has trailing data",
-                                             "suspicious H265 aggregation packet"));
+        note(sink, obs, "bad-aggregation-packet", "H265 AP has trailing data",
+             "suspicious H265 aggregation packet");
     }
 }
 
 void push_fragment(H265Depacketizer& dp, const RtpPacketObservation& obs,
-                   std::span<const std::uint8_t> payload, std::vector<NalEvent>& events) {
+                   std::span<const std::uint8_t> payload, NalSink& sink) {
     if (payload.size() < 3) {
-        events.push_back(make_h265_nal_fault(obs, "bad-fu", "H265 FU packet shorter than FU header",
-                                             "H265 FU fragment incomplete"));
+        note(sink, obs, "bad-fu", "H265 FU packet shorter than FU header",
+             "H265 FU fragment incomplete");
         return;
     }
     const bool start = (payload[2] & 0x80) != 0;
     const bool end = (payload[2] & 0x40) != 0;
     const std::uint8_t type = payload[2] & 0x3F;
     if (start && end) {
-        events.push_back(make_h265_nal_fault(obs, "broken-fu",
-                                             "H265 FU start and end bits are both set",
-                                             "H265 broken FU fragment"));
+        note(sink, obs, "broken-fu", "H265 FU start and end bits are both set",
+             "H265 broken FU fragment");
         return;
     }
     const char* name = h265_nal_type_name(type);
+    char kind[48];
+    char summary[96];
     if (start) {
         dp.fu_in_progress.start(obs.ssrc, obs.id, type);
-        events.push_back(make_h265_nal_event(
-            obs, fmt::format("fu-start-{}", name),
-            fmt::format("H265 fragmented NALU start type {}", type), std::nullopt));
+        note(sink, obs, format_into(kind, "fu-start-{}", name),
+             format_into(summary, "H265 fragmented NALU start type {}", type), std::nullopt);
         return;
     }
     if (!dp.fu_in_progress.has(obs.ssrc)) {
-        events.push_back(make_h265_nal_fault(obs, "missing-fu-start",
-                                             "H265 FU continuation/end without start fragment",
-                                             "H265 FU missing start fragment"));
+        note(sink, obs, "missing-fu-start", "H265 FU continuation/end without start fragment",
+             "H265 FU missing start fragment");
     }
     if (end) {
         dp.fu_in_progress.end(obs.ssrc);
-        events.push_back(make_h265_nal_event(obs, fmt::format("fu-end-{}", name),
-                                             fmt::format("H265 fragmented NALU end type {}", type),
-                                             std::nullopt));
+        note(sink, obs, format_into(kind, "fu-end-{}", name),
+             format_into(summary, "H265 fragmented NALU end type {}", type), std::nullopt);
     }
 }
 
@@ -110,17 +122,6 @@ bool is_h265_codec(std::string_view codec) {
            text::equals_ignore_ascii_case(codec, "hevc");
 }
 
-NalEvent make_h265_nal_event(const RtpPacketObservation& observation, std::string kind,
-                             std::string summary, std::optional<std::string> detail) {
-    return NalEvent{"h265",         std::move(kind),   std::move(summary),
-                    observation.id, std::move(detail), observation.rtp_timestamp};
-}
-
-NalEvent make_h265_nal_fault(const RtpPacketObservation& observation, const char* tag,
-                             std::string message, std::optional<std::string> detail) {
-    return make_h265_nal_event(observation, tag, std::move(message), std::move(detail));
-}
-
 void configure(H265Depacketizer& depacketizer, const std::vector<rtsp::SdpMediaTrack>& tracks) {
     for (const auto& track : tracks) {
         if (is_h265_codec(track.codec) && track.payload_type) {
@@ -130,33 +131,37 @@ void configure(H265Depacketizer& depacketizer, const std::vector<rtsp::SdpMediaT
 }
 
 void push(H265Depacketizer& depacketizer, const RtpPacketObservation& observation,
-          std::span<const std::uint8_t> payload, std::vector<NalEvent>& events) {
+          std::span<const std::uint8_t> payload, NalSink& sink) {
     if (!depacketizer.payload_types.test(observation.payload_type)) return;
     if (payload.size() < 2) {
-        events.push_back(make_h265_nal_fault(observation, "empty-payload",
-                                             "H265 RTP payload is shorter than a NALU header",
-                                             "malformed H265 RTP payload"));
+        note(sink, observation, "empty-payload", "H265 RTP payload is shorter than a NALU header",
+             "malformed H265 RTP payload");
         return;
     }
     if (payload[0] & 0x80) {
-        events.push_back(make_h265_nal_fault(observation, "invalid-nal-header",
-                                             "H265 forbidden_zero_bit is set",
-                                             "invalid H265 NAL header"));
+        note(sink, observation, "invalid-nal-header", "H265 forbidden_zero_bit is set",
+             "invalid H265 NAL header");
         return;
     }
     const std::uint8_t type = nal_type_of(payload[0]);
     if (type == 48) {
-        push_aggregate(observation, payload, events);
+        push_aggregate(observation, payload, sink);
     } else if (type == 49) {
-        push_fragment(depacketizer, observation, payload, events);
+        push_fragment(depacketizer, observation, payload, sink);
     } else {
         const char* name = h265_nal_type_name(type);
-        events.push_back(
-            make_h265_nal_event(observation, name,
-                                fmt::format("H265 NALU type {} ({}) temporal_id_plus1={}", type,
-                                            name, payload[1] & 0x07),
-                                std::nullopt));
+        char summary[96];
+        note(sink, observation, name,
+             format_into(summary, "H265 NALU type {} ({}) temporal_id_plus1={}", type, name,
+                         payload[1] & 0x07),
+             std::nullopt);
     }
+}
+
+void push(H265Depacketizer& depacketizer, const RtpPacketObservation& observation,
+          std::span<const std::uint8_t> payload, std::vector<NalEvent>& events) {
+    NalEventCollector collector(events);
+    push(depacketizer, observation, payload, collector);
 }
 
 std::vector<NalEvent> push(H265Depacketizer& depacketizer, const RtpPacketObservation& observation,

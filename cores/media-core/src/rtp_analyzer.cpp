@@ -14,7 +14,7 @@ namespace ondrel::media {
 namespace {
 
 RtpStreamState new_stream(std::uint32_t ssrc, std::uint8_t payload_type,
-                          const rtsp::SdpMediaTrack* track, const std::string& received_at,
+                          const rtsp::SdpMediaTrack* track, std::string_view received_at,
                           std::int64_t arrival_ms) {
     RtpStreamState state;
     state.snapshot.stream_id = fmt::format("ssrc-{:08x}", ssrc);
@@ -32,7 +32,7 @@ RtpStreamState new_stream(std::uint32_t ssrc, std::uint8_t payload_type,
 // Updates counters, sequence checks, jitter and bit rate; a warning the
 // packet raises goes into `warning`, which is left alone otherwise.
 void record_packet(RtpStreamState& state, std::uint16_t sequence, std::uint64_t payload_size,
-                   std::uint32_t rtp_timestamp, const std::string& received_at,
+                   std::uint32_t rtp_timestamp, std::string_view received_at,
                    std::int64_t arrival_ms, std::optional<std::string>& warning) {
     RtpStreamSnapshot& snap = state.snapshot;
     snap.packet_count += 1;
@@ -145,11 +145,9 @@ void set_tracks(RtpAnalyzer& analyzer,
     ++analyzer.tracks_version;
 }
 
-tl::expected<RtpPacketObservation, std::string> analyze_packet(RtpAnalyzer& analyzer,
-                                                               std::string id, std::uint8_t channel,
-                                                               std::span<const std::uint8_t> packet,
-                                                               std::int64_t arrival_ms,
-                                                               std::string received_at) {
+tl::expected<RtpPacketObservation, std::string> analyze_packet(
+    RtpAnalyzer& analyzer, std::string_view id, std::uint8_t channel,
+    std::span<const std::uint8_t> packet, std::int64_t arrival_ms, std::string_view received_at) {
     // Filled in place and the only object returned, so the observation is
     // never moved on its way out. Built from a default-initialised one rather
     // than value-initialised, which would zero the whole record first.
@@ -190,8 +188,8 @@ tl::expected<RtpPacketObservation, std::string> analyze_packet(RtpAnalyzer& anal
         }
     }
 
-    observation.id = std::move(id);
-    observation.received_at = std::move(received_at);
+    observation.id.assign(id);
+    observation.received_at.assign(received_at);
     if (track) observation.track_id = track->id;
     observation.payload_size = header.payload_size;
     observation.ssrc = header.ssrc;
@@ -204,14 +202,13 @@ tl::expected<RtpPacketObservation, std::string> analyze_packet(RtpAnalyzer& anal
 }
 
 tl::expected<RtpPacketObservation, std::string> analyze_packet_now(
-    RtpAnalyzer& analyzer, std::string id, std::uint8_t channel,
+    RtpAnalyzer& analyzer, std::string_view id, std::uint8_t channel,
     std::span<const std::uint8_t> packet) {
     using namespace std::chrono;
-    std::string received_at = text::format_rfc3339_millis_z(system_clock::now());
+    const std::string received_at = text::format_rfc3339_millis_z(system_clock::now());
     const auto arrival_ms =
         duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    return analyze_packet(analyzer, std::move(id), channel, packet, arrival_ms,
-                          std::move(received_at));
+    return analyze_packet(analyzer, id, channel, packet, arrival_ms, received_at);
 }
 
 bool has_stream(const RtpAnalyzer& analyzer, std::uint32_t ssrc) {

@@ -193,12 +193,15 @@ TEST(H264Depacketizer, FinishReportsUnfinishedFragmentsInOrderOfStart) {
     push(dp, observation("rtp-3", 0x00000003u), Bytes{0x7C, 0x81, 1});
     push(dp, observation("rtp-4", 0x00000003u), Bytes{0x7C, 0x41, 1});  // ends
     push(dp, observation("rtp-5", 0xFFFF0000u), Bytes{0x7C, 0x81, 1});  // restarts in place
+    push(dp, observation("rtp-6", 0x00000003u), Bytes{0x7C, 0x85, 1});  // starts anew: last
     const auto events = finish(dp);
     const std::vector<NalEvent> expected = {
         {"h264", "incomplete-fu-a", "SSRC 0xffff0000 FU-A for NAL type 1 never saw end fragment",
          "rtp-5", "H264 FU-A fragment incomplete", std::nullopt},
         {"h264", "incomplete-fu-a", "SSRC 0x00000002 FU-A for NAL type 1 never saw end fragment",
          "rtp-2", "H264 FU-A fragment incomplete", std::nullopt},
+        {"h264", "incomplete-fu-a", "SSRC 0x00000003 FU-A for NAL type 5 never saw end fragment",
+         "rtp-6", "H264 FU-A fragment incomplete", std::nullopt},
     };
     EXPECT_EQ(events, expected);
     EXPECT_EQ(finish(dp), expected);  // entries stay

@@ -1,6 +1,7 @@
 #include "ondrel/capture/capture_import.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -65,27 +66,27 @@ model::Severity capture_step_severity(std::optional<std::uint16_t> status) {
     return model::Severity::Info;
 }
 
-// "{prefix}{value}" written with to_chars: short enough to need no heap and
-// far cheaper per packet than a formatting pass.
-std::string prefixed_number(std::string_view prefix, std::uint64_t value) {
+// "{prefix}{number}" of the item just counted.
+std::string item_id(std::string_view prefix, const DecimalCounter& counter) {
+    const std::string_view number = counter.text();
     char buffer[48];
     std::memcpy(buffer, prefix.data(), prefix.size());
-    const auto end = std::to_chars(buffer + prefix.size(), std::end(buffer), value).ptr;
-    return std::string(buffer, end);
+    std::memcpy(buffer + prefix.size(), number.data(), number.size());
+    return std::string(buffer, prefix.size() + number.size());
 }
 
-// "+{:.3}ms" of the offset. Capture offsets are whole microseconds, whose
-// three decimals are exact: written from the integer, without the float
-// formatter that would otherwise run for every packet.
-std::string received_at_text(double offset_ms) {
+// "+{:.3}ms" of the offset, written into `buffer`. Capture offsets are whole
+// microseconds, whose three decimals are exact: written from the integer,
+// without the float formatter that would otherwise run for every packet.
+std::string_view received_at_text(double offset_ms, std::span<char, 48> buffer) {
     const double thousandths = offset_ms * 1000.0;
     const double whole = std::nearbyint(thousandths);
     if (!std::signbit(offset_ms) && whole < 9007199254740992.0 &&
         std::fabs(thousandths - whole) < 1e-6) {
         const auto value = static_cast<std::uint64_t>(whole);
-        char buffer[40];
         buffer[0] = '+';
-        char* at = std::to_chars(buffer + 1, std::end(buffer), value / 1000).ptr;
+        char* at =
+            std::to_chars(buffer.data() + 1, buffer.data() + buffer.size(), value / 1000).ptr;
         const auto thousandths_part = static_cast<unsigned>(value % 1000);
         *at++ = '.';
         *at++ = static_cast<char>('0' + thousandths_part / 100);
@@ -93,9 +94,11 @@ std::string received_at_text(double offset_ms) {
         *at++ = static_cast<char>('0' + thousandths_part % 10);
         *at++ = 'm';
         *at++ = 's';
-        return std::string(buffer, at);
+        return std::string_view(buffer.data(), static_cast<std::size_t>(at - buffer.data()));
     }
-    return fmt::format(FMT_COMPILE("+{:.3f}ms"), offset_ms);
+    const auto written =
+        fmt::format_to_n(buffer.data(), buffer.size(), FMT_COMPILE("+{:.3f}ms"), offset_ms);
+    return std::string_view(buffer.data(), std::min(written.size, buffer.size()));
 }
 
 struct PacketTimes {
@@ -113,9 +116,8 @@ PacketTimes packet_times(CaptureReplayState& state, std::uint64_t timestamp_us) 
 
 void replay_rtcp_packet(CaptureReplayState& state, std::uint8_t channel,
                         std::span<const std::uint8_t> data, double offset_ms) {
-    ++state.next_capture_id;
-    record_rtcp_packet(state, prefixed_number("rtcp-", state.next_capture_id), channel, data,
-                       offset_ms);
+    state.next_capture_id.advance();
+    record_rtcp_packet(state, item_id("rtcp-", state.next_capture_id), channel, data, offset_ms);
 }
 
 void index_client_port(UdpFlowIndex& index, const UdpMediaFlow& flow, std::uint16_t client_port,
@@ -200,9 +202,9 @@ void handle_rtsp_message(CaptureReplayState& state, std::span<const std::uint8_t
         }
     }
 
-    ++state.next_capture_id;
+    state.next_capture_id.advance();
     rtsp::RtspExchangeRecord record = rtsp::build_captured_exchange_record(
-        fmt::format("rtsp-{}", state.next_capture_id),
+        item_id("rtsp-", state.next_capture_id),
         std::string(is_response ? model::kServerToClient : model::kClientToServer), message,
         related_method);
 
@@ -453,13 +455,17 @@ void map_capture_tracks(CaptureReplayState& state, const std::optional<std::stri
 void replay_rtp_packet(CaptureReplayState& state, std::uint8_t channel,
                        std::span<const std::uint8_t> packet, double offset_ms,
                        std::int64_t arrival_ms) {
-    ++state.next_capture_id;
+    state.next_capture_id.advance();
+    const std::string_view number = state.next_capture_id.text();
+    char id[32] = {'r', 't', 'p', '-'};
+    std::memcpy(id + 4, number.data(), number.size());
+    std::array<char, 48> received_at;
     record_rtp_packet(state, channel, packet,
                       RtpArrival{
-                          .id = prefixed_number("rtp-", state.next_capture_id),
+                          .id = std::string_view(id, 4 + number.size()),
                           .offset_ms = offset_ms,
                           .arrival_ms = arrival_ms,
-                          .received_at = received_at_text(offset_ms),
+                          .received_at = received_at_text(offset_ms, received_at),
                       });
 }
 

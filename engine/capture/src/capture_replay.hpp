@@ -17,6 +17,7 @@
 #include <ondrel/rtsp/sdp_track.hpp>
 #include <tl/expected.hpp>
 
+#include "decimal_counter.hpp"
 #include "ondrel/capture/packet_recorder.hpp"
 
 namespace ondrel::capture {
@@ -114,7 +115,7 @@ struct CaptureReplayState : PacketRecorder {
     std::optional<std::uint64_t> first_capture_us;
     std::vector<UdpMediaFlow> udp_flows;
     UdpFlowIndex udp_flow_index;
-    std::uint64_t next_capture_id = 0;
+    DecimalCounter next_capture_id;
     std::optional<std::string> request_url;
     std::map<std::string, std::string> pending_methods;
     std::map<std::string, double> request_offsets;

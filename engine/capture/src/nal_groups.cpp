@@ -1,5 +1,6 @@
 #include "ondrel/capture/nal_groups.hpp"
 
+#include <algorithm>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -79,16 +80,29 @@ NalKindFlags classify_nal_kind(std::string_view kind) {
     return flags;
 }
 
-void NalGroups::add(media::NalEvent event, std::int64_t key) {
-    const NalKindFlags kind = classify_nal_kind(event.kind);
-    add(std::move(event), key, kind);
+NalKindFlags NalKindCache::classify(std::string_view kind) {
+    if (kind.empty() || kind.size() > Entry{}.text.size()) return classify_nal_kind(kind);
+    const std::size_t slot = (kind.size() * 7 + static_cast<unsigned char>(kind.front()) * 3 +
+                              static_cast<unsigned char>(kind.back())) %
+                             entries_.size();
+    Entry& entry = entries_[slot];
+    if (entry.size == kind.size() && std::equal(kind.begin(), kind.end(), entry.text.begin()))
+        return entry.flags;
+    entry.flags = classify_nal_kind(kind);
+    std::copy(kind.begin(), kind.end(), entry.text.begin());
+    entry.size = static_cast<std::uint8_t>(kind.size());
+    return entry.flags;
 }
 
-void NalGroups::add(media::NalEvent event, std::int64_t key, const NalKindFlags& kind) {
-    if (!event.rtp_timestamp || !may_keep(key)) return;
+void NalGroups::add(media::NalEvent event, std::int64_t key) {
+    add(media::note_of(event), key, classify_nal_kind(event.kind));
+}
+
+void NalGroups::add(const media::NalNote& note, std::int64_t key, const NalKindFlags& kind) {
+    if (!note.rtp_timestamp || !may_keep(key)) return;
     auto [it, inserted] = groups_.try_emplace(key);
     if (inserted) {
-        it->second.rtp_timestamp = *event.rtp_timestamp;
+        it->second.rtp_timestamp = *note.rtp_timestamp;
         if (groups_.size() > kMaxGroups) groups_.erase(std::prev(groups_.end()));
     }
     NalGroup& group = it->second;
@@ -97,10 +111,9 @@ void NalGroups::add(media::NalEvent event, std::int64_t key, const NalKindFlags&
     group.keyframe = group.keyframe || kind.keyframe;
     group.parameter_set = group.parameter_set || kind.vps || kind.sps || kind.pps;
     group.non_idr_or_trail = group.non_idr_or_trail || kind.non_idr_or_trail;
-    if (group.shown_kinds.size() < NalGroup::kShownKinds)
-        group.shown_kinds.push_back(std::move(event.kind));
-    if (event.packet_id) group.packet_ids.push_back(std::move(*event.packet_id));
-    if (event.detail) group.details.push_back(std::move(*event.detail));
+    if (group.shown_kinds.size() < NalGroup::kShownKinds) group.shown_kinds.emplace_back(note.kind);
+    if (note.packet_id) group.packet_ids.emplace_back(*note.packet_id);
+    if (note.detail) group.details.emplace_back(*note.detail);
 }
 
 }  // namespace ondrel::capture

@@ -40,10 +40,21 @@ void record_sorted(SessionDraft& draft, std::vector<media::NalEvent> events, dou
     for (media::NalEvent& event : events) draft.record_nal_event(std::move(event), offset_ms);
 }
 
+// Records the notes of one packet as they come, without owning them first.
+class DraftNalSink final : public media::NalSink {
+  public:
+    DraftNalSink(SessionDraft& draft, double offset_ms) : draft_(draft), offset_ms_(offset_ms) {}
+    void on_nal(const media::NalNote& note) override { draft_.record_nal_note(note, offset_ms_); }
+
+  private:
+    SessionDraft& draft_;
+    double offset_ms_;
+};
+
 }  // namespace
 
 void record_rtp_packet(PacketRecorder& recorder, std::uint8_t channel,
-                       std::span<const std::uint8_t> packet, RtpArrival arrival) {
+                       std::span<const std::uint8_t> packet, const RtpArrival& arrival) {
     const auto payload = media::peek_rtp_payload(packet);
     if (payload) {
         // The header read, so the SSRC is there.
@@ -60,9 +71,8 @@ void record_rtp_packet(PacketRecorder& recorder, std::uint8_t channel,
     }
     const ChannelMedia carried = channel_media(recorder, channel);
     const double offset_ms = arrival.offset_ms;
-    auto observation =
-        media::analyze_packet(recorder.analyzer, std::move(arrival.id), channel, packet,
-                              arrival.arrival_ms, std::move(arrival.received_at));
+    auto observation = media::analyze_packet(recorder.analyzer, arrival.id, channel, packet,
+                                             arrival.arrival_ms, arrival.received_at);
     if (!observation) return;
     SessionDraft& draft = recorder.draft;
     // Frame totals count the packets the depacketiser takes as video, the
@@ -73,14 +83,12 @@ void record_rtp_packet(PacketRecorder& recorder, std::uint8_t channel,
     draft.record_analyzed_rtp(*observation, recorder.analyzer, depacketised, offset_ms);
     if (!carried.is_video || !payload) return;
     draft.append_annex_b(carried.annex_b, *payload);
-    std::vector<media::NalEvent>& events = recorder.nal_events;
-    events.clear();
+    DraftNalSink sink(draft, offset_ms);
     if (carried.h265) {
-        media::push(recorder.h265, *observation, *payload, events);
+        media::push(recorder.h265, *observation, *payload, sink);
     } else {
-        media::push(recorder.h264, *observation, *payload, events);
+        media::push(recorder.h264, *observation, *payload, sink);
     }
-    for (media::NalEvent& event : events) draft.record_nal_event(std::move(event), offset_ms);
 }
 
 void record_rtcp_packet(PacketRecorder& recorder, std::string id, std::uint8_t channel,

@@ -371,25 +371,24 @@ void SessionDraft::push_media_step(std::string_view id_form, std::string_view st
 }
 
 void SessionDraft::record_nal_event(media::NalEvent event, double offset_ms) {
-    const NalKindFlags kind = classify_nal_kind(event.kind);
-    if (kind.vps) note_parameter_set("VPS");
-    if (kind.sps) {
-        sps_in_band = true;
-        note_parameter_set("SPS");
+    if (!event.rtp_timestamp) {
+        // Only the events of fragments left open at the end come unstamped.
+        record_nal_effects(media::note_of(event), nal_kinds.classify(event.kind), offset_ms);
+        if (unstamped_nal_events.size() < kMaxUnstampedNalEvents)
+            unstamped_nal_events.push_back(std::move(event));
+        return;
     }
-    if (kind.pps) note_parameter_set("PPS");
-    if (!first_idr_offset_ms && kind.keyframe) {
-        first_idr_offset_ms = offset_ms;
-        push_media_step("hs-idr-{}", "First IDR",
-                        fmt::format("{} keyframe received", text::to_ascii_upper(event.codec)),
-                        event.summary, offset_ms);
-    }
-    if (!first_nal_codec) first_nal_codec = event.codec;
-    if (event.rtp_timestamp) {
+    record_nal_note(media::note_of(event), offset_ms);
+}
+
+void SessionDraft::record_nal_note(const media::NalNote& note, double offset_ms) {
+    const NalKindFlags kind = nal_kinds.classify(note.kind);
+    record_nal_effects(note, kind, offset_ms);
+    if (note.rtp_timestamp) {
         // The clock of the frame totals: a packet before the first NAL event
         // (a hole punch, a fragment joined mid-frame) must not shift the keys.
-        const std::int64_t key = unwrap_rtp_timestamp(frame_clock, *event.rtp_timestamp);
-        nal_groups.add(std::move(event), key, kind);
+        const std::int64_t key = unwrap_rtp_timestamp(frame_clock, *note.rtp_timestamp);
+        nal_groups.add(note, key, kind);
         // Totals of frames that can no longer become access units are dropped.
         if (!frame_accumulators.empty() && !nal_groups.groups().empty()) {
             const auto last_kept = nal_groups.groups().rbegin()->first;
@@ -402,8 +401,25 @@ void SessionDraft::record_nal_event(media::NalEvent event, double offset_ms) {
             }
         }
     } else if (unstamped_nal_events.size() < kMaxUnstampedNalEvents) {
-        unstamped_nal_events.push_back(std::move(event));
+        unstamped_nal_events.push_back(media::to_event(note));
     }
+}
+
+void SessionDraft::record_nal_effects(const media::NalNote& note, const NalKindFlags& kind,
+                                      double offset_ms) {
+    if (kind.vps) note_parameter_set("VPS");
+    if (kind.sps) {
+        sps_in_band = true;
+        note_parameter_set("SPS");
+    }
+    if (kind.pps) note_parameter_set("PPS");
+    if (!first_idr_offset_ms && kind.keyframe) {
+        first_idr_offset_ms = offset_ms;
+        push_media_step("hs-idr-{}", "First IDR",
+                        fmt::format("{} keyframe received", text::to_ascii_upper(note.codec)),
+                        std::string(note.summary), offset_ms);
+    }
+    if (!first_nal_codec) first_nal_codec = std::string(note.codec);
 }
 
 void SessionDraft::apply_sps(std::string_view codec, std::span<const std::uint8_t> sps) {

@@ -151,6 +151,18 @@ Sessions through_both_roads(const std::vector<TimedPacket>& packets) {
     return {build_session(std::move(live.draft)), build_session(std::move(replay.draft))};
 }
 
+TEST(DecimalCounter, TextFollowsTheNumberThroughEveryCarry) {
+    DecimalCounter counter;
+    EXPECT_EQ(counter.text(), "0");
+    for (std::uint64_t n = 1; n <= 1'000'100; ++n) {
+        counter.advance();
+        if (counter.text() != std::to_string(n) || counter.value() != n) {
+            ADD_FAILURE() << "after " << n << " steps: " << counter.text();
+            break;
+        }
+    }
+}
+
 // The live capture and the capture replay are two fronts of one recorder:
 // given the same packets at the same times they give the same session.
 TEST(PacketRecorder, LiveAndReplayRoadsGiveTheSameSession) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include <fmt/format.h>
@@ -338,13 +339,21 @@ TEST(SessionDraftText, NalKindFlagsFindEveryWord) {
         {std::string(70, 'x') + "IDR", true, false, false, false, false},
         {std::string(70, 'x') + "non-idr-sps", false, false, true, false, true},
     };
-    for (const Case& c : cases) {
-        const NalKindFlags flags = classify_nal_kind(c.kind);
+    const auto expect_flags = [](const NalKindFlags& flags, const Case& c) {
         EXPECT_EQ(flags.keyframe, c.keyframe) << c.kind;
         EXPECT_EQ(flags.vps, c.vps) << c.kind;
         EXPECT_EQ(flags.sps, c.sps) << c.kind;
         EXPECT_EQ(flags.pps, c.pps) << c.kind;
         EXPECT_EQ(flags.non_idr_or_trail, c.non_idr_or_trail) << c.kind;
+    };
+    for (const Case& c : cases) expect_flags(classify_nal_kind(c.kind), c);
+    // The cache answers the same on first sight, on a hit, and after other
+    // kinds took its slots over; forwards and backwards mix hits and misses.
+    NalKindCache cache;
+    for (int round = 0; round < 3; ++round) {
+        for (const Case& c : cases) expect_flags(cache.classify(c.kind), c);
+        for (auto it = std::rbegin(cases); it != std::rend(cases); ++it)
+            expect_flags(cache.classify(it->kind), *it);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -20,15 +21,18 @@ class FragmentTracker {
   public:
     bool has(std::uint32_t ssrc) const;
     // Stores or silently replaces the SSRC's fragment; a replacement keeps its place.
-    void start(std::uint32_t ssrc, std::string packet_id, std::uint8_t nal_type);
+    void start(std::uint32_t ssrc, std::string_view packet_id, std::uint8_t nal_type);
     void end(std::uint32_t ssrc);
     std::vector<FragmentInProgress> in_order() const;
 
   private:
+    // An ended fragment keeps its entry, marked inactive, so that the next
+    // fragment of the SSRC (one per picture or slice) allocates nothing.
     struct Entry {
         std::uint64_t order = 0;
         std::string packet_id;
         std::uint8_t nal_type = 0;
+        bool active = false;
     };
     std::unordered_map<std::uint32_t, Entry> entries_;
     std::uint64_t next_order_ = 0;

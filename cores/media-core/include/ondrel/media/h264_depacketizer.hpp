@@ -27,21 +27,16 @@ void configure(H264Depacketizer& depacketizer, const std::vector<rtsp::SdpMediaT
 
 std::vector<NalEvent> push(H264Depacketizer& depacketizer, const RtpPacketObservation& observation,
                            std::span<const std::uint8_t> payload);
-// The same, appending to `events`: a caller that keeps one vector for every
-// packet allocates none per packet.
+// The same, appending to `events`.
 void push(H264Depacketizer& depacketizer, const RtpPacketObservation& observation,
           std::span<const std::uint8_t> payload, std::vector<NalEvent>& events);
 
+// The same, handing each note to `sink` as it is found: nothing is copied
+// unless the sink keeps it.
+void push(H264Depacketizer& depacketizer, const RtpPacketObservation& observation,
+          std::span<const std::uint8_t> payload, NalSink& sink);
+
 // One "incomplete-fu-a" fault per unfinished fragment; the fragments stay.
 std::vector<NalEvent> finish(const H264Depacketizer& depacketizer);
-
-// Classifies one NAL unit and appends its event; updates the parameter-set flags.
-void observe_nal(H264Depacketizer& depacketizer, const RtpPacketObservation& observation,
-                 std::span<const std::uint8_t> nal, bool in_stap_a, std::vector<NalEvent>& events);
-
-NalEvent make_nal_event(const RtpPacketObservation& observation, std::string kind,
-                        std::string summary, std::optional<std::string> detail);
-NalEvent make_nal_fault(const RtpPacketObservation& observation, const char* tag,
-                        std::string message, std::optional<std::string> detail);
 
 }  // namespace ondrel::media

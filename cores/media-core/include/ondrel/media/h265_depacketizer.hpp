@@ -25,18 +25,17 @@ void configure(H265Depacketizer& depacketizer, const std::vector<rtsp::SdpMediaT
 
 std::vector<NalEvent> push(H265Depacketizer& depacketizer, const RtpPacketObservation& observation,
                            std::span<const std::uint8_t> payload);
-// The same, appending to `events`: a caller that keeps one vector for every
-// packet allocates none per packet.
+// The same, appending to `events`.
 void push(H265Depacketizer& depacketizer, const RtpPacketObservation& observation,
           std::span<const std::uint8_t> payload, std::vector<NalEvent>& events);
 
+// The same, handing each note to `sink` as it is found: nothing is copied
+// unless the sink keeps it.
+void push(H265Depacketizer& depacketizer, const RtpPacketObservation& observation,
+          std::span<const std::uint8_t> payload, NalSink& sink);
+
 // One "incomplete-fu" fault per unfinished fragment; the fragments stay.
 std::vector<NalEvent> finish(const H265Depacketizer& depacketizer);
-
-NalEvent make_h265_nal_event(const RtpPacketObservation& observation, std::string kind,
-                             std::string summary, std::optional<std::string> detail);
-NalEvent make_h265_nal_fault(const RtpPacketObservation& observation, const char* tag,
-                             std::string message, std::optional<std::string> detail);
 
 // Name of an H.265 NAL unit type ("trail", "idr/cra", "vps", ...).
 const char* h265_nal_type_name(std::uint8_t type);

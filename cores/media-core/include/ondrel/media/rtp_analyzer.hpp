@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -99,14 +100,15 @@ void set_tracks(RtpAnalyzer& analyzer,
                 std::vector<std::pair<std::uint8_t, rtsp::SdpMediaTrack>> pairs);
 
 // Records one RTP packet. Fails with "invalid RTP packet: ..." and leaves the
-// analyzer unchanged when the header does not read.
+// analyzer unchanged when the header does not read. The texts are copied
+// where they are kept.
 [[nodiscard]] tl::expected<RtpPacketObservation, std::string> analyze_packet(
-    RtpAnalyzer& analyzer, std::string id, std::uint8_t channel,
-    std::span<const std::uint8_t> packet, std::int64_t arrival_ms, std::string received_at);
+    RtpAnalyzer& analyzer, std::string_view id, std::uint8_t channel,
+    std::span<const std::uint8_t> packet, std::int64_t arrival_ms, std::string_view received_at);
 
 // analyze_packet with the wall clock for both the arrival and the received-at text.
 [[nodiscard]] tl::expected<RtpPacketObservation, std::string> analyze_packet_now(
-    RtpAnalyzer& analyzer, std::string id, std::uint8_t channel,
+    RtpAnalyzer& analyzer, std::string_view id, std::uint8_t channel,
     std::span<const std::uint8_t> packet);
 
 // Whether packets of this SSRC were analysed already.

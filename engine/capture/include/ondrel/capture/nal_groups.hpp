@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -50,6 +51,22 @@ struct NalKindFlags {
 };
 [[nodiscard]] NalKindFlags classify_nal_kind(std::string_view kind);
 
+// classify_nal_kind with the answers for recent kinds kept: a stream repeats
+// a handful of kinds for every frame. A kind has one slot, picked from its
+// length and end letters, and replaces what the slot held.
+class NalKindCache {
+  public:
+    [[nodiscard]] NalKindFlags classify(std::string_view kind);
+
+  private:
+    struct Entry {
+        std::array<char, 24> text{};
+        std::uint8_t size = 0;  // 0: empty
+        NalKindFlags flags;
+    };
+    std::array<Entry, 16> entries_{};
+};
+
 class NalGroups {
   public:
     static constexpr std::size_t kMaxGroups = 360;
@@ -58,8 +75,9 @@ class NalGroups {
     // Adds a stamped event under `key`, its timestamp unwrapped on the clock
     // that also keys the frame totals, so that the two always meet.
     void add(media::NalEvent event, std::int64_t key);
-    // The same with the kind already classified.
-    void add(media::NalEvent event, std::int64_t key, const NalKindFlags& kind);
+    // The same from a note, its kind already classified: only what a kept
+    // group stores is copied.
+    void add(const media::NalNote& note, std::int64_t key, const NalKindFlags& kind);
     [[nodiscard]] const std::map<std::int64_t, NalGroup>& groups() const { return groups_; }
     // The groups, moved out; none are left.
     [[nodiscard]] std::map<std::int64_t, NalGroup> take_groups() { return std::move(groups_); }

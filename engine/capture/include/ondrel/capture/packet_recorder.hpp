@@ -38,9 +38,6 @@ struct PacketRecorder {
     UntrackedStreams untracked;
     // Per channel, worked out once per track map rather than per packet.
     std::array<ChannelMedia, 256> channel_media{};
-    // The NAL events of the packet being recorded, in one vector kept across
-    // packets so that a packet allocates none.
-    std::vector<media::NalEvent> nal_events;
 };
 
 }  // namespace ondrel::capture

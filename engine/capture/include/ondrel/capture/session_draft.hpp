@@ -102,6 +102,7 @@ struct SessionDraft {
     std::uint64_t latest_telemetry_window = 0;
     double current_max_jitter_ms = 0.0;
     JitterPeak jitter_peak;
+    NalKindCache nal_kinds;
     bool auth_challenged = false;
     bool sps_in_band = false;
     bool sps_in_sdp = false;
@@ -123,6 +124,8 @@ struct SessionDraft {
     void record_analyzed_rtp(const media::RtpPacketObservation& observation,
                              const media::RtpAnalyzer& analyzer, bool is_video, double offset_ms);
     void record_nal_event(media::NalEvent event, double offset_ms);
+    // The same from a depacketiser's note: only what the draft keeps is copied.
+    void record_nal_note(const media::NalNote& note, double offset_ms);
     // Rebuilds the video as an Annex B elementary stream, up to 16 MiB.
     void append_annex_b(std::string_view codec, std::span<const std::uint8_t> payload);
     // The same with the codec already told apart, as a recorder keeps it per channel.
@@ -140,6 +143,8 @@ struct SessionDraft {
     // A "First RTP" or "First IDR" step; `id_form` takes the step number.
     void push_media_step(std::string_view id_form, std::string_view stage_label,
                          std::string summary, std::string detail, double offset_ms);
+    // Parameter sets, the first IDR step and the first codec a NAL event tells of.
+    void record_nal_effects(const media::NalNote& note, const NalKindFlags& kind, double offset_ms);
     void write_nal_unit(std::span<const std::uint8_t> unit);
     void write_continuation(std::span<const std::uint8_t> fragment);
 };
