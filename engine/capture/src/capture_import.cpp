@@ -287,14 +287,10 @@ void handle_rtsp_message(CaptureReplayState& state, std::span<const std::uint8_t
     }
 }
 
-// Whether the connection of `direction` is known to carry RTSP, from the memo
-// when it is of that connection and no RTSP flow was learnt since.
-bool is_rtsp_connection(const CaptureReplayState& state, TcpConnectionMemo& memo,
-                        const TcpDirection& direction) {
-    const bool remembered = memo.buffer != nullptr &&
-                            (direction == memo.direction || direction == memo.direction.reversed());
-    if (remembered && memo.flows == state.rtsp_flows.size()) [[likely]]
-        return memo.known;
+// Looks up whether the connection of `direction` is known to carry RTSP, and
+// keeps the answer in the memo when that is the memo's connection.
+bool look_up_rtsp_connection(const CaptureReplayState& state, TcpConnectionMemo& memo,
+                             const TcpDirection& direction, bool remembered) {
     const bool known =
         state.rtsp_flows.contains(direction) || state.rtsp_flows.contains(direction.reversed());
     if (remembered) {
@@ -302,6 +298,16 @@ bool is_rtsp_connection(const CaptureReplayState& state, TcpConnectionMemo& memo
         memo.flows = state.rtsp_flows.size();
     }
     return known;
+}
+
+// Whether the connection of `direction` is known to carry RTSP, from the memo
+// when it is of that connection and no RTSP flow was learnt since.
+inline bool is_rtsp_connection(const CaptureReplayState& state, TcpConnectionMemo& memo,
+                               const TcpDirection& direction) {
+    const bool remembered = memo.buffer != nullptr &&
+                            (direction == memo.direction || direction == memo.direction.reversed());
+    if (remembered && memo.flows == state.rtsp_flows.size()) return memo.known;
+    return look_up_rtsp_connection(state, memo, direction, remembered);
 }
 
 // Cuts the units of one run of a direction's stream and replays them.
