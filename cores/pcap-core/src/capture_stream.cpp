@@ -124,23 +124,33 @@ std::uint64_t CaptureStream::file_size() const {
 
 tl::expected<std::optional<CapturedPacket>, std::string> CaptureStream::next() {
     State& s = *state_;
+    // Every path returns this one object, built in the caller's place, and the
+    // packet is decoded straight into it.
+    tl::expected<std::optional<CapturedPacket>, std::string> result(tl::in_place, std::in_place);
     for (;;) {
         auto step = s.decoder->step(s.unread());
-        if (!step) return tl::unexpected(std::move(step.error()));
+        if (!step) {
+            result = tl::unexpected(std::move(step.error()));
+            return result;
+        }
         if (const auto* need = std::get_if<NeedBytes>(&*step)) {
             if (s.at_end) {
-                if (auto error = s.decoder->end_error(s.end - s.begin))
-                    return tl::unexpected(std::move(*error));
-                return std::nullopt;
+                if (auto error = s.decoder->end_error(s.end - s.begin)) {
+                    result = tl::unexpected(std::move(*error));
+                } else {
+                    result->reset();
+                }
+                return result;
             }
-            if (auto filled = s.fill(need->count); !filled)
-                return tl::unexpected(std::move(filled.error()));
+            if (auto filled = s.fill(need->count); !filled) {
+                result = tl::unexpected(std::move(filled.error()));
+                return result;
+            }
             continue;
         }
         const DecodeStep& done = std::get<DecodeStep>(*step);
         s.begin += done.consumed;
-        if (!done.frame) continue;
-        if (auto packet = decode_transport_segment(*done.frame)) return packet;
+        if (done.frame && decode_transport_segment(*done.frame, **result)) return result;
     }
 }
 

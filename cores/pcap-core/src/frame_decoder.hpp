@@ -14,6 +14,10 @@
 
 namespace ondrel::pcap {
 
+// decode_transport_segment into `packet`, which holds nothing useful when the
+// frame holds no segment: the stream fills its one result in place.
+[[nodiscard]] bool decode_transport_segment(const RawCaptureFrame& frame, CapturedPacket& packet);
+
 // One step over the front of the unread bytes: how many it took and the
 // frame they held, when they held one (a packet record or packet block).
 struct DecodeStep {

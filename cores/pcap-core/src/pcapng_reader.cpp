@@ -76,11 +76,19 @@ BlockResult enhanced_packet(const bytes::ByteReader& body,
     if (!data) return fail("pcapng enhanced packet is truncated");
     const PcapngInterface& iface = interfaces[id];
     const std::uint64_t stamp = (std::uint64_t{*body.u32(4)} << 32) | *body.u32(8);
-    const Uint128 seconds = stamp / iface.units_per_second;
+    Uint128 seconds = 0;
+    Uint128 micros = 0;
+    if (iface.units_per_second == 1'000'000) {
+        // The usual resolution divides in 64 bits.
+        seconds = stamp / 1'000'000;
+        micros = stamp % 1'000'000;
+    } else {
+        seconds = stamp / iface.units_per_second;
+        // The remainder is below 2^64, so the product stays far inside 128 bits.
+        micros = (stamp % iface.units_per_second) * 1'000'000 / iface.units_per_second;
+    }
     if (seconds > std::numeric_limits<std::uint32_t>::max())
         return fail("pcapng timestamp seconds exceed record range");
-    // The remainder is below 2^64, so the product stays far inside 128 bits.
-    const Uint128 micros = (stamp % iface.units_per_second) * 1'000'000 / iface.units_per_second;
     return RawCaptureFrame{*data, index, static_cast<std::uint32_t>(seconds),
                            static_cast<std::uint32_t>(micros), iface.link_type};
 }

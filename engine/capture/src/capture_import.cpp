@@ -142,21 +142,27 @@ void learn_udp_flow(CaptureReplayState& state, const UdpMediaFlow& flow) {
 }
 
 // The first learnt flow that takes this datagram as RTP or RTCP, if any.
-const UdpMediaFlow* find_udp_flow(const CaptureReplayState& state,
-                                  const pcap::CapturedPacket& packet) {
-    std::size_t first = state.udp_flows.size();
-    const auto& index = state.udp_flow_index;
-    if (const auto it = index.from_port.find(
-            std::tuple{packet.src_ip, packet.dst_ip, packet.dst_port, packet.src_port});
-        it != index.from_port.end()) {
-        first = std::min(first, it->second);
+const UdpMediaFlow* find_udp_flow(CaptureReplayState& state, const pcap::CapturedPacket& packet) {
+    auto& index = state.udp_flow_index;
+    auto& last = index.last;
+    if (last.flows != state.udp_flows.size() || last.src_ip != packet.src_ip ||
+        last.dst_ip != packet.dst_ip || last.src_port != packet.src_port ||
+        last.dst_port != packet.dst_port) {
+        std::size_t first = state.udp_flows.size();
+        if (const auto it = index.from_port.find(
+                std::tuple{packet.src_ip, packet.dst_ip, packet.dst_port, packet.src_port});
+            it != index.from_port.end()) {
+            first = std::min(first, it->second);
+        }
+        if (const auto it =
+                index.from_any_port.find(std::tuple{packet.src_ip, packet.dst_ip, packet.dst_port});
+            it != index.from_any_port.end()) {
+            first = std::min(first, it->second);
+        }
+        last = {packet.src_ip,   packet.dst_ip, packet.src_port,
+                packet.dst_port, first,         state.udp_flows.size()};
     }
-    if (const auto it =
-            index.from_any_port.find(std::tuple{packet.src_ip, packet.dst_ip, packet.dst_port});
-        it != index.from_any_port.end()) {
-        first = std::min(first, it->second);
-    }
-    return first < state.udp_flows.size() ? &state.udp_flows[first] : nullptr;
+    return last.found < state.udp_flows.size() ? &state.udp_flows[last.found] : nullptr;
 }
 
 void replay_udp_packet(CaptureReplayState& state, const pcap::CapturedPacket& packet,
@@ -261,8 +267,8 @@ void handle_rtsp_message(CaptureReplayState& state, std::span<const std::uint8_t
 
     if (status && *status >= 200 && *status <= 299 && record.transport) {
         if (const auto channels = rtsp::parse_interleaved_channels(*record.transport)) {
-            state.rtp_channels.insert(channels->first);
-            state.rtcp_channels.insert(channels->second);
+            state.rtp_channels.set(channels->first);
+            state.rtcp_channels.set(channels->second);
             map_capture_tracks(state, cseq, channels->first);
         } else if (const auto ports = rtsp::parse_udp_transport_ports(*record.transport)) {
             // Channel numbers wrap past 255 flows on purpose: they only name flows.
@@ -283,12 +289,35 @@ void handle_rtsp_message(CaptureReplayState& state, std::span<const std::uint8_t
     }
 }
 
-// Cuts the units of one run of a direction's stream and replays them.
-void replay_tcp_run(CaptureReplayState& state, const TcpDirection& direction,
-                    TcpStreamBuffer& buffer, const TcpRun& run, std::vector<CaptureItem>& items) {
-    const PacketTimes times = packet_times(state, run.timestamp_us);
+// Looks up whether the connection of `direction` is known to carry RTSP, and
+// keeps the answer in the memo when that is the memo's connection.
+bool look_up_rtsp_connection(const CaptureReplayState& state, TcpConnectionMemo& memo,
+                             const TcpDirection& direction, bool remembered) {
     const bool known =
         state.rtsp_flows.contains(direction) || state.rtsp_flows.contains(direction.reversed());
+    if (remembered) {
+        memo.known = known;
+        memo.flows = state.rtsp_flows.size();
+    }
+    return known;
+}
+
+// Whether the connection of `direction` is known to carry RTSP, from the memo
+// when it is of that connection and no RTSP flow was learnt since.
+inline bool is_rtsp_connection(const CaptureReplayState& state, TcpConnectionMemo& memo,
+                               const TcpDirection& direction) {
+    const bool remembered = memo.buffer != nullptr &&
+                            (direction == memo.direction || direction == memo.direction.reversed());
+    if (remembered && memo.flows == state.rtsp_flows.size()) return memo.known;
+    return look_up_rtsp_connection(state, memo, direction, remembered);
+}
+
+// Cuts the units of one run of a direction's stream and replays them.
+void replay_tcp_run(CaptureReplayState& state, const TcpDirection& direction,
+                    TcpStreamBuffer& buffer, const TcpRun& run, TcpReplayScratch& scratch) {
+    const PacketTimes times = packet_times(state, run.timestamp_us);
+    const bool known = is_rtsp_connection(state, scratch.last, direction);
+    std::vector<CaptureItem>& items = scratch.items;
     items.clear();
     cut_capture_items(buffer, run.bytes, known, items);
     for (const CaptureItem& item : items) {
@@ -297,9 +326,9 @@ void replay_tcp_run(CaptureReplayState& state, const TcpDirection& direction,
         const auto bytes = source.subspan(item.offset, item.length);
         if (!item.interleaved) {
             handle_rtsp_message(state, bytes, direction, times.offset_ms);
-        } else if (state.rtcp_channels.contains(item.channel)) {
+        } else if (state.rtcp_channels.test(item.channel)) {
             replay_rtcp_packet(state, item.channel, bytes, times.offset_ms);
-        } else if (state.rtp_channels.contains(item.channel) || item.channel % 2 == 0) {
+        } else if (state.rtp_channels.test(item.channel) || item.channel % 2 == 0) {
             replay_rtp_packet(state, item.channel, bytes, times.offset_ms, times.arrival_ms);
         }
     }
@@ -308,27 +337,46 @@ void replay_tcp_run(CaptureReplayState& state, const TcpDirection& direction,
 
 void replay_tcp_runs(CaptureReplayState& state, const TcpDirection& direction,
                      TcpStreamBuffer& buffer, TcpReplayScratch& scratch) {
-    for (const TcpRun& run : scratch.runs)
-        replay_tcp_run(state, direction, buffer, run, scratch.items);
+    for (const TcpRun& run : scratch.runs) replay_tcp_run(state, direction, buffer, run, scratch);
     scratch.runs.clear();
+}
+
+// Points the memo at the segment's connection, with `direction` its own.
+// Creating the direction's buffer before the reverse's acknowledgement is
+// handled changes nothing that direction's replay could see.
+void remember_connection(CaptureReplayState& state, TcpConnectionMemo& memo,
+                         const TcpDirection& direction) {
+    if (memo.buffer != nullptr && memo.buffers == state.tcp_buffers.size()) {
+        if (direction == memo.direction) return;
+        if (memo.reverse != nullptr && direction == memo.direction.reversed()) {
+            memo.direction = direction;
+            std::swap(memo.buffer, memo.reverse);
+            return;
+        }
+    }
+    memo.direction = direction;
+    memo.buffer = &state.tcp_buffers[direction];
+    const auto reverse = state.tcp_buffers.find(direction.reversed());
+    memo.reverse = reverse == state.tcp_buffers.end() ? nullptr : &reverse->second;
+    memo.buffers = state.tcp_buffers.size();
+    memo.flows = SIZE_MAX;
 }
 
 void replay_tcp_packet(CaptureReplayState& state, const pcap::CapturedPacket& packet,
                        TcpReplayScratch& scratch) {
     const TcpDirection direction{packet.src_ip, packet.src_port, packet.dst_ip, packet.dst_port};
     scratch.runs.clear();
-    if ((packet.tcp_flags & pcap::kTcpAck) != 0) {
+    TcpConnectionMemo& memo = scratch.last;
+    remember_connection(state, memo, direction);
+    // Replaying the reverse's runs adds no buffer, so the memo stays good.
+    TcpStreamBuffer& buffer = *memo.buffer;
+    if ((packet.tcp_flags & pcap::kTcpAck) != 0 && memo.reverse != nullptr) {
         // What this side acknowledges tells whether the other side's gaps
         // were lost by the capture rather than by the network.
-        if (const auto reverse = state.tcp_buffers.find(direction.reversed());
-            reverse != state.tcp_buffers.end()) {
-            note_peer_ack(reverse->second, packet.tcp_ack, scratch.runs);
-            replay_tcp_runs(state, direction.reversed(), reverse->second, scratch);
-        }
+        note_peer_ack(*memo.reverse, packet.tcp_ack, scratch.runs);
+        replay_tcp_runs(state, direction.reversed(), *memo.reverse, scratch);
     }
-    TcpStreamBuffer& buffer = state.tcp_buffers[direction];
-    const bool known =
-        state.rtsp_flows.contains(direction) || state.rtsp_flows.contains(direction.reversed());
+    const bool known = is_rtsp_connection(state, memo, direction);
     order_tcp_segment(buffer, packet, known, scratch.runs);
     replay_tcp_runs(state, direction, buffer, scratch);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <compare>
 #include <cstdint>
 #include <functional>
@@ -107,6 +108,17 @@ struct UdpFlowIndex {
         from_port;
     // (server ip, client ip, client port) -> first flow that names no server port
     std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint16_t>, std::size_t> from_any_port;
+    // The last datagram's addresses and ports and the flow found for them (the
+    // flow count when none): a camera sends long runs of one flow. Good while
+    // `flows` is still the number of flows learnt.
+    struct Last {
+        std::uint32_t src_ip = 0;
+        std::uint32_t dst_ip = 0;
+        std::uint16_t src_port = 0;
+        std::uint16_t dst_port = 0;
+        std::size_t found = 0;
+        std::size_t flows = SIZE_MAX;
+    } last;
 };
 
 // The state of one capture replay: the recorder the media packets go into and
@@ -126,8 +138,8 @@ struct CaptureReplayState : PacketRecorder {
     std::map<std::string, std::uint8_t> track_channels;
     std::map<TcpDirection, TcpStreamBuffer> tcp_buffers;
     std::set<TcpDirection> rtsp_flows;
-    std::set<std::uint8_t> rtp_channels;
-    std::set<std::uint8_t> rtcp_channels;
+    std::bitset<256> rtp_channels;
+    std::bitset<256> rtcp_channels;
     // The payload type of the first datagram carrying an H.264 SPS, for a
     // capture without signalling.
     std::optional<std::uint8_t> in_band_sps_payload_type;

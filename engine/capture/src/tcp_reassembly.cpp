@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include <ondrel/bytes/byte_reader.hpp>
 #include <ondrel/rtsp/frames.hpp>
 
 namespace ondrel::capture {
@@ -106,6 +107,19 @@ std::size_t cut_units(TcpStreamBuffer& scans, std::span<const std::uint8_t> view
         if (scans.start_scanned_known != known) {
             scans.start_scanned = 0;
             scans.start_scanned_known = known;
+        }
+        // A whole interleaved frame at the front of a connection known to carry
+        // RTSP, most units of a capture, is cut at once: the searches below
+        // would find it at the front and its length is in its header.
+        if (known && !scans.resync && !scans.frame && scans.start_scanned == 0 &&
+            rest.size() >= 4 && rest[0] == '$') {
+            const std::size_t length = 4 + std::size_t{bytes::load_be16(&rest[2])};
+            if (rest.size() >= length) {
+                items.push_back({true, rest[1], in_payload, base + consumed + 4, length - 4});
+                consumed += length;
+                restart_scans(scans);
+                continue;
+            }
         }
         const auto start =
             find_unit_start(as_chars(rest), scans.start_scanned, known, scans.resync);

@@ -59,10 +59,25 @@ void note_peer_ack(TcpStreamBuffer& buffer, std::uint32_t ack, std::vector<TcpRu
 // The end of the capture: every gap is given up and the held data released.
 void release_held_segments(TcpStreamBuffer& buffer, std::vector<TcpRun>& runs);
 
-// Lists reused from packet to packet.
+// The connection of the last segment: its direction's buffer, the reverse's
+// (null while that has none) and whether it is known to carry RTSP, so that a
+// segment of the same connection as the one before walks no tree. Buffers are
+// never removed and keep their place in the map; the counts tell when a
+// buffer or an RTSP flow was added since, which makes the memo stale.
+struct TcpConnectionMemo {
+    TcpDirection direction;
+    TcpStreamBuffer* buffer = nullptr;  // null: nothing remembered
+    TcpStreamBuffer* reverse = nullptr;
+    std::size_t buffers = 0;  // tcp_buffers.size() when taken
+    bool known = false;
+    std::size_t flows = SIZE_MAX;  // rtsp_flows.size() when `known` was taken
+};
+
+// Lists reused from packet to packet, and the memo of the last connection.
 struct TcpReplayScratch {
     std::vector<TcpRun> runs;
     std::vector<CaptureItem> items;
+    TcpConnectionMemo last;
 };
 
 }  // namespace ondrel::capture

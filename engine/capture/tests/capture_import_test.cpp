@@ -272,6 +272,42 @@ TEST(CaptureImport, DollarFramesOnlyOnKnownConnections) {
     EXPECT_EQ(s.rtp_packets[0].id, "rtp-2");
 }
 
+TEST(CaptureImport, ConnectionsInTurnEachContinueTheirOwnStream) {
+    // Two viewers of one camera whose segments, and the viewers' bare
+    // acknowledgements, take turns: every frame is split over two segments, so
+    // a half must join the buffer of its own connection and direction.
+    const Endpoint second{{127, 0, 0, 1}, 50002};
+    const std::vector<std::pair<Endpoint, std::uint16_t>> viewers = {{kClient, 10}, {second, 20}};
+    CaptureWriter w;
+    double at = 0.0;
+    for (const auto& [viewer, first_sequence] : viewers) {
+        w.tcp(viewer, kServer, request("OPTIONS", "rtsp://192.168.1.20/", 1), at += 1.0);
+        w.tcp(kServer, viewer, reply(1), at += 1.0);
+    }
+    for (std::uint16_t frame = 0; frame < 3; ++frame) {
+        std::vector<Bytes> halves;
+        for (const auto& [viewer, first_sequence] : viewers) {
+            halves.push_back(interleaved(
+                0, video(static_cast<std::uint16_t>(first_sequence + frame), 0, {0x41, 0x9a})));
+        }
+        for (const std::size_t half : {0u, 1u}) {
+            for (std::size_t v = 0; v < viewers.size(); ++v) {
+                const Bytes& whole = halves[v];
+                const std::size_t cut = whole.size() / 2;
+                w.tcp(kServer, viewers[v].first,
+                      half == 0 ? Bytes(whole.begin(), whole.begin() + cut)
+                                : Bytes(whole.begin() + cut, whole.end()),
+                      at += 1.0);
+                w.tcp(viewers[v].first, kServer, Bytes{}, at += 0.5);
+            }
+        }
+    }
+    const auto s = import_bytes(w);
+    std::vector<std::uint16_t> sequences;
+    for (const auto& packet : s.rtp_packets) sequences.push_back(packet.sequence);
+    EXPECT_EQ(sequences, (std::vector<std::uint16_t>{10, 20, 11, 21, 12, 22}));
+}
+
 TEST(CaptureImport, ResponseStepSeverities) {
     const std::vector<std::pair<std::string, std::optional<model::Severity>>> cases = {
         {"404 Not Found", model::Severity::Error},

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 
@@ -27,7 +29,7 @@ class ByteReader {
     }
     [[nodiscard]] std::optional<std::uint16_t> u16(std::size_t offset) const {
         if (!fits(offset, 2)) return std::nullopt;
-        return static_cast<std::uint16_t>(load(offset, 2));
+        return load<std::uint16_t>(offset);
     }
     [[nodiscard]] std::optional<std::int16_t> i16(std::size_t offset) const {
         const auto value = u16(offset);
@@ -36,7 +38,7 @@ class ByteReader {
     }
     [[nodiscard]] std::optional<std::uint32_t> u32(std::size_t offset) const {
         if (!fits(offset, 4)) return std::nullopt;
-        return static_cast<std::uint32_t>(load(offset, 4));
+        return load<std::uint32_t>(offset);
     }
     [[nodiscard]] std::optional<std::span<const std::uint8_t>> slice(std::size_t offset,
                                                                      std::size_t length) const {
@@ -46,18 +48,22 @@ class ByteReader {
 
     [[nodiscard]] std::optional<std::uint64_t> u64(std::size_t offset) const {
         if (!fits(offset, 8)) return std::nullopt;
-        return load(offset, 8);
+        return load<std::uint64_t>(offset);
     }
 
   private:
-    std::uint64_t load(std::size_t offset, std::size_t width) const {
-        std::uint64_t value = 0;
-        for (std::size_t i = 0; i < width; ++i) {
-            const std::size_t at = order_ == ByteOrder::Big ? offset + i : offset + width - 1 - i;
-            value = (value << 8) | bytes_[at];
-        }
-        return value;
+    // One load of the field and a byte swap when its order is not the
+    // machine's: per-packet parsers read many fields.
+    template <class T>
+    T load(std::size_t offset) const {
+        T value;
+        std::memcpy(&value, bytes_.data() + offset, sizeof value);
+        const bool native = (order_ == ByteOrder::Big) == (std::endian::native == std::endian::big);
+        return native ? value : swapped(value);
     }
+    static std::uint16_t swapped(std::uint16_t value) { return __builtin_bswap16(value); }
+    static std::uint32_t swapped(std::uint32_t value) { return __builtin_bswap32(value); }
+    static std::uint64_t swapped(std::uint64_t value) { return __builtin_bswap64(value); }
 
     std::span<const std::uint8_t> bytes_;
     ByteOrder order_;
