@@ -1,10 +1,7 @@
 #include "ondrel/capture/capture_import.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -13,7 +10,6 @@
 #include <new>
 #include <utility>
 
-#include <fmt/compile.h>
 #include <fmt/format.h>
 #include <ondrel/bytes/byte_reader.hpp>
 #include <ondrel/media/rtp_header.hpp>
@@ -75,35 +71,10 @@ std::string item_id(std::string_view prefix, const DecimalCounter& counter) {
     return std::string(buffer, prefix.size() + number.size());
 }
 
-// "+{:.3}ms" of the offset, written into `buffer`. Capture offsets are whole
-// microseconds, whose three decimals are exact: written from the integer,
-// without the float formatter that would otherwise run for every packet.
-std::string_view received_at_text(double offset_ms, std::span<char, 48> buffer) {
-    const double thousandths = offset_ms * 1000.0;
-    const double whole = std::nearbyint(thousandths);
-    if (!std::signbit(offset_ms) && whole < 9007199254740992.0 &&
-        std::fabs(thousandths - whole) < 1e-6) {
-        const auto value = static_cast<std::uint64_t>(whole);
-        buffer[0] = '+';
-        char* at =
-            std::to_chars(buffer.data() + 1, buffer.data() + buffer.size(), value / 1000).ptr;
-        const auto thousandths_part = static_cast<unsigned>(value % 1000);
-        *at++ = '.';
-        *at++ = static_cast<char>('0' + thousandths_part / 100);
-        *at++ = static_cast<char>('0' + thousandths_part / 10 % 10);
-        *at++ = static_cast<char>('0' + thousandths_part % 10);
-        *at++ = 'm';
-        *at++ = 's';
-        return std::string_view(buffer.data(), static_cast<std::size_t>(at - buffer.data()));
-    }
-    const auto written =
-        fmt::format_to_n(buffer.data(), buffer.size(), FMT_COMPILE("+{:.3f}ms"), offset_ms);
-    return std::string_view(buffer.data(), std::min(written.size, buffer.size()));
-}
-
 struct PacketTimes {
     double offset_ms = 0.0;
     std::int64_t arrival_ms = 0;
+    std::uint64_t offset_us = 0;  // the offset, exact
 };
 
 PacketTimes packet_times(CaptureReplayState& state, std::uint64_t timestamp_us) {
@@ -111,7 +82,30 @@ PacketTimes packet_times(CaptureReplayState& state, std::uint64_t timestamp_us) 
     const std::uint64_t since_first =
         timestamp_us >= *state.first_capture_us ? timestamp_us - *state.first_capture_us : 0;
     return {static_cast<double>(since_first) / 1000.0,
-            static_cast<std::int64_t>(timestamp_us / 1000)};
+            static_cast<std::int64_t>(timestamp_us / 1000), since_first};
+}
+
+// Records an RTP packet under the next item id.
+void record_replayed_rtp(CaptureReplayState& state, std::uint8_t channel,
+                         std::span<const std::uint8_t> packet, double offset_ms,
+                         std::int64_t arrival_ms, std::string_view received_at) {
+    state.next_capture_id.advance();
+    const std::string_view number = state.next_capture_id.text();
+    char id[32] = {'r', 't', 'p', '-'};
+    std::memcpy(id + 4, number.data(), number.size());
+    record_rtp_packet(state, channel, packet,
+                      RtpArrival{
+                          .id = std::string_view(id, 4 + number.size()),
+                          .offset_ms = offset_ms,
+                          .arrival_ms = arrival_ms,
+                          .received_at = received_at,
+                      });
+}
+
+void replay_rtp_packet_at(CaptureReplayState& state, std::uint8_t channel,
+                          std::span<const std::uint8_t> packet, const PacketTimes& times) {
+    record_replayed_rtp(state, channel, packet, times.offset_ms, times.arrival_ms,
+                        state.offset_text.of_micros(times.offset_us));
 }
 
 void replay_rtcp_packet(CaptureReplayState& state, std::uint8_t channel,
@@ -174,8 +168,7 @@ void replay_udp_packet(CaptureReplayState& state, const pcap::CapturedPacket& pa
                      (flow.server_rtp_port == 0 || flow.server_rtp_port == packet.src_port);
     // A flow whose two client ports coincide takes an RTCP match as RTP too.
     if (rtp || packet.dst_port == flow.client_rtp_port) {
-        replay_rtp_packet(state, flow.rtp_channel, packet.payload, times.offset_ms,
-                          times.arrival_ms);
+        replay_rtp_packet_at(state, flow.rtp_channel, packet.payload, times);
     } else {
         replay_rtcp_packet(state, flow.rtcp_channel, packet.payload, times.offset_ms);
     }
@@ -329,7 +322,7 @@ void replay_tcp_run(CaptureReplayState& state, const TcpDirection& direction,
         } else if (state.rtcp_channels.test(item.channel)) {
             replay_rtcp_packet(state, item.channel, bytes, times.offset_ms);
         } else if (state.rtp_channels.test(item.channel) || item.channel % 2 == 0) {
-            replay_rtp_packet(state, item.channel, bytes, times.offset_ms, times.arrival_ms);
+            replay_rtp_packet_at(state, item.channel, bytes, times);
         }
     }
     compact_tcp_buffer(buffer);
@@ -503,18 +496,8 @@ void map_capture_tracks(CaptureReplayState& state, const std::optional<std::stri
 void replay_rtp_packet(CaptureReplayState& state, std::uint8_t channel,
                        std::span<const std::uint8_t> packet, double offset_ms,
                        std::int64_t arrival_ms) {
-    state.next_capture_id.advance();
-    const std::string_view number = state.next_capture_id.text();
-    char id[32] = {'r', 't', 'p', '-'};
-    std::memcpy(id + 4, number.data(), number.size());
-    std::array<char, 48> received_at;
-    record_rtp_packet(state, channel, packet,
-                      RtpArrival{
-                          .id = std::string_view(id, 4 + number.size()),
-                          .offset_ms = offset_ms,
-                          .arrival_ms = arrival_ms,
-                          .received_at = received_at_text(offset_ms, received_at),
-                      });
+    record_replayed_rtp(state, channel, packet, offset_ms, arrival_ms,
+                        state.offset_text.of(offset_ms));
 }
 
 namespace {
@@ -560,7 +543,7 @@ void replay_captured_packet(CaptureReplayState& state, const pcap::CapturedPacke
 void replay_fallback_packet(CaptureReplayState& state, const pcap::CapturedPacket& packet) {
     if (!packet.is_udp || !looks_like_rtp(packet.payload)) return;
     const PacketTimes times = packet_times(state, packet.timestamp_us);
-    replay_rtp_packet(state, 0, packet.payload, times.offset_ms, times.arrival_ms);
+    replay_rtp_packet_at(state, 0, packet.payload, times);
 }
 
 void finish_capture_replay(CaptureReplayState& state, bool fell_back) {

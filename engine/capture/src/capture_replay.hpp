@@ -19,6 +19,7 @@
 #include <tl/expected.hpp>
 
 #include "decimal_counter.hpp"
+#include "offset_text.hpp"
 #include "ondrel/capture/packet_recorder.hpp"
 
 namespace ondrel::capture {
@@ -128,6 +129,7 @@ struct CaptureReplayState : PacketRecorder {
     std::vector<UdpMediaFlow> udp_flows;
     UdpFlowIndex udp_flow_index;
     DecimalCounter next_capture_id;
+    OffsetText offset_text;  // the received-at text of the RTP packet being replayed
     std::optional<std::string> request_url;
     std::map<std::string, std::string> pending_methods;
     std::map<std::string, double> request_offsets;

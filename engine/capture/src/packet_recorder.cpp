@@ -56,17 +56,17 @@ class DraftNalSink final : public media::NalSink {
 void record_rtp_packet(PacketRecorder& recorder, std::uint8_t channel,
                        std::span<const std::uint8_t> packet, const RtpArrival& arrival) {
     const auto payload = media::peek_rtp_payload(packet);
-    if (payload) {
+    // Whether the SSRC is known matters only for an empty packet or once the
+    // streams are at their cap, so most packets skip the lookup.
+    if (payload && (payload->empty() || recorder.analyzer.streams.size() >= kMaxTrackedStreams)) {
         // The header read, so the SSRC is there.
         const std::uint32_t ssrc = bytes::load_be32(packet.data() + 8);
         if (!media::has_stream(recorder.analyzer, ssrc)) {
             // A packet without payload (a client's NAT hole punch, a
             // keep-alive) carries no media: it starts no stream.
             if (payload->empty()) return;
-            if (recorder.analyzer.streams.size() >= kMaxTrackedStreams) {
-                recorder.untracked.add_packet(ssrc);
-                return;
-            }
+            recorder.untracked.add_packet(ssrc);
+            return;
         }
     }
     const ChannelMedia carried = channel_media(recorder, channel);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <ondrel/capture/live_capture.hpp>
 #include <ondrel/capture/session_build.hpp>
 #include <ondrel/model/json_form.hpp>
@@ -160,6 +161,39 @@ TEST(DecimalCounter, TextFollowsTheNumberThroughEveryCarry) {
             ADD_FAILURE() << "after " << n << " steps: " << counter.text();
             break;
         }
+    }
+}
+
+// The kept prefix must never leak into the next text: each offset reads as
+// the float formatter writes it, whatever came before.
+TEST(OffsetText, EveryOffsetReadsAsTheFormatterWritesIt) {
+    const double offsets[] = {0.0,     0.001,      0.999,   1.0,        1.5,      1.5,
+                              999.999, 1000.0,     1000.25, 1000.001,   0.0004,   12.3456,
+                              -0.0,    -3.25,      99.0,    123456.789, 123456.9, 9.0e15,
+                              1.0e17,  1.0e17 + 1, 7.125,   7.5};
+    OffsetText text;
+    for (const double offset : offsets)
+        EXPECT_EQ(text.of(offset), fmt::format("+{:.3f}ms", offset)) << offset;
+    // Whole microseconds read as their offset in milliseconds does, on both
+    // sides of the 71 minutes past which the float is consulted.
+    constexpr std::uint64_t k71Minutes = std::uint64_t{1} << 32;
+    const std::uint64_t micros[] = {0,
+                                    1,
+                                    999,
+                                    1000,
+                                    1001,
+                                    123456789,
+                                    123456999,
+                                    k71Minutes - 1,
+                                    k71Minutes,
+                                    k71Minutes + 1,
+                                    5000000000123,
+                                    987654321012345,
+                                    (std::uint64_t{1} << 53) + 7,
+                                    42};
+    for (const std::uint64_t us : micros) {
+        EXPECT_EQ(text.of_micros(us), fmt::format("+{:.3f}ms", static_cast<double>(us) / 1000.0))
+            << us;
     }
 }
 

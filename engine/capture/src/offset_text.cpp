@@ -1,0 +1,60 @@
+#include "offset_text.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
+namespace ondrel::capture {
+
+namespace {
+
+// Below this the three decimals of a millisecond offset are exact in a double.
+constexpr double kExactMicros = 9007199254740992.0;
+
+}  // namespace
+
+std::string_view OffsetText::of(double offset_ms) {
+    // Capture offsets are whole microseconds, whose three decimals are exact:
+    // written from the integer, without the float formatter.
+    const double thousandths = offset_ms * 1000.0;
+    const double whole = std::nearbyint(thousandths);
+    if (!std::signbit(offset_ms) && whole < kExactMicros && std::fabs(thousandths - whole) < 1e-6)
+        return whole_micros(static_cast<std::uint64_t>(whole));
+    whole_ms_ = std::numeric_limits<std::uint64_t>::max();
+    const auto written =
+        fmt::format_to_n(text_.data(), text_.size(), FMT_COMPILE("+{:.3f}ms"), offset_ms);
+    return std::string_view(text_.data(), std::min<std::size_t>(written.size, text_.size()));
+}
+
+std::string_view OffsetText::of_micros(std::uint64_t offset_us) {
+    // The text `of` gives for offset_us / 1000.0. Below 2^32 microseconds (71
+    // minutes) the division and the multiplication back miss the integer by
+    // less than 2^-20, so `of` takes its exact path with this very integer;
+    // later offsets go the long way to stay the same text.
+    if (offset_us < (std::uint64_t{1} << 32)) return whole_micros(offset_us);
+    return of(static_cast<double>(offset_us) / 1000.0);
+}
+
+std::string_view OffsetText::whole_micros(std::uint64_t offset_us) {
+    const std::uint64_t whole_ms = offset_us / 1000;
+    if (whole_ms != whole_ms_) {
+        text_[0] = '+';
+        char* at = std::to_chars(text_.data() + 1, text_.data() + text_.size(), whole_ms).ptr;
+        *at++ = '.';
+        prefix_ = static_cast<std::size_t>(at - text_.data());
+        whole_ms_ = whole_ms;
+    }
+    const auto part = static_cast<unsigned>(offset_us % 1000);
+    char* at = text_.data() + prefix_;
+    *at++ = static_cast<char>('0' + part / 100);
+    *at++ = static_cast<char>('0' + part / 10 % 10);
+    *at++ = static_cast<char>('0' + part % 10);
+    *at++ = 'm';
+    *at++ = 's';
+    return std::string_view(text_.data(), prefix_ + 5);
+}
+
+}  // namespace ondrel::capture
