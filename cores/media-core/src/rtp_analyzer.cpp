@@ -188,9 +188,8 @@ tl::expected<RtpPacketObservation, std::string> analyze_packet(
         }
     }
 
-    observation.id.assign(id);
-    observation.received_at.assign(received_at);
-    if (track) observation.track_id = track->id;
+    observation.id = id;
+    if (track) observation.track_id = std::string_view(track->id);
     observation.payload_size = header.payload_size;
     observation.ssrc = header.ssrc;
     observation.rtp_timestamp = header.rtp_timestamp;

@@ -34,7 +34,6 @@ TEST(RtpAnalyzer, FirstPacketOpensStreamWithTrackFields) {
     ASSERT_TRUE(obs);
     RtpPacketObservation expected;
     expected.id = "rtp-1";
-    expected.received_at = "2024-05-01T10:20:30.123Z";
     expected.track_id = "m0-pt96";
     expected.payload_size = 100;
     expected.ssrc = 123456;
@@ -262,7 +261,7 @@ TEST(RtpAnalyzer, PacketNowStampsWallClock) {
     RtpAnalyzer analyzer;
     auto obs = analyze_packet_now(analyzer, "rtp-1", 0, rtp_packet({}));
     ASSERT_TRUE(obs);
-    EXPECT_THAT(obs->received_at,
+    EXPECT_THAT(analyzer.streams[0].snapshot.first_seen_at.value_or(""),
                 ::testing::MatchesRegex("20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:"
                                         "[0-6][0-9]\\.[0-9][0-9][0-9]Z"));
     EXPECT_GT(analyzer.streams[0].first_arrival_ms, 1'600'000'000'000);

@@ -32,11 +32,11 @@ using Bytes = std::vector<std::uint8_t>;
 using test_support::PacketSpec;
 using test_support::rtp_packet;
 
-inline RtpPacketObservation observation(std::string id, std::uint32_t ssrc = 0x01020304,
+inline RtpPacketObservation observation(std::string_view id, std::uint32_t ssrc = 0x01020304,
                                         std::uint8_t payload_type = 96,
                                         std::uint32_t rtp_timestamp = 9000) {
     RtpPacketObservation obs;
-    obs.id = std::move(id);
+    obs.id = id;
     obs.ssrc = ssrc;
     obs.payload_type = payload_type;
     obs.rtp_timestamp = rtp_timestamp;

@@ -339,10 +339,11 @@ void SessionDraft::record_rtp_common(const media::RtpPacketObservation& observat
         reserve_whole_block(rtp_packets, kMaxRtpPacketRecords);
         rtp_packets.push_back(model::RtpPacketRecord{
             .seq_index = rtp_packet_count,
-            .id = observation.id,
+            .id = std::string(observation.id),
             .offset_ms = offset_ms,
             .channel = observation.channel,
-            .track_id = observation.track_id,
+            .track_id = observation.track_id ? std::optional<std::string>(*observation.track_id)
+                                             : std::nullopt,
             .ssrc = observation.ssrc,
             .payload_type = observation.payload_type,
             .sequence = observation.sequence,

@@ -33,16 +33,23 @@ using test_support::interleaved;
 using test_support::rtp_packet;
 using RtpSpec = test_support::PacketSpec;
 
-inline media::RtpPacketObservation observation(std::string id, std::uint32_t rtp_timestamp = 9000,
-                                               std::uint64_t payload_size = 100,
-                                               std::optional<std::string> warning = std::nullopt) {
+inline media::RtpPacketObservation observation(std::string_view id,
+                                               std::uint32_t rtp_timestamp = 9000,
+                                               std::uint64_t payload_size = 100) {
     media::RtpPacketObservation obs;
-    obs.id = std::move(id);
+    obs.id = id;
     obs.ssrc = 0x00abcdef;
     obs.payload_type = 96;
     obs.sequence = 4101;
     obs.rtp_timestamp = rtp_timestamp;
     obs.payload_size = payload_size;
+    return obs;
+}
+
+inline media::RtpPacketObservation observation(std::string_view id, std::uint32_t rtp_timestamp,
+                                               std::uint64_t payload_size,
+                                               std::optional<std::string> warning) {
+    media::RtpPacketObservation obs = observation(id, rtp_timestamp, payload_size);
     obs.warning = std::move(warning);
     return obs;
 }

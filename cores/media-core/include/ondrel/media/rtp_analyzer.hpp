@@ -49,10 +49,13 @@ struct RtpStreamState {
     std::uint32_t clock_rate = 90000;
 };
 
+// What analysing one RTP packet found. The texts are borrowed, as a packet's
+// observation is used while the packet is recorded and then dropped: `id`
+// from the caller, `track_id` from the analyzer's tracks (valid until they are
+// replaced).
 struct RtpPacketObservation {
-    std::string id;
-    std::string received_at;
-    std::optional<std::string> track_id;
+    std::string_view id;
+    std::optional<std::string_view> track_id;
     std::optional<std::string> warning;
     std::uint64_t payload_size = 0;
     std::uint32_t ssrc = 0;
