@@ -68,7 +68,10 @@ void record_packet(RtpStreamState& state, std::uint16_t sequence, std::uint64_t 
     }
 
     const double clock = static_cast<double>(state.clock_rate);
-    const double arrival_units = static_cast<double>(arrival_ms) / 1000.0 * clock;
+    // Packets of a burst share their millisecond: the division is done once.
+    const double arrival_units = state.prev_arrival_units && state.prev_arrival_ms == arrival_ms
+                                     ? *state.prev_arrival_units
+                                     : static_cast<double>(arrival_ms) / 1000.0 * clock;
     if (state.prev_arrival_units && state.prev_rtp_timestamp) {
         const auto d = static_cast<std::int32_t>(rtp_timestamp - *state.prev_rtp_timestamp);
         const double transit_delta =
@@ -77,6 +80,7 @@ void record_packet(RtpStreamState& state, std::uint16_t sequence, std::uint64_t 
         snap.jitter_ms = state.jitter_units / clock * 1000.0;
     }
     state.prev_arrival_units = arrival_units;
+    state.prev_arrival_ms = arrival_ms;
     state.prev_rtp_timestamp = rtp_timestamp;
 
     std::int64_t span = state.last_arrival_ms - state.first_arrival_ms;

@@ -1,6 +1,7 @@
 #include "ondrel/capture/nal_groups.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -23,7 +24,7 @@ std::int64_t unwrap_rtp_timestamp(std::optional<FrameClock>& clock, std::uint32_
 }
 
 bool NalGroups::may_keep(std::int64_t key) const {
-    return groups_.size() < kMaxGroups || key <= groups_.rbegin()->first;
+    return groups_.size() < kMaxGroups || key <= last_key_;
 }
 
 NalKindFlags classify_nal_kind(std::string_view kind) {
@@ -80,13 +81,45 @@ NalKindFlags classify_nal_kind(std::string_view kind) {
     return flags;
 }
 
+namespace {
+
+template <class Word>
+Word load_word(const char* at) {
+    Word word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// Whether `n` letters (3 to 24) are the same, compared a word at a time with
+// overlapping loads: cheaper than a call to compare for texts this short.
+bool same_letters(const char* a, const char* b, std::size_t n) {
+    using W8 = std::uint64_t;
+    using W4 = std::uint32_t;
+    using W2 = std::uint16_t;
+    if (n >= 16) {
+        return load_word<W8>(a) == load_word<W8>(b) &&
+               load_word<W8>(a + 8) == load_word<W8>(b + 8) &&
+               load_word<W8>(a + n - 8) == load_word<W8>(b + n - 8);
+    }
+    if (n >= 8)
+        return load_word<W8>(a) == load_word<W8>(b) &&
+               load_word<W8>(a + n - 8) == load_word<W8>(b + n - 8);
+    if (n >= 4)
+        return load_word<W4>(a) == load_word<W4>(b) &&
+               load_word<W4>(a + n - 4) == load_word<W4>(b + n - 4);
+    return load_word<W2>(a) == load_word<W2>(b) && a[n - 1] == b[n - 1];
+}
+
+}  // namespace
+
 NalKindFlags NalKindCache::classify(std::string_view kind) {
-    if (kind.empty() || kind.size() > Entry{}.text.size()) return classify_nal_kind(kind);
-    const std::size_t slot = (kind.size() * 7 + static_cast<unsigned char>(kind.front()) * 3 +
-                              static_cast<unsigned char>(kind.back())) %
-                             entries_.size();
+    if (kind.size() < 3 || kind.size() > Entry{}.text.size()) return classify_nal_kind(kind);
+    const auto letter = [&](std::size_t at) { return static_cast<unsigned char>(kind[at]); };
+    const std::size_t slot =
+        (kind.size() + letter(0) * 5u + letter(kind.size() - 3) * 38u + letter(kind.size() - 1)) %
+        entries_.size();
     Entry& entry = entries_[slot];
-    if (entry.size == kind.size() && std::equal(kind.begin(), kind.end(), entry.text.begin()))
+    if (entry.size == kind.size() && same_letters(entry.text.data(), kind.data(), kind.size()))
         return entry.flags;
     entry.flags = classify_nal_kind(kind);
     std::copy(kind.begin(), kind.end(), entry.text.begin());
@@ -104,6 +137,7 @@ void NalGroups::add(const media::NalNote& note, std::int64_t key, const NalKindF
     if (inserted) {
         it->second.rtp_timestamp = *note.rtp_timestamp;
         if (groups_.size() > kMaxGroups) groups_.erase(std::prev(groups_.end()));
+        last_key_ = groups_.rbegin()->first;
     }
     NalGroup& group = it->second;
     if (group.event_count == kMaxEventsPerGroup) return;

@@ -40,6 +40,13 @@ std::string_view OffsetText::of_micros(std::uint64_t offset_us) {
 
 std::string_view OffsetText::whole_micros(std::uint64_t offset_us) {
     const std::uint64_t whole_ms = offset_us / 1000;
+    // The next packets are mostly a few milliseconds on: their digits are
+    // stepped rather than written anew.
+    if (whole_ms != whole_ms_ && whole_ms > whole_ms_ && whole_ms - whole_ms_ <= 8 &&
+        whole_ms_ != std::numeric_limits<std::uint64_t>::max()) {
+        while (whole_ms_ != whole_ms && step_whole_ms()) {
+        }
+    }
     if (whole_ms != whole_ms_) {
         text_[0] = '+';
         char* at = std::to_chars(text_.data() + 1, text_.data() + text_.size(), whole_ms).ptr;
@@ -55,6 +62,19 @@ std::string_view OffsetText::whole_micros(std::uint64_t offset_us) {
     *at++ = 'm';
     *at++ = 's';
     return std::string_view(text_.data(), prefix_ + 5);
+}
+
+bool OffsetText::step_whole_ms() {
+    // The digits run from text_[1] to the '.' at text_[prefix_ - 1].
+    std::size_t at = prefix_ - 1;
+    while (at > 1 && text_[at - 1] == '9') text_[--at] = '0';
+    if (at == 1) {
+        whole_ms_ = std::numeric_limits<std::uint64_t>::max();  // one digit more: written anew
+        return false;
+    }
+    ++text_[at - 1];
+    ++whole_ms_;
+    return true;
 }
 
 }  // namespace ondrel::capture

@@ -20,6 +20,9 @@ class OffsetText {
 
   private:
     std::string_view whole_micros(std::uint64_t offset_us);
+    // Adds one to the whole milliseconds in the text; false (and no prefix)
+    // when that needs one digit more.
+    bool step_whole_ms();
 
     std::array<char, 48> text_{};
     std::size_t prefix_ = 0;                                              // length of "+{whole}."

@@ -392,7 +392,7 @@ void SessionDraft::record_nal_note(const media::NalNote& note, double offset_ms)
         nal_groups.add(note, key, kind);
         // Totals of frames that can no longer become access units are dropped.
         if (!frame_accumulators.empty() && !nal_groups.groups().empty()) {
-            const auto last_kept = nal_groups.groups().rbegin()->first;
+            const auto last_kept = nal_groups.last_key();
             // Checked at the end first: nearly always nothing lies past it,
             // and the search would walk the whole tree for every event.
             if (frame_accumulators.rbegin()->first > last_kept &&

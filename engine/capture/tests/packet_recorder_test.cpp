@@ -195,6 +195,19 @@ TEST(OffsetText, EveryOffsetReadsAsTheFormatterWritesIt) {
         EXPECT_EQ(text.of_micros(us), fmt::format("+{:.3f}ms", static_cast<double>(us) / 1000.0))
             << us;
     }
+    // Offsets a few milliseconds apart step the kept digits, through every
+    // carry up to a digit more (9 -> 10, 999 -> 1000, 99999 -> 100000).
+    OffsetText stepped;
+    for (std::uint64_t us = 0; us < 120'000'000; us += us < 2'000'000 ? 997 : 1'999'993) {
+        const std::string expected = fmt::format("+{:.3f}ms", static_cast<double>(us) / 1000.0);
+        if (stepped.of_micros(us) != expected) {
+            ADD_FAILURE() << us << ": " << stepped.of_micros(us) << " != " << expected;
+            break;
+        }
+    }
+    for (std::uint64_t us = 99'990'000; us < 100'010'000; us += 1'001)
+        EXPECT_EQ(stepped.of_micros(us),
+                  fmt::format("+{:.3f}ms", static_cast<double>(us) / 1000.0));
 }
 
 // The live capture and the capture replay are two fronts of one recorder:

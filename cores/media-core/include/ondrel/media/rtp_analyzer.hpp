@@ -39,6 +39,7 @@ struct RtpStreamSnapshot {
 struct RtpStreamState {
     RtpStreamSnapshot snapshot;
     std::optional<double> prev_arrival_units;
+    std::int64_t prev_arrival_ms = 0;  // the arrival prev_arrival_units was reckoned from
     std::optional<std::uint32_t> prev_rtp_timestamp;
     SequenceWindow recent_sequences;
     std::int64_t first_arrival_ms = 0;

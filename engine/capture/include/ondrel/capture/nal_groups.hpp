@@ -53,7 +53,8 @@ struct NalKindFlags {
 
 // classify_nal_kind with the answers for recent kinds kept: a stream repeats
 // a handful of kinds for every frame. A kind has one slot, picked from its
-// length and end letters, and replaces what the slot held.
+// length and three of its letters so that the kinds the depacketisers name
+// get slots of their own, and replaces what the slot held.
 class NalKindCache {
   public:
     [[nodiscard]] NalKindFlags classify(std::string_view kind);
@@ -64,7 +65,7 @@ class NalKindCache {
         std::uint8_t size = 0;  // 0: empty
         NalKindFlags flags;
     };
-    std::array<Entry, 16> entries_{};
+    std::array<Entry, 64> entries_{};
 };
 
 class NalGroups {
@@ -80,12 +81,20 @@ class NalGroups {
     void add(const media::NalNote& note, std::int64_t key, const NalKindFlags& kind);
     [[nodiscard]] const std::map<std::int64_t, NalGroup>& groups() const { return groups_; }
     // The groups, moved out; none are left.
-    [[nodiscard]] std::map<std::int64_t, NalGroup> take_groups() { return std::move(groups_); }
+    [[nodiscard]] std::map<std::int64_t, NalGroup> take_groups() {
+        auto taken = std::move(groups_);
+        groups_.clear();
+        return taken;
+    }
     // Whether a group of this key is or may still be kept.
     [[nodiscard]] bool may_keep(std::int64_t key) const;
+    // The largest key kept; only while a group is kept.
+    [[nodiscard]] std::int64_t last_key() const { return last_key_; }
 
   private:
     std::map<std::int64_t, NalGroup> groups_;
+    // The largest key in groups_, kept beside the tree: every packet asks.
+    std::int64_t last_key_ = 0;
 };
 
 }  // namespace ondrel::capture
