@@ -33,8 +33,8 @@ Replay replay(const std::string& file, const rtsp::SdpMediaTrack& track) {
     for (const auto& packet : testing::read_rtp_stream(file)) {
         auto payload = peek_rtp_payload(packet);
         ++index;
-        auto obs = analyze_packet(r.analyzer, "rtp-" + std::to_string(index), 0, packet,
-                                  1000 + index, "t");
+        const std::string id = "rtp-" + std::to_string(index);
+        auto obs = analyze_packet(r.analyzer, id, 0, packet, 1000 + index, "t");
         EXPECT_TRUE(obs && payload) << file << " packet " << index;
         if (!obs || !payload) continue;
         r.warnings.push_back(obs->warning);
@@ -105,7 +105,8 @@ TEST(EncoderStreams, DroppedAndTruncatedPacketsAreReported) {
             if (i + 1 < packets.size()) ++gaps;
             continue;
         }
-        auto obs = analyze_packet(analyzer, "rtp-" + std::to_string(i), 0, packets[i], 0, "t");
+        const std::string id = "rtp-" + std::to_string(i);
+        auto obs = analyze_packet(analyzer, id, 0, packets[i], 0, "t");
         ASSERT_TRUE(obs);
         auto out = push(h264, *obs, payload);
         events.insert(events.end(), out.begin(), out.end());

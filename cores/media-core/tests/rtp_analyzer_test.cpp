@@ -15,8 +15,9 @@ using testing::rtp_packet;
 tl::expected<RtpPacketObservation, std::string> feed(RtpAnalyzer& analyzer, const PacketSpec& spec,
                                                      std::int64_t arrival_ms = 0,
                                                      std::uint8_t channel = 0) {
-    return analyze_packet(analyzer, "rtp-" + std::to_string(spec.sequence), channel,
-                          rtp_packet(spec), arrival_ms, "t" + std::to_string(arrival_ms));
+    // The observation borrows its id, so the id outlives it.
+    return analyze_packet(analyzer, "rtp", channel, rtp_packet(spec), arrival_ms,
+                          "t" + std::to_string(arrival_ms));
 }
 
 TEST(RtpAnalyzer, FirstPacketOpensStreamWithTrackFields) {

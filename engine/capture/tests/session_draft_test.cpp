@@ -239,8 +239,8 @@ TEST(SessionDraftRtp, RunningJitterPeakFollowsEveryStream) {
                                                  .rtp_timestamp = i * 3600u,
                                                  .ssrc = 0x1000u + stream,
                                                  .payload = {0x41, 0x00}});
-        auto seen =
-            media::analyze_packet(analyzer, fmt::format("rtp-{}", i), 0, packet, arrival_ms, "t");
+        const std::string id = fmt::format("rtp-{}", i);
+        auto seen = media::analyze_packet(analyzer, id, 0, packet, arrival_ms, "t");
         ASSERT_TRUE(seen);
         draft.record_analyzed_rtp(*seen, analyzer, false, static_cast<double>(arrival_ms));
         double fold = 0.0;

@@ -110,6 +110,16 @@ void set_tracks(RtpAnalyzer& analyzer,
     RtpAnalyzer& analyzer, std::string_view id, std::uint8_t channel,
     std::span<const std::uint8_t> packet, std::int64_t arrival_ms, std::string_view received_at);
 
+// The observation borrows the id: a temporary would leave it dangling, so it
+// is refused at compile time (a template, so that a literal still takes the
+// view above).
+template <class = void>
+tl::expected<RtpPacketObservation, std::string> analyze_packet(RtpAnalyzer&, std::string&&,
+                                                               std::uint8_t,
+                                                               std::span<const std::uint8_t>,
+                                                               std::int64_t,
+                                                               std::string_view) = delete;
+
 // analyze_packet with the wall clock for both the arrival and the received-at text.
 [[nodiscard]] tl::expected<RtpPacketObservation, std::string> analyze_packet_now(
     RtpAnalyzer& analyzer, std::string_view id, std::uint8_t channel,
