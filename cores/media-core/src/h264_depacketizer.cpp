@@ -7,6 +7,8 @@
 #include <ondrel/bytes/byte_reader.hpp>
 #include <ondrel/text/ascii.hpp>
 
+#include "nal_note_form.hpp"
+
 namespace ondrel::media {
 namespace {
 
@@ -64,8 +66,7 @@ const std::string& nal_summary(std::uint8_t type) {
 
 void note(NalSink& sink, const RtpPacketObservation& observation, std::string_view kind,
           std::string_view summary, std::optional<std::string_view> detail) {
-    sink.on_nal(NalNote{"h264", kind, summary, std::string_view(observation.id), detail,
-                        observation.rtp_timestamp});
+    note_packet(sink, "h264", observation, kind, summary, detail);
 }
 
 // Classifies one NAL unit and notes it; updates the parameter-set flags.
@@ -127,9 +128,8 @@ void push_fu_a(H264Depacketizer& dp, const RtpPacketObservation& obs,
     }
     if (inner < 1 || inner > 23) {
         char text[64];
-        const auto written =
-            fmt::format_to_n(text, sizeof text, "FU-A original NAL type {} is invalid", inner);
-        note(sink, obs, "broken-fu-a", std::string_view(text, written.out),
+        note(sink, obs, "broken-fu-a",
+             format_into(text, "FU-A original NAL type {} is invalid", inner),
              "H264 broken FU-A fragment");
         return;
     }
@@ -180,14 +180,9 @@ void push(H264Depacketizer& depacketizer, const RtpPacketObservation& observatio
         push_fu_a(depacketizer, observation, payload, sink);
     } else {
         char kind[32];
-        const auto kind_end = fmt::format_to_n(kind, sizeof kind, "unsupported-{}", type).out;
         char summary[64];
-        const auto summary_end =
-            fmt::format_to_n(summary, sizeof summary, "Unsupported H264 RTP packetization type {}",
-                             type)
-                .out;
-        note(sink, observation, std::string_view(kind, kind_end),
-             std::string_view(summary, summary_end),
+        note(sink, observation, format_into(kind, "unsupported-{}", type),
+             format_into(summary, "Unsupported H264 RTP packetization type {}", type),
              "unsupported H264 packetization in current analyzer");
     }
 }

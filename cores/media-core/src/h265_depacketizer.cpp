@@ -1,11 +1,11 @@
 #include <ondrel/media/h265_depacketizer.hpp>
 
-#include <utility>
-
 #include <fmt/format.h>
 
 #include <ondrel/bytes/byte_reader.hpp>
 #include <ondrel/text/ascii.hpp>
+
+#include "nal_note_form.hpp"
 
 namespace ondrel::media {
 namespace {
@@ -16,15 +16,7 @@ std::uint8_t nal_type_of(std::uint8_t first_byte) {
 
 void note(NalSink& sink, const RtpPacketObservation& observation, std::string_view kind,
           std::string_view summary, std::optional<std::string_view> detail) {
-    sink.on_nal(NalNote{"h265", kind, summary, std::string_view(observation.id), detail,
-                        observation.rtp_timestamp});
-}
-
-// Texts with a number or a name in them, written into the caller's buffer.
-template <std::size_t N, class... Args>
-std::string_view format_into(char (&buffer)[N], fmt::format_string<Args...> form, Args&&... args) {
-    const auto written = fmt::format_to_n(buffer, N, form, std::forward<Args>(args)...);
-    return std::string_view(buffer, written.out);
+    note_packet(sink, "h265", observation, kind, summary, detail);
 }
 
 void push_aggregate(const RtpPacketObservation& obs, std::span<const std::uint8_t> payload,
