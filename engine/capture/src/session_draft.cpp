@@ -148,6 +148,13 @@ void JitterPeak::update(std::size_t index, double jitter_ms) {
     for (at /= 2; at >= 1; at /= 2) tree_[at] = std::max(tree_[2 * at], tree_[2 * at + 1]);
 }
 
+void JitterPeak::mark(std::size_t index) {
+    if (index >= marked_.size()) marked_.resize(index + 1, false);
+    if (marked_[index]) return;
+    marked_[index] = true;
+    pending_.push_back(index);
+}
+
 double JitterPeak::value() const {
     return leaves_ == 0 ? 0.0 : tree_[1];
 }
@@ -283,22 +290,20 @@ void SessionDraft::record_rtp_observation(const media::RtpPacketObservation& obs
             snapshots, [](const media::RtpStreamSnapshot& s) { return s.jitter_ms; });
         stream_snapshots = std::move(snapshots);
     }
-    record_rtp_common(observation, is_video, offset_ms);
+    record_rtp_common(observation, is_video, offset_ms, nullptr);
 }
 
 void SessionDraft::record_analyzed_rtp(const media::RtpPacketObservation& observation,
                                        const media::RtpAnalyzer& analyzer, bool is_video,
                                        double offset_ms) {
-    // Only the stream of this packet changed.
-    if (const std::size_t index = analyzer.last_stream; index < analyzer.streams.size()) {
-        jitter_peak.update(index, analyzer.streams[index].snapshot.jitter_ms);
-        current_max_jitter_ms = jitter_peak.value();
-    }
-    record_rtp_common(observation, is_video, offset_ms);
+    // Only the stream of this packet changed; the peak reads it when asked.
+    if (const std::size_t index = analyzer.last_stream; index < analyzer.streams.size())
+        jitter_peak.mark(index);
+    record_rtp_common(observation, is_video, offset_ms, &analyzer);
 }
 
 void SessionDraft::record_rtp_common(const media::RtpPacketObservation& observation, bool is_video,
-                                     double offset_ms) {
+                                     double offset_ms, const media::RtpAnalyzer* analyzer) {
     raise_latest_offset(offset_ms);
     if (!first_rtp_offset_ms) {
         first_rtp_offset_ms = offset_ms;
@@ -332,6 +337,11 @@ void SessionDraft::record_rtp_common(const media::RtpPacketObservation& observat
         bucket->packet_count = saturating_add(bucket->packet_count, std::uint32_t{1});
         bucket->lost_packets =
             saturating_add(bucket->lost_packets, warning_loss_count(observation.warning));
+        if (analyzer) {
+            jitter_peak.settle(
+                [&](std::size_t index) { return analyzer->streams[index].snapshot.jitter_ms; });
+            current_max_jitter_ms = jitter_peak.value();
+        }
         bucket->jitter_ms = std::max(bucket->jitter_ms, current_max_jitter_ms);
     }
 

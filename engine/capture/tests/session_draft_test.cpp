@@ -252,6 +252,39 @@ TEST(SessionDraftRtp, RunningJitterPeakFollowsEveryStream) {
     EXPECT_GT(draft.jitter_peak.value(), 0.0);
 }
 
+// Past the windows a session shows, packets only mark their stream; a packet
+// that lands in a shown window again (a capture's clock stepping back) finds
+// the peak of every stream as it stands then.
+TEST(SessionDraftRtp, JitterPeakIsSettledWhenAShownWindowAsksForIt) {
+    media::RtpAnalyzer analyzer;
+    SessionDraft draft;
+    std::int64_t arrival_ms = 0;
+    const auto record = [&](std::uint16_t sequence, std::uint32_t ssrc, double offset_ms) {
+        const auto packet = testing::rtp_packet({.sequence = sequence,
+                                                 .rtp_timestamp = sequence * 3600u,
+                                                 .ssrc = ssrc,
+                                                 .payload = {0x41, 0x00}});
+        auto seen = media::analyze_packet(analyzer, "rtp", 0, packet, arrival_ms, "t");
+        ASSERT_TRUE(seen);
+        draft.record_analyzed_rtp(*seen, analyzer, false, offset_ms);
+    };
+    record(0, 0xA, 0.0);
+    record(0, 0xB, 0.0);
+    // A minute and more later: no window is shown, the jitter of both moves.
+    for (std::uint16_t i = 1; i < 200; ++i) {
+        arrival_ms += i % 7 == 0 ? 95 : 3;
+        record(i, i % 3 == 0 ? 0xA : 0xB, 70'000.0 + i);
+    }
+    arrival_ms += 40;
+    record(200, 0xA, 500.0);  // window 5, shown
+    double fold = 0.0;
+    for (const auto& snapshot : media::stream_snapshots(analyzer))
+        fold = std::max(fold, snapshot.jitter_ms);
+    EXPECT_GT(fold, 0.0);
+    EXPECT_EQ(draft.current_max_jitter_ms, fold);
+    EXPECT_EQ(draft.telemetry_buckets.at(5).jitter_ms, fold);
+}
+
 TEST(SessionDraftRtp, JitterPeakIgnoresNaNAndNegativeValues) {
     JitterPeak peak;
     EXPECT_EQ(peak.value(), 0.0);

@@ -44,6 +44,19 @@ class JitterPeak {
     void update(std::size_t index, double jitter_ms);
     // Largest jitter, 0.0 when none is larger; NaN values never count.
     [[nodiscard]] double value() const;
+    // Notes that stream `index` changed, to be read by the next settle: a
+    // packet then costs a mark, and the peak is only worked out when asked
+    // for (a long capture stops asking once its telemetry windows are full).
+    void mark(std::size_t index);
+    // Updates every marked stream with `jitter_of(index)`, its jitter now.
+    template <class JitterOf>
+    void settle(JitterOf jitter_of) {
+        for (const std::size_t index : pending_) {
+            update(index, jitter_of(index));
+            marked_[index] = false;
+        }
+        pending_.clear();
+    }
 
   private:
     // A tree of maxima over the streams: leaf i is stream i's jitter (0.0
@@ -51,6 +64,8 @@ class JitterPeak {
     // then costs one walk up, and no allocation once every stream has a leaf.
     std::vector<double> tree_;
     std::size_t leaves_ = 0;
+    std::vector<std::size_t> pending_;  // marked streams, each once
+    std::vector<bool> marked_;
 };
 
 inline constexpr std::size_t kMaxRtpPacketRecords = 25000;
@@ -100,6 +115,8 @@ struct SessionDraft {
     // The windows the session can show, and the latest window of any packet.
     std::map<std::uint64_t, TelemetryBucket> telemetry_buckets;
     std::uint64_t latest_telemetry_window = 0;
+    // The largest jitter over the streams, as of the last packet that found a
+    // shown telemetry window (or the last snapshots a caller gave).
     double current_max_jitter_ms = 0.0;
     JitterPeak jitter_peak;
     NalKindCache nal_kinds;
@@ -138,8 +155,10 @@ struct SessionDraft {
     void raise_latest_offset(double offset_ms);
 
   private:
+    // `analyzer`, when given, is where the jitter peak reads the streams it
+    // settles; otherwise current_max_jitter_ms was set by the caller.
     void record_rtp_common(const media::RtpPacketObservation& observation, bool is_video,
-                           double offset_ms);
+                           double offset_ms, const media::RtpAnalyzer* analyzer);
     // A "First RTP" or "First IDR" step; `id_form` takes the step number.
     void push_media_step(std::string_view id_form, std::string_view stage_label,
                          std::string summary, std::string detail, double offset_ms);
