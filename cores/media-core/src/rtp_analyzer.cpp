@@ -152,18 +152,10 @@ void set_tracks(RtpAnalyzer& analyzer,
 tl::expected<RtpPacketObservation, std::string> analyze_packet(
     RtpAnalyzer& analyzer, std::string_view id, std::uint8_t channel,
     std::span<const std::uint8_t> packet, std::int64_t arrival_ms, std::string_view received_at) {
-    // Filled in place and the only object returned, so the observation is
-    // never moved on its way out. Built from a default-initialised one rather
-    // than value-initialised, which would zero the whole record first.
-    RtpPacketObservation fresh;
-    tl::expected<RtpPacketObservation, std::string> result(tl::in_place, std::move(fresh));
     RtpHeader header;
     const RtpHeaderFault fault = read_rtp_header(packet, header);
-    if (fault.kind != RtpHeaderFault::Kind::none) {
-        result = tl::unexpected("invalid RTP packet: " + describe_rtp_header_fault(fault));
-        return result;
-    }
-    RtpPacketObservation& observation = *result;
+    if (fault.kind != RtpHeaderFault::Kind::none)
+        return tl::unexpected("invalid RTP packet: " + describe_rtp_header_fault(fault));
     const rtsp::SdpMediaTrack* track = track_of(analyzer, channel);
 
     auto& channel_ssrc = analyzer.channel_ssrcs[channel];
@@ -179,29 +171,32 @@ tl::expected<RtpPacketObservation, std::string> analyze_packet(
     }
     // The sequence warning wins over the payload type one, which wins over
     // the SSRC change: only the winner is formatted.
+    std::optional<std::string> warning;
     record_packet(*stream, header.sequence, header.payload_size, header.rtp_timestamp, received_at,
-                  arrival_ms, observation.warning);
-    if (!observation.warning) {
+                  arrival_ms, warning);
+    if (!warning) {
         if (track && track->payload_type && *track->payload_type != header.payload_type) {
-            observation.warning = fmt::format("payload type {} does not match SDP payload type {}",
-                                              header.payload_type, *track->payload_type);
+            warning = fmt::format("payload type {} does not match SDP payload type {}",
+                                  header.payload_type, *track->payload_type);
         } else if (previous_ssrc && *previous_ssrc != header.ssrc) {
-            observation.warning =
-                fmt::format("SSRC changed on RTP channel {}: {:#010x} -> {:#010x}", channel,
-                            *previous_ssrc, header.ssrc);
+            warning = fmt::format("SSRC changed on RTP channel {}: {:#010x} -> {:#010x}", channel,
+                                  *previous_ssrc, header.ssrc);
         }
     }
-
-    observation.id = id;
-    if (track) observation.track_id = std::string_view(track->id);
-    observation.payload_size = header.payload_size;
-    observation.ssrc = header.ssrc;
-    observation.rtp_timestamp = header.rtp_timestamp;
-    observation.sequence = header.sequence;
-    observation.marker = header.marker;
-    observation.channel = channel;
-    observation.payload_type = header.payload_type;
-    return result;
+    // Every field named once: a record built empty first is cleared in full,
+    // which costs more here than the fields themselves.
+    return RtpPacketObservation{
+        .id = id,
+        .track_id = track ? std::optional<std::string_view>(track->id) : std::nullopt,
+        .warning = std::move(warning),
+        .payload_size = header.payload_size,
+        .ssrc = header.ssrc,
+        .rtp_timestamp = header.rtp_timestamp,
+        .sequence = header.sequence,
+        .marker = header.marker,
+        .channel = channel,
+        .payload_type = header.payload_type,
+    };
 }
 
 tl::expected<RtpPacketObservation, std::string> analyze_packet_now(
