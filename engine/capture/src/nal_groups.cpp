@@ -127,10 +127,6 @@ NalKindFlags NalKindCache::classify(std::string_view kind) {
     return entry.flags;
 }
 
-void NalGroups::add(media::NalEvent event, std::int64_t key) {
-    add(media::note_of(event), key, classify_nal_kind(event.kind));
-}
-
 void NalGroups::add(const media::NalNote& note, std::int64_t key, const NalKindFlags& kind) {
     if (!note.rtp_timestamp || !may_keep(key)) return;
     auto [it, inserted] = groups_.try_emplace(key);

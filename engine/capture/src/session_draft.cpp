@@ -381,14 +381,7 @@ void SessionDraft::push_media_step(std::string_view id_form, std::string_view st
     });
 }
 
-void SessionDraft::record_nal_event(media::NalEvent event, double offset_ms) {
-    if (!event.rtp_timestamp) {
-        // Only the events of fragments left open at the end come unstamped.
-        record_nal_effects(media::note_of(event), nal_kinds.classify(event.kind), offset_ms);
-        if (unstamped_nal_events.size() < kMaxUnstampedNalEvents)
-            unstamped_nal_events.push_back(std::move(event));
-        return;
-    }
+void SessionDraft::record_nal_event(const media::NalEvent& event, double offset_ms) {
     record_nal_note(media::note_of(event), offset_ms);
 }
 

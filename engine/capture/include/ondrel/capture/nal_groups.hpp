@@ -73,11 +73,9 @@ class NalGroups {
     static constexpr std::size_t kMaxGroups = 360;
     static constexpr std::size_t kMaxEventsPerGroup = 4096;
 
-    // Adds a stamped event under `key`, its timestamp unwrapped on the clock
-    // that also keys the frame totals, so that the two always meet.
-    void add(media::NalEvent event, std::int64_t key);
-    // The same from a note, its kind already classified: only what a kept
-    // group stores is copied.
+    // Adds a stamped note under `key`, its timestamp unwrapped on the clock
+    // that also keys the frame totals, so that the two always meet; its kind
+    // is already classified, and only what a kept group stores is copied.
     void add(const media::NalNote& note, std::int64_t key, const NalKindFlags& kind);
     [[nodiscard]] const std::map<std::int64_t, NalGroup>& groups() const { return groups_; }
     // The groups, moved out; none are left.

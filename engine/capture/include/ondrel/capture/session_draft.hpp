@@ -140,7 +140,7 @@ struct SessionDraft {
     // refreshes stream_snapshots from the analyzer once the capture ends.
     void record_analyzed_rtp(const media::RtpPacketObservation& observation,
                              const media::RtpAnalyzer& analyzer, bool is_video, double offset_ms);
-    void record_nal_event(media::NalEvent event, double offset_ms);
+    void record_nal_event(const media::NalEvent& event, double offset_ms);
     // The same from a depacketiser's note: only what the draft keeps is copied.
     void record_nal_note(const media::NalNote& note, double offset_ms);
     // Rebuilds the video as an Annex B elementary stream, up to 16 MiB.
