@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,6 +16,7 @@
 #include <ondrel/test_support/capture_writer.hpp>
 #include "ondrel/pcap/capture.hpp"
 #include "ondrel/pcap/capture_stream.hpp"
+#include "read_ahead.hpp"
 
 namespace ondrel::pcap {
 namespace {
@@ -193,14 +195,15 @@ TEST(CaptureStreamRead, BrokenFilesFailWithTheReadersTexts) {
 }
 
 TEST(CaptureStreamRead, FileThatShrinksWhileReadIsAnError) {
+    // Far more than the stream reads ahead, so the cut lies where it has not read yet.
     std::vector<test_support::PcapRecord> records;
-    for (std::uint32_t i = 0; i < 2000; ++i)
+    for (std::uint32_t i = 0; i < 8000; ++i)
         records.push_back({i, 0, build_frame({.payload = Bytes(1400, 0x55)})});
     const TempFile file(pcap_file(records));
     auto stream = CaptureStream::open(file.path());
     ASSERT_TRUE(stream);
     ASSERT_TRUE(stream->next());
-    fs::resize_file(file.path(), 1'500'000);  // rotated away under the reader
+    fs::resize_file(file.path(), 6'000'000);  // rotated away under the reader
     tl::expected<std::optional<CapturedPacket>, std::string> packet = std::nullopt;
     do {
         packet = stream->next();
@@ -208,6 +211,114 @@ TEST(CaptureStreamRead, FileThatShrinksWhileReadIsAnError) {
     ASSERT_FALSE(packet);
     EXPECT_NE(packet.error().find("shrank"), std::string::npos) << packet.error();
     EXPECT_EQ(packet.error().rfind("failed to read " + file.path().string() + ": ", 0), 0u);
+}
+
+// Everything a read gives, in order: each packet in full, then how it ended.
+struct ReadOutcome {
+    std::vector<std::tuple<Bytes, std::uint64_t, std::uint32_t, std::uint32_t, std::uint16_t,
+                           std::uint16_t, bool, std::uint32_t, std::uint32_t, std::uint8_t>>
+        packets;
+    std::string ending;  // the error, or "end"
+    std::uint64_t frames = 0;
+    bool operator==(const ReadOutcome&) const = default;
+};
+
+template <class Next>
+ReadOutcome read_outcome(Next&& next) {
+    ReadOutcome outcome;
+    for (;;) {
+        auto packet = next();
+        if (!packet) {
+            outcome.ending = packet.error();
+            return outcome;
+        }
+        if (!*packet) {
+            outcome.ending = "end";
+            return outcome;
+        }
+        const CapturedPacket& p = **packet;
+        outcome.packets.emplace_back(Bytes(p.payload.begin(), p.payload.end()), p.timestamp_us,
+                                     p.src_ip, p.dst_ip, p.src_port, p.dst_port, p.is_udp,
+                                     p.tcp_seq, p.tcp_ack, p.tcp_flags);
+    }
+}
+
+// Records of many sizes, some far past a block, so that records are cut by
+// block ends at every kind of place.
+Bytes varied_capture(std::uint32_t count, bool pcapng) {
+    std::vector<test_support::PcapRecord> records;
+    test_support::PcapngWriter writer;
+    writer.section().interface();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::size_t size = i % 700 == 11 ? 700'000 : 1 + (i * 7919) % 2900;
+        const Bytes frame =
+            build_frame({.protocol = static_cast<std::uint8_t>(i % 4 == 0 ? 6 : 17),
+                         .src_port = static_cast<std::uint16_t>(1000 + i % 7),
+                         .tcp_seq = i * 3,
+                         .tcp_flags = static_cast<std::uint8_t>(i % 4 == 0 ? 0x18 : 0),
+                         .payload = Bytes(size, static_cast<std::uint8_t>(i))});
+        records.push_back({i, i * 13 % 1'000'000, frame});
+        writer.enhanced(0, std::uint64_t{i} * 1'000'000 + i * 13 % 1'000'000, frame);
+    }
+    return pcapng ? writer.take() : pcap_file(records);
+}
+
+TEST(CaptureStreamRead, ReadingAheadGivesWhatTheMemoryReadGives) {
+    const Bytes pcap = varied_capture(3000, false);
+    const Bytes pcapng = varied_capture(3000, true);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"pcap", pcap},
+        {"pcapng", pcapng},
+        {"pcap cut inside a late record", test_support::cut(pcap, pcap.size() - 5)},
+        {"pcapng cut inside a large block", test_support::cut(pcapng, pcapng.size() / 2)},
+        {"one block only", varied_capture(20, false)},
+        {"header only", pcap_file({})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto held = std::make_shared<const std::vector<std::uint8_t>>(c.bytes);
+        auto in_memory = CaptureStream::open_bytes(held);
+        ASSERT_TRUE(in_memory) << in_memory.error();
+        ReadOutcome expected = read_outcome([&] { return in_memory->next(); });
+        expected.frames = in_memory->frame_count();
+
+        const TempFile file(c.bytes);
+        for (const bool own_thread : {true, false}) {
+            auto opened = open_read_ahead(file.path(), own_thread);
+            ASSERT_TRUE(opened) << opened.error();
+            ReadOutcome got = read_outcome([&] { return opened->packets->next(); });
+            got.frames = opened->packets->frame_count();
+            EXPECT_EQ(got.ending, expected.ending) << "own thread " << own_thread;
+            EXPECT_EQ(got.packets.size(), expected.packets.size()) << "own thread " << own_thread;
+            EXPECT_TRUE(got == expected) << "own thread " << own_thread;
+        }
+    }
+}
+
+TEST(CaptureStreamRead, DroppingAStreamStopsItsReaderWhereverItIs) {
+    std::vector<test_support::PcapRecord> records;
+    for (std::uint32_t i = 0; i < 6000; ++i)
+        records.push_back({i, 0, build_frame({.payload = Bytes(1400, 0x33)})});
+    const TempFile file(pcap_file(records));
+    // Dropped at once, after a few packets, with the reader waiting for room
+    // (the pause lets it fill every block), and near the end.
+    for (const std::size_t taken : {0, 1, 500, 5990}) {
+        for (const bool pause : {false, true}) {
+            auto stream = CaptureStream::open(file.path());
+            ASSERT_TRUE(stream);
+            for (std::size_t i = 0; i < taken; ++i) ASSERT_TRUE(stream->next());
+            if (pause) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    auto stream = CaptureStream::open(file.path());
+    ASSERT_TRUE(stream);
+    std::size_t count = 0;
+    for (auto packet = stream->next(); packet && *packet; packet = stream->next()) ++count;
+    EXPECT_EQ(count, 6000u);
 }
 
 // Real loopback recordings; what tshark counted is stored beside each file.

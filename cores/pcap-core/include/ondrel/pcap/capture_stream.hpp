@@ -13,8 +13,9 @@
 
 namespace ondrel::pcap {
 
-// A capture file read as a stream of packets through one reused buffer, so
-// that memory stays the same whatever the file's size.
+// A capture file read as a stream of packets through a few reused blocks, so
+// that memory stays the same whatever the file's size. A file is read ahead
+// by a thread the stream owns; dropping the stream stops it.
 class CaptureStream {
   public:
     // Opens the file and reads its format. Errors on the file itself read
@@ -40,15 +41,13 @@ class CaptureStream {
 
     // The next packet, TCP segments without payload included (SYN, FIN, RST,
     // acknowledgements); absent at the end of the file. Its payload views the
-    // buffer and is overwritten by the next call. Errors: the reader's texts,
-    // and "failed to read {path}: {reason}" when the file cannot be read.
+    // stream's bytes and is valid until the next call. Errors: the reader's
+    // texts, and "failed to read {path}: {reason}" when the file cannot be read.
     [[nodiscard]] tl::expected<std::optional<CapturedPacket>, std::string> next();
 
   private:
     struct State;
     explicit CaptureStream(std::unique_ptr<State> state);
-    // Reads the format from the first bytes the state holds.
-    static tl::expected<CaptureStream, std::string> start(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
 

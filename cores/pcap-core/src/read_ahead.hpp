@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <tl/expected.hpp>
+
+#include "block_reader.hpp"
+#include "ondrel/pcap/capture.hpp"
+
+namespace ondrel::pcap {
+
+// The packets of a capture file, read a few blocks ahead of the caller by a
+// thread of its own, so that the kernel's copy of the next blocks overlaps
+// the caller's work on this one. Without a thread (`own_thread` false, or
+// none to be had) the caller's next() reads each block itself.
+class ReadAhead {
+  public:
+    // `first` holds the walked first block; the reader goes on after it.
+    ReadAhead(BlockReader reader, PacketBlock first, bool own_thread);
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+    // Stops the thread, wherever it is.
+    ~ReadAhead();
+
+    // The next packet, absent after the last; its payload stays valid until
+    // the next call. A block's error comes after its packets.
+    [[nodiscard]] tl::expected<std::optional<CapturedPacket>, std::string> next();
+    // Records read up to the end of the block the last packet came from.
+    [[nodiscard]] std::uint64_t frame_count() const { return frame_count_; }
+
+  private:
+    static constexpr std::uint32_t kBlocks = 4;
+
+    void fill_next();
+    void run_filler();
+
+    BlockReader reader_;
+    // Block n lives in blocks_[n % kBlocks]. The filler counts the blocks it
+    // filled in `filled_`; the caller walks them in turn and counts the ones
+    // it is done with in `taken_`.
+    std::array<PacketBlock, kBlocks> blocks_;
+    std::atomic<std::uint32_t> filled_{1};
+    std::atomic<std::uint32_t> taken_{0};
+    std::atomic<bool> stop_{false};
+    std::thread filler_;
+    bool holding_ = false;  // the caller walks blocks_[taken_ % kBlocks]
+    std::size_t next_packet_ = 0;
+    std::uint64_t frame_count_ = 0;
+};
+
+// A capture file opened for reading ahead, with the format its first bytes show.
+struct ReadAheadFile {
+    CaptureFormat format = CaptureFormat::Pcap;
+    std::uint64_t size = 0;  // when it was opened
+    std::unique_ptr<ReadAhead> packets;
+};
+
+// Errors on the file read "failed to read {path}: {reason}"; a file too short
+// to have a format gives the reader's text.
+[[nodiscard]] tl::expected<ReadAheadFile, std::string> open_read_ahead(
+    const std::filesystem::path& path, bool own_thread);
+
+}  // namespace ondrel::pcap
