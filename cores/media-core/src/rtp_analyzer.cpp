@@ -29,7 +29,7 @@ RtpStreamState new_stream(std::uint32_t ssrc, std::uint8_t payload_type,
     return state;
 }
 
-// Updates counters, sequence checks, jitter and bit rate; a warning the
+// Updates counters, sequence checks and the jitter estimate; a warning the
 // packet raises goes into `warning`, which is left alone otherwise.
 void record_packet(RtpStreamState& state, std::uint16_t sequence, std::uint64_t payload_size,
                    std::uint32_t rtp_timestamp, std::string_view received_at,
@@ -77,16 +77,11 @@ void record_packet(RtpStreamState& state, std::uint16_t sequence, std::uint64_t 
         const double transit_delta =
             (arrival_units - *state.prev_arrival_units) - static_cast<double>(d);
         state.jitter_units += (std::fabs(transit_delta) - state.jitter_units) * 0.0625;
-        snap.jitter_ms = state.jitter_units / clock * 1000.0;
+        state.jitter_estimated = true;
     }
     state.prev_arrival_units = arrival_units;
     state.prev_arrival_ms = arrival_ms;
     state.prev_rtp_timestamp = rtp_timestamp;
-
-    std::int64_t span = state.last_arrival_ms - state.first_arrival_ms;
-    if (span < 2) span = 1;
-    snap.bitrate_bps =
-        static_cast<double>(state.total_bytes) * 8.0 * 1000.0 / static_cast<double>(span);
 }
 
 const rtsp::SdpMediaTrack* track_of(const RtpAnalyzer& analyzer, std::uint8_t channel) {
@@ -183,20 +178,12 @@ tl::expected<RtpPacketObservation, std::string> analyze_packet(
                                   *previous_ssrc, header.ssrc);
         }
     }
-    // Every field named once: a record built empty first is cleared in full,
-    // which costs more here than the fields themselves.
-    return RtpPacketObservation{
-        .id = id,
-        .track_id = track ? std::optional<std::string_view>(track->id) : std::nullopt,
-        .warning = std::move(warning),
-        .payload_size = header.payload_size,
-        .ssrc = header.ssrc,
-        .rtp_timestamp = header.rtp_timestamp,
-        .sequence = header.sequence,
-        .marker = header.marker,
-        .channel = channel,
-        .payload_type = header.payload_type,
-    };
+    // Built in the caller's place with every field given: a record built
+    // empty first is cleared in full, and one built aside is copied over.
+    return tl::expected<RtpPacketObservation, std::string>(
+        tl::in_place, id, track ? std::optional<std::string_view>(track->id) : std::nullopt,
+        std::move(warning), header.payload_size, header.ssrc, header.rtp_timestamp, header.sequence,
+        header.marker, channel, header.payload_type);
 }
 
 tl::expected<RtpPacketObservation, std::string> analyze_packet_now(
@@ -217,10 +204,25 @@ bool has_stream(const RtpAnalyzer& analyzer, std::uint32_t ssrc) {
     return analyzer.stream_index.contains(ssrc);
 }
 
+double jitter_ms_of(const RtpStreamState& state) {
+    if (!state.jitter_estimated) return 0.0;
+    return state.jitter_units / static_cast<double>(state.clock_rate) * 1000.0;
+}
+
+RtpStreamSnapshot snapshot_of(const RtpStreamState& state) {
+    RtpStreamSnapshot snapshot = state.snapshot;
+    snapshot.jitter_ms = jitter_ms_of(state);
+    std::int64_t span = state.last_arrival_ms - state.first_arrival_ms;
+    if (span < 2) span = 1;
+    snapshot.bitrate_bps =
+        static_cast<double>(state.total_bytes) * 8.0 * 1000.0 / static_cast<double>(span);
+    return snapshot;
+}
+
 std::vector<RtpStreamSnapshot> stream_snapshots(const RtpAnalyzer& analyzer) {
     std::vector<RtpStreamSnapshot> snapshots;
     snapshots.reserve(analyzer.streams.size());
-    for (const auto& state : analyzer.streams) snapshots.push_back(state.snapshot);
+    for (const auto& state : analyzer.streams) snapshots.push_back(snapshot_of(state));
     return snapshots;
 }
 

@@ -339,7 +339,7 @@ void SessionDraft::record_rtp_common(const media::RtpPacketObservation& observat
             saturating_add(bucket->lost_packets, warning_loss_count(observation.warning));
         if (analyzer) {
             jitter_peak.settle(
-                [&](std::size_t index) { return analyzer->streams[index].snapshot.jitter_ms; });
+                [&](std::size_t index) { return media::jitter_ms_of(analyzer->streams[index]); });
             current_max_jitter_ms = jitter_peak.value();
         }
         bucket->jitter_ms = std::max(bucket->jitter_ms, current_max_jitter_ms);

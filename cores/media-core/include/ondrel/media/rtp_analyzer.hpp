@@ -35,7 +35,9 @@ struct RtpStreamSnapshot {
     friend bool operator==(const RtpStreamSnapshot&, const RtpStreamSnapshot&) = default;
 };
 
-// Everything kept per SSRC: the snapshot plus the sequence, jitter and rate state.
+// Everything kept per SSRC: the snapshot plus the sequence, jitter and rate
+// state. The snapshot's jitter and bit rate are worked out when asked for
+// (snapshot_of), not per packet.
 struct RtpStreamState {
     RtpStreamSnapshot snapshot;
     std::optional<double> prev_arrival_units;
@@ -45,6 +47,7 @@ struct RtpStreamState {
     std::int64_t first_arrival_ms = 0;
     std::int64_t last_arrival_ms = 0;
     double jitter_units = 0.0;
+    bool jitter_estimated = false;  // from the second packet on
     std::uint64_t total_bytes = 0;
     std::optional<std::uint16_t> last_in_order_sequence;
     std::uint32_t clock_rate = 90000;
@@ -128,6 +131,10 @@ tl::expected<RtpPacketObservation, std::string> analyze_packet(RtpAnalyzer&, std
 // Whether packets of this SSRC were analysed already.
 [[nodiscard]] bool has_stream(const RtpAnalyzer& analyzer, std::uint32_t ssrc);
 
+// The stream's interarrival jitter in milliseconds, 0 before its second packet.
+[[nodiscard]] double jitter_ms_of(const RtpStreamState& state);
+// The stream's statistics as of its last packet.
+[[nodiscard]] RtpStreamSnapshot snapshot_of(const RtpStreamState& state);
 // Snapshots of every stream, in order of first appearance.
 std::vector<RtpStreamSnapshot> stream_snapshots(const RtpAnalyzer& analyzer);
 
