@@ -140,6 +140,7 @@ TEST(RtpAnalyzer, JitterFollowsTransitDifferences) {
     const double second = (37.5 + (600 - 37.5) / 16) / 90000 * 1000;
     const Case cases[] = {
         {"single packet", std::nullopt, {{0, 0}}, 0.0},
+        {"single packet of a zero clock", 0u, {{0, 0}}, 0.0},
         {"steady stream", std::nullopt, {{0, 0}, {3600, 40}, {7200, 80}}, 0.0},
         {"one late arrival", std::nullopt, {{0, 0}, {3000, 40}}, first},
         {"two late arrivals", std::nullopt, {{0, 0}, {3000, 40}, {6000, 80}}, second},
