@@ -30,9 +30,9 @@ using Clock = std::chrono::steady_clock;
 AppServices bench_services(const char* name) {
     const auto file = bench::bench_dir(name) / "settings.json";
     std::filesystem::remove(file);
-    return AppServices{settings::SettingsStore(file), std::nullopt, [](std::function<void()>) {
-                           return std::make_unique<cameras::FakeMonitor>();
-                       }};
+    return AppServices{
+        settings::SettingsStore(file), std::nullopt,
+        [](std::function<void()>) { return std::make_unique<cameras::FakeMonitor>(); }, nullptr};
 }
 
 void BM_MainWindowPassExampleTrace(benchmark::State& state) {
