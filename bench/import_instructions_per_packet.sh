@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Instructions the capture import spends per captured packet, counted by
-# callgrind (the same count on every run, whatever the machine is doing):
+# callgrind, whatever the machine is doing; both threads count (the file's
+# reader and the import), and their waits for each other make the figure
+# move by a few instructions from run to run:
 # the first FIRST and FIRST+COUNT packets of a capture are imported and the
 # difference is divided by COUNT, which leaves out what every import pays
 # once (start-up, the first 25,000 packet records, the session build).
