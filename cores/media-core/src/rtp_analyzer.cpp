@@ -147,10 +147,16 @@ void set_tracks(RtpAnalyzer& analyzer,
 tl::expected<RtpPacketObservation, std::string> analyze_packet(
     RtpAnalyzer& analyzer, std::string_view id, std::uint8_t channel,
     std::span<const std::uint8_t> packet, std::int64_t arrival_ms, std::string_view received_at) {
+    // Every path returns this one object, filled in the caller's place: one
+    // built aside would be copied over through a load that waits on the
+    // bytes just stored.
+    tl::expected<RtpPacketObservation, std::string> result(tl::in_place);
     RtpHeader header;
     const RtpHeaderFault fault = read_rtp_header(packet, header);
-    if (fault.kind != RtpHeaderFault::Kind::none)
-        return tl::unexpected("invalid RTP packet: " + describe_rtp_header_fault(fault));
+    if (fault.kind != RtpHeaderFault::Kind::none) {
+        result = tl::unexpected("invalid RTP packet: " + describe_rtp_header_fault(fault));
+        return result;
+    }
     const rtsp::SdpMediaTrack* track = track_of(analyzer, channel);
 
     auto& channel_ssrc = analyzer.channel_ssrcs[channel];
@@ -178,12 +184,18 @@ tl::expected<RtpPacketObservation, std::string> analyze_packet(
                                   *previous_ssrc, header.ssrc);
         }
     }
-    // Built in the caller's place with every field given: a record built
-    // empty first is cleared in full, and one built aside is copied over.
-    return tl::expected<RtpPacketObservation, std::string>(
-        tl::in_place, id, track ? std::optional<std::string_view>(track->id) : std::nullopt,
-        std::move(warning), header.payload_size, header.ssrc, header.rtp_timestamp, header.sequence,
-        header.marker, channel, header.payload_type);
+    RtpPacketObservation& observation = *result;
+    observation.id = id;
+    if (track) observation.track_id = track->id;
+    observation.warning = std::move(warning);
+    observation.payload_size = header.payload_size;
+    observation.ssrc = header.ssrc;
+    observation.rtp_timestamp = header.rtp_timestamp;
+    observation.sequence = header.sequence;
+    observation.marker = header.marker;
+    observation.channel = channel;
+    observation.payload_type = header.payload_type;
+    return result;
 }
 
 tl::expected<RtpPacketObservation, std::string> analyze_packet_now(

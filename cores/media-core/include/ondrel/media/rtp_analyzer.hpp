@@ -58,6 +58,10 @@ struct RtpStreamState {
 // from the caller, `track_id` from the analyzer's tracks (valid until they are
 // replaced).
 struct RtpPacketObservation {
+    // Written out, so that an observation made in place is not cleared in
+    // full before its fields are set: one is made for every packet.
+    RtpPacketObservation() {}  // NOLINT(modernize-use-equals-default)
+
     std::string_view id;
     std::optional<std::string_view> track_id;
     std::optional<std::string> warning;
