@@ -44,6 +44,8 @@ class BlockReader {
     // Reads and walks the next block. Its bytes must not be the ones the
     // block before it left a cut record in.
     void fill(PacketBlock& block);
+    // Bytes of the file read so far.
+    [[nodiscard]] std::uint64_t bytes_read() const { return file_.position(); }
 
   private:
     // Returns how many bytes the block holds: the carried record, then what was read.

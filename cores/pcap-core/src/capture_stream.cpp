@@ -54,7 +54,7 @@ CaptureStream& CaptureStream::operator=(CaptureStream&&) noexcept = default;
 CaptureStream::~CaptureStream() = default;
 
 tl::expected<CaptureStream, std::string> CaptureStream::open(const std::filesystem::path& path) {
-    auto opened = open_read_ahead(path, true);
+    auto opened = open_read_ahead(path);
     if (!opened) return tl::unexpected(std::move(opened.error()));
     auto state = std::make_unique<State>(opened->format, opened->size);
     state->file = std::move(opened->packets);

@@ -37,15 +37,21 @@ void wait_for(const std::atomic<std::uint32_t>& counter, Ready&& ready) {
 
 }  // namespace
 
-ReadAhead::ReadAhead(BlockReader reader, PacketBlock first, bool own_thread)
-    : reader_(std::move(reader)) {
+ReadAhead::ReadAhead(BlockReader reader, PacketBlock first, std::uint64_t alone_bytes)
+    : reader_(std::move(reader)), alone_bytes_(alone_bytes) {
     blocks_[0] = std::move(first);
-    if (!own_thread || blocks_[0].last) return;
+}
+
+bool ReadAhead::filler_runs() {
+    if (filler_.joinable()) return true;
+    if (thread_refused_ || reader_.bytes_read() < alone_bytes_) return false;
     try {
         filler_ = std::thread([this] { run_filler(); });
     } catch (const std::exception&) {
         // No thread to be had: next() reads each block itself.
+        thread_refused_ = true;
     }
+    return filler_.joinable();
 }
 
 ReadAhead::~ReadAhead() {
@@ -100,7 +106,7 @@ tl::expected<std::optional<CapturedPacket>, std::string> ReadAhead::next() {
             taken_.notify_one();
         }
         const std::uint32_t wanted = taken_.load(std::memory_order_relaxed);
-        if (!filler_.joinable() && filled_.load(std::memory_order_relaxed) == wanted) fill_next();
+        if (filled_.load(std::memory_order_relaxed) == wanted && !filler_runs()) fill_next();
         wait_for(filled_, [&](std::uint32_t count) { return count != wanted; });
         holding_ = true;
         next_packet_ = 0;
@@ -109,7 +115,7 @@ tl::expected<std::optional<CapturedPacket>, std::string> ReadAhead::next() {
 }
 
 tl::expected<ReadAheadFile, std::string> open_read_ahead(const std::filesystem::path& path,
-                                                         bool own_thread) {
+                                                         std::uint64_t alone_bytes) {
     auto file = file::FileStream::open(path);
     if (!file) {
         return tl::unexpected(
@@ -125,7 +131,7 @@ tl::expected<ReadAheadFile, std::string> open_read_ahead(const std::filesystem::
     reader.walk_start(first, *format);
     return ReadAheadFile{
         *format, size,
-        std::make_unique<ReadAhead>(std::move(reader), std::move(first), own_thread)};
+        std::make_unique<ReadAhead>(std::move(reader), std::move(first), alone_bytes)};
 }
 
 }  // namespace ondrel::pcap

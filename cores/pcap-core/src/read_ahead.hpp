@@ -19,12 +19,13 @@ namespace ondrel::pcap {
 
 // The packets of a capture file, read a few blocks ahead of the caller by a
 // thread of its own, so that the kernel's copy of the next blocks overlaps
-// the caller's work on this one. Without a thread (`own_thread` false, or
-// none to be had) the caller's next() reads each block itself.
+// the caller's work on this one. The caller's next() reads the blocks itself
+// until `alone_bytes` of the file are read, and further on when no thread is
+// to be had.
 class ReadAhead {
   public:
     // `first` holds the walked first block; the reader goes on after it.
-    ReadAhead(BlockReader reader, PacketBlock first, bool own_thread);
+    ReadAhead(BlockReader reader, PacketBlock first, std::uint64_t alone_bytes);
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
     // Stops the thread, wherever it is.
@@ -41,8 +42,12 @@ class ReadAhead {
 
     void fill_next();
     void run_filler();
+    // Whether the thread runs now, started if it is time.
+    bool filler_runs();
 
     BlockReader reader_;
+    std::uint64_t alone_bytes_;
+    bool thread_refused_ = false;
     // Block n lives in blocks_[n % kBlocks]. The filler counts the blocks it
     // filled in `filled_`; the caller walks them in turn and counts the ones
     // it is done with in `taken_`.
@@ -56,6 +61,12 @@ class ReadAhead {
     std::uint64_t frame_count_ = 0;
 };
 
+// What a stream reads alone before its thread takes over: the first blocks
+// go to the caller's heaviest work (the first packet records and the
+// elementary stream), which reads their bytes faster from its own cache; a
+// small capture is read without a thread at all.
+inline constexpr std::uint64_t kReadAloneBytes = std::uint64_t{64} << 20;
+
 // A capture file opened for reading ahead, with the format its first bytes show.
 struct ReadAheadFile {
     CaptureFormat format = CaptureFormat::Pcap;
@@ -66,6 +77,6 @@ struct ReadAheadFile {
 // Errors on the file read "failed to read {path}: {reason}"; a file too short
 // to have a format gives the reader's text.
 [[nodiscard]] tl::expected<ReadAheadFile, std::string> open_read_ahead(
-    const std::filesystem::path& path, bool own_thread);
+    const std::filesystem::path& path, std::uint64_t alone_bytes = kReadAloneBytes);
 
 }  // namespace ondrel::pcap

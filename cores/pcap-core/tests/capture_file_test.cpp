@@ -195,7 +195,7 @@ TEST(CaptureStreamRead, BrokenFilesFailWithTheReadersTexts) {
 }
 
 TEST(CaptureStreamRead, FileThatShrinksWhileReadIsAnError) {
-    // Far more than the stream reads ahead, so the cut lies where it has not read yet.
+    // Far more than a stream reads ahead, so the cut lies where it has not read yet.
     std::vector<test_support::PcapRecord> records;
     for (std::uint32_t i = 0; i < 8000; ++i)
         records.push_back({i, 0, build_frame({.payload = Bytes(1400, 0x55)})});
@@ -287,14 +287,15 @@ TEST(CaptureStreamRead, ReadingAheadGivesWhatTheMemoryReadGives) {
         expected.frames = in_memory->frame_count();
 
         const TempFile file(c.bytes);
-        for (const bool own_thread : {true, false}) {
-            auto opened = open_read_ahead(file.path(), own_thread);
+        // Read ahead from the start, never, and from a point in the middle.
+        for (const std::uint64_t alone : {std::uint64_t{0}, std::uint64_t{1} << 20, UINT64_MAX}) {
+            auto opened = open_read_ahead(file.path(), alone);
             ASSERT_TRUE(opened) << opened.error();
             ReadOutcome got = read_outcome([&] { return opened->packets->next(); });
             got.frames = opened->packets->frame_count();
-            EXPECT_EQ(got.ending, expected.ending) << "own thread " << own_thread;
-            EXPECT_EQ(got.packets.size(), expected.packets.size()) << "own thread " << own_thread;
-            EXPECT_TRUE(got == expected) << "own thread " << own_thread;
+            EXPECT_EQ(got.ending, expected.ending) << "alone " << alone;
+            EXPECT_EQ(got.packets.size(), expected.packets.size()) << "alone " << alone;
+            EXPECT_TRUE(got == expected) << "alone " << alone;
         }
     }
 }
@@ -305,19 +306,21 @@ TEST(CaptureStreamRead, DroppingAStreamStopsItsReaderWhereverItIs) {
         records.push_back({i, 0, build_frame({.payload = Bytes(1400, 0x33)})});
     const TempFile file(pcap_file(records));
     // Dropped at once, after a few packets, with the reader waiting for room
-    // (the pause lets it fill every block), and near the end.
+    // (the pause lets it fill every block), and near the end; the thread
+    // starts with the first block the caller asks for.
     for (const std::size_t taken : {0, 1, 500, 5990}) {
         for (const bool pause : {false, true}) {
-            auto stream = CaptureStream::open(file.path());
-            ASSERT_TRUE(stream);
-            for (std::size_t i = 0; i < taken; ++i) ASSERT_TRUE(stream->next());
+            auto opened = open_read_ahead(file.path(), 0);
+            ASSERT_TRUE(opened);
+            for (std::size_t i = 0; i < taken; ++i) ASSERT_TRUE(opened->packets->next());
             if (pause) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
-    auto stream = CaptureStream::open(file.path());
-    ASSERT_TRUE(stream);
+    auto opened = open_read_ahead(file.path(), 0);
+    ASSERT_TRUE(opened);
     std::size_t count = 0;
-    for (auto packet = stream->next(); packet && *packet; packet = stream->next()) ++count;
+    for (auto packet = opened->packets->next(); packet && *packet; packet = opened->packets->next())
+        ++count;
     EXPECT_EQ(count, 6000u);
 }
 
