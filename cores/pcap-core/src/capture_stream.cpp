@@ -10,7 +10,8 @@
 
 namespace ondrel::pcap {
 
-// A file is read ahead by a thread; a capture held in memory is walked in place.
+// A file is read in blocks, ahead of the caller once it is large; a capture
+// held in memory is walked in place.
 struct CaptureStream::State {
     State(CaptureFormat read_format, std::uint64_t size) : format(read_format), file_size(size) {}
 

@@ -61,10 +61,10 @@ class ReadAhead {
     std::uint64_t frame_count_ = 0;
 };
 
-// What a stream reads alone before its thread takes over: the first blocks
-// go to the caller's heaviest work (the first packet records and the
-// elementary stream), which reads their bytes faster from its own cache; a
-// small capture is read without a thread at all.
+// What a stream reads alone before its thread takes over. A caller's work per
+// packet is heaviest at the start of a capture (an import keeps its first
+// packets whole), and that work reads the bytes faster from its own cache
+// than from another thread's; a small capture is read without a thread at all.
 inline constexpr std::uint64_t kReadAloneBytes = std::uint64_t{64} << 20;
 
 // A capture file opened for reading ahead, with the format its first bytes show.

@@ -14,8 +14,8 @@
 namespace ondrel::pcap {
 
 // A capture file read as a stream of packets through a few reused blocks, so
-// that memory stays the same whatever the file's size. A file is read ahead
-// by a thread the stream owns; dropping the stream stops it.
+// that memory stays the same whatever the file's size. Past its first 64 MB a
+// file is read ahead by a thread the stream owns; dropping the stream stops it.
 class CaptureStream {
   public:
     // Opens the file and reads its format. Errors on the file itself read
