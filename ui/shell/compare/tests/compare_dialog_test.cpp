@@ -3,6 +3,7 @@
 // footer's order of actions, Swap, Escape and the clipboard.
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -323,6 +324,38 @@ TEST_F(CompareDialog, EscapeTheCloseButtonsAndTheScrimCloseWithoutAnAction) {
         frame();
         EXPECT_FALSE(shown("Side-by-Side A/B Stream Comparison")) << c.name;
         TearDown();
+    }
+}
+
+// A language picked in Preferences turns the kit's texts and the product's
+// in the frame after the click, and the dialog opened next is in it too.
+TEST_F(CompareDialog, LanguagePickedInPreferencesReachesEveryText) {
+    struct Case {
+        std::string_view button;
+        // a window button, a menu title, the Preferences title, then the dialog's title
+        std::array<std::string_view, 4> texts;
+    };
+    const Case cases[] = {
+        {"Deutsch", {"Schließen", "Datei", "Einstellungen", "A/B-Streamvergleich nebeneinander"}},
+        {"Русский", {"Закрыть", "Файл", "Настройки", "Сравнение потоков A/B бок о бок"}},
+        {"日本語", {"閉じる", "ファイル", "環境設定", "A/B ストリーム並列比較"}},
+        {"English", {"Close", "File", "Preferences", "Side-by-Side A/B Stream Comparison"}},
+    };
+    app->view.show_startup = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        app->view.active_modal = ActiveModal::Settings;
+        settle();
+        (void)click(c.button);
+        frame();
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(shown(c.texts[i])) << c.texts[i];
+        if (c.button != "English") {
+            EXPECT_FALSE(shown("File"));
+            EXPECT_FALSE(shown("Preferences"));
+        }
+        app->view.active_modal = ActiveModal::Compare;
+        settle();
+        EXPECT_TRUE(shown(c.texts[3]));
     }
 }
 
