@@ -107,10 +107,11 @@ void DiagnosticsApp::apply_session(model::StreamSession next) {
     const auto damaged = std::find_if(units.begin(), units.end(), [](const auto& unit) {
         return unit.local_loss || unit.gop_corrupted;
     });
+    // The selection names a frame by its index, as the GOP chart's clicks do.
     if (damaged != units.end()) {
-        view.selected_frame = static_cast<std::uint64_t>(damaged - units.begin());
+        view.selected_frame = damaged->index;
     } else if (!units.empty()) {
-        view.selected_frame = 0;
+        view.selected_frame = units.front().index;
     } else {
         view.selected_frame.reset();
     }

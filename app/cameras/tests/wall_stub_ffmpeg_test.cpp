@@ -1,6 +1,7 @@
 // The manager over the real live video engine, with the ffmpeg stand-in
 // decoding scripted frames.
 #include <atomic>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,11 @@ class WallWithStub : public live::StubFfmpeg {};
 
 TEST_F(WallWithStub, FramesOfTwoCamerasReachTheirTexturesUntilOneIsStopped) {
     FakeTextureStore store;
-    std::atomic<int> repaints{0};
-    LiveWallManager wall(std::make_unique<LiveCameraMonitor>([&repaints] { ++repaints; },
+    // A reader that stop detached may still ask for a repaint after the test
+    // has returned: the counter lives as long as the callback, as the
+    // application's relay does.
+    const auto repaints = std::make_shared<std::atomic<int>>(0);
+    LiveWallManager wall(std::make_unique<LiveCameraMonitor>([repaints] { ++*repaints; },
                                                              live::MonitorOptions{10ms}),
                          store);
     ASSERT_TRUE(wall.monitor().ffmpeg_available());
@@ -51,7 +55,7 @@ TEST_F(WallWithStub, FramesOfTwoCamerasReachTheirTexturesUntilOneIsStopped) {
         return wall.frame_seqs.size() == 2 && wall.frame_seqs.at("cam-1") >= 3 &&
                wall.frame_seqs.at("cam-2") >= 3 && each_texture_updated();
     }));
-    EXPECT_GT(repaints.load(), 0);
+    EXPECT_GT(repaints->load(), 0);
     for (const auto& [id, texture] : first_ids) EXPECT_EQ(wall.texture_ids.at(id), texture) << id;
     {
         std::lock_guard lock(store.mutex);

@@ -128,7 +128,9 @@ tl::expected<fs::path, SettingsError> settings_path() {
 }
 
 tl::expected<Settings, json::Error> parse_settings_json(std::string_view text) {
-    return json::from_json<Settings>(text, Settings{});
+    // Nesting beyond the limit is an error even under a key this version
+    // does not know.
+    return json::from_json<Settings>(text, Settings{}, json::ReadOptions{.limit_skipped = true});
 }
 
 std::string serialize_settings(const Settings& settings) {

@@ -285,13 +285,20 @@ std::vector<ReadCase> read_cases() {
              EXPECT_EQ(s.recent_sources.size(), 1u);
          }},
         // Values that are read can never nest that deep (every member has a
-        // flat type); a skipped value is exempt from the limit.
+        // flat type); a value under an unknown key may, up to the limit of 128
+        // levels counted from the top.
         {"nesting 129 in a read value",
          R"({"saved_cameras": )" + std::string(129, '[') + std::string(129, ']') + "}",
          malformed + "invalid type: sequence, expected a string at line 1 column 21"},
-        {"nesting 200 in a skipped value",
-         R"({"later": )" + std::string(200, '[') + std::string(200, ']') + R"(, "theme": "light"})",
+        {"nesting 128 under an unknown key",
+         R"({"later": )" + std::string(127, '[') + std::string(127, ']') + R"(, "theme": "light"})",
          "", [](const Settings& s) { EXPECT_EQ(s.theme, ThemePreference::Light); }},
+        {"nesting 129 under an unknown key",
+         R"({"later": )" + std::string(128, '[') + std::string(128, ']') + R"(, "theme": "light"})",
+         malformed + "recursion limit exceeded at line 1 column 138"},
+        {"nesting 1000000 under an unknown key",
+         R"({"later": {"x": )" + std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}}",
+         malformed + "recursion limit exceeded at line 1 column 143"},
         {"not an object", "true",
          malformed + "invalid type: boolean `true`, expected struct Settings at line 1 column 1"},
     };

@@ -646,7 +646,8 @@ bool Reader::skip_value(SkipDepth depth) {
             }
             const char c = text_[pos_];
             if (c == '{' || c == '[') {
-                if (depth == SkipDepth::Limited && depth_ + open.size() >= options_.max_depth) {
+                if ((depth == SkipDepth::Limited || options_.limit_skipped) &&
+                    depth_ + open.size() >= options_.max_depth) {
                     return fail(ErrorKind::DepthLimit, "recursion limit exceeded");
                 }
                 ++pos_;

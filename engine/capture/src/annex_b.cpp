@@ -23,14 +23,15 @@ void SessionDraft::write_nal_unit(std::span<const std::uint8_t> unit) {
     const std::size_t total =
         saturating_add(saturating_add(annex_b.size(), kStartCode.size()), unit.size());
     if (total > kMaxAnnexBBytes) return;
-    reserve_whole_block(annex_b, kMaxAnnexBBytes);
+    reserve_growing_block(annex_b, total, kMaxAnnexBBytes);
     annex_b.insert(annex_b.end(), kStartCode.begin(), kStartCode.end());
     annex_b.insert(annex_b.end(), unit.begin(), unit.end());
 }
 
 void SessionDraft::write_continuation(std::span<const std::uint8_t> fragment) {
-    if (saturating_add(annex_b.size(), fragment.size()) > kMaxAnnexBBytes) return;
-    reserve_whole_block(annex_b, kMaxAnnexBBytes);
+    const std::size_t total = saturating_add(annex_b.size(), fragment.size());
+    if (total > kMaxAnnexBBytes) return;
+    reserve_growing_block(annex_b, total, kMaxAnnexBBytes);
     annex_b.insert(annex_b.end(), fragment.begin(), fragment.end());
 }
 

@@ -366,7 +366,7 @@ void replay_tcp_packet(CaptureReplayState& state, const pcap::CapturedPacket& pa
     if ((packet.tcp_flags & pcap::kTcpAck) != 0 && memo.reverse != nullptr) {
         // What this side acknowledges tells whether the other side's gaps
         // were lost by the capture rather than by the network.
-        note_peer_ack(*memo.reverse, packet.tcp_ack, scratch.runs);
+        note_peer_ack(*memo.reverse, packet.tcp_ack, packet.timestamp_us, scratch.runs);
         replay_tcp_runs(state, direction.reversed(), *memo.reverse, scratch);
     }
     const bool known = is_rtsp_connection(state, memo, direction);

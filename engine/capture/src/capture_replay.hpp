@@ -3,6 +3,7 @@
 #include <bitset>
 #include <compare>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -43,6 +44,14 @@ struct HeldTcpSegment {
     std::uint64_t timestamp_us = 0;
 };
 
+// An acknowledgement of bytes the capture had not shown: how far it reached,
+// when it was captured and how many bytes the direction had carried by then.
+struct TcpAckMark {
+    std::uint64_t reach = 0;
+    std::uint64_t timestamp_us = 0;
+    std::uint64_t carried_bytes = 0;
+};
+
 // Where a TCP direction stands in its sequence space. Numbers are unwrapped to
 // 64 bits (starting at 2^32, so that a segment a little before the first one
 // stays positive), which makes the wrap-around at 2^32 no special case.
@@ -52,8 +61,11 @@ struct TcpSequenceState {
     std::uint32_t isn = 0;                          // of the SYN that began the stream
     std::uint64_t next = 0;                         // the next byte to deliver
     std::uint64_t acked = 0;                        // the highest byte the peer acknowledged
+    std::uint64_t carried_bytes = 0;                // payload bytes captured in this direction
     std::map<std::uint64_t, HeldTcpSegment> ahead;  // by first byte
     std::size_t held_bytes = 0;
+    // The peer's acknowledgements of bytes not delivered yet, oldest first.
+    std::deque<TcpAckMark> ack_marks;
     // Segments released by the last step, kept while the runs that view them are used.
     std::vector<std::vector<std::uint8_t>> released;
     // Bytes the capture never had, in how many gaps, and bytes passed over to

@@ -11,6 +11,21 @@
 #include "ondrel/capture/session_draft.hpp"
 
 namespace ondrel::capture {
+namespace {
+
+// Whether a lower-case kind names a unit that carries no picture.
+bool names_no_picture(std::string_view lower) {
+    if (lower == "fu-a-start" || lower == "fu-a-end") return true;
+    for (const std::string_view wrapper : {"stap-a-", "ap-", "fu-start-", "fu-end-"}) {
+        if (lower.starts_with(wrapper)) {
+            lower.remove_prefix(wrapper.size());
+            break;
+        }
+    }
+    return lower == "aud" || lower == "sei" || lower == "sps" || lower == "pps" || lower == "vps";
+}
+
+}  // namespace
 
 std::int64_t unwrap_rtp_timestamp(std::optional<FrameClock>& clock, std::uint32_t rtp_timestamp) {
     if (!clock) {
@@ -78,6 +93,7 @@ NalKindFlags classify_nal_kind(std::string_view kind) {
     }
     flags.keyframe = !non_idr && !non_idr_underscore && (idr || cra);
     flags.non_idr_or_trail = non_idr || trail;
+    flags.picture = !names_no_picture(lower);
     return flags;
 }
 
@@ -141,6 +157,7 @@ void NalGroups::add(const media::NalNote& note, std::int64_t key, const NalKindF
     group.keyframe = group.keyframe || kind.keyframe;
     group.parameter_set = group.parameter_set || kind.vps || kind.sps || kind.pps;
     group.non_idr_or_trail = group.non_idr_or_trail || kind.non_idr_or_trail;
+    group.picture = group.picture || kind.picture;
     if (group.shown_kinds.size() < NalGroup::kShownKinds) group.shown_kinds.emplace_back(note.kind);
     if (note.packet_id) group.packet_ids.emplace_back(*note.packet_id);
     if (note.detail) group.details.emplace_back(*note.detail);

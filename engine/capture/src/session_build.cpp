@@ -88,6 +88,10 @@ std::vector<model::AccessUnitFrame> build_access_units(SessionDraft& draft) {
         }
         units.push_back(std::move(unit));
     }
+    // A last access unit without a picture (a delimiter or parameter sets the
+    // end of the capture cut from their picture) is no frame.
+    if (!units.empty() && !groups.rbegin()->second.picture && groups.size() == units.size())
+        units.pop_back();
     return units;
 }
 

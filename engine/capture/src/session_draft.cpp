@@ -346,7 +346,7 @@ void SessionDraft::record_rtp_common(const media::RtpPacketObservation& observat
     }
 
     if (rtp_packets.size() < kMaxRtpPacketRecords) {
-        reserve_whole_block(rtp_packets, kMaxRtpPacketRecords);
+        reserve_growing_block(rtp_packets, rtp_packets.size() + 1, kMaxRtpPacketRecords);
         rtp_packets.push_back(model::RtpPacketRecord{
             .seq_index = rtp_packet_count,
             .id = std::string(observation.id),

@@ -289,16 +289,36 @@ void give_up_gap(TcpStreamBuffer& buffer, std::vector<TcpRun>& runs) {
     release_contiguous(s, std::nullopt, runs);
 }
 
-// Gives up gaps while too much waits behind them or the peer has acknowledged
-// bytes the capture lacks.
-void give_up_hopeless_gaps(TcpStreamBuffer& buffer, std::vector<TcpRun>& runs,
+// Acknowledgements of bytes delivered since no longer mark a gap.
+void forget_passed_marks(TcpSequenceState& s) {
+    while (!s.ack_marks.empty() && s.ack_marks.front().reach <= s.next) s.ack_marks.pop_front();
+}
+
+// Whether the gap at the front was acknowledged longer ago than a segment
+// captured late may still come.
+bool acked_gap_overdue(TcpSequenceState& s, std::uint64_t now_us) {
+    forget_passed_marks(s);
+    if (s.ack_marks.empty()) return false;
+    const TcpAckMark& mark = s.ack_marks.front();
+    return (now_us > mark.timestamp_us &&
+            now_us - mark.timestamp_us > kLateTcpSegmentBound.microseconds) ||
+           s.carried_bytes - mark.carried_bytes > kLateTcpSegmentBound.bytes;
+}
+
+// Gives up gaps while too much waits behind them or the peer acknowledged
+// them too long ago.
+void give_up_hopeless_gaps(TcpStreamBuffer& buffer, std::vector<TcpRun>& runs, std::uint64_t now_us,
                            std::size_t held_limit = kMaxHeldTcpBytes) {
     TcpSequenceState& s = buffer.sequence;
     while (!s.ahead.empty() && (s.held_bytes > held_limit || s.ahead.size() > kMaxHeldTcpSegments ||
-                                s.acked > s.next)) {
+                                acked_gap_overdue(s, now_us))) {
         give_up_gap(buffer, runs);
     }
 }
+
+// Acknowledgements kept apart per direction; past this many, a new one
+// widens the newest, whose gaps then count from that older one.
+constexpr std::size_t kMaxAckMarks = 64;
 
 }  // namespace
 
@@ -317,6 +337,7 @@ void order_tcp_segment(TcpStreamBuffer& buffer, const pcap::CapturedPacket& pack
             s.ahead.clear();
             s.held_bytes = 0;
             s.acked = 0;
+            s.ack_marks.clear();
             s.saw_syn = true;
             s.isn = packet.tcp_seq;
             s.started = true;
@@ -331,6 +352,7 @@ void order_tcp_segment(TcpStreamBuffer& buffer, const pcap::CapturedPacket& pack
     }
     const std::uint64_t start = unwrap(s.next, data_seq);
     const std::uint64_t end = start + packet.payload.size();
+    s.carried_bytes += packet.payload.size();
     if (end <= s.next) return;  // delivered already: a retransmission or duplicate
     if (start > s.next) {
         auto [slot, fresh] = s.ahead.try_emplace(start);
@@ -339,22 +361,34 @@ void order_tcp_segment(TcpStreamBuffer& buffer, const pcap::CapturedPacket& pack
             slot->second.bytes.assign(packet.payload.begin(), packet.payload.end());
             slot->second.timestamp_us = packet.timestamp_us;
         }
-        give_up_hopeless_gaps(buffer, runs, held_limit);
+        give_up_hopeless_gaps(buffer, runs, packet.timestamp_us, held_limit);
         return;
     }
     runs.push_back(
         {packet.payload.subspan(static_cast<std::size_t>(s.next - start)), packet.timestamp_us});
     s.next = end;
     release_contiguous(s, packet.timestamp_us, runs);
-    give_up_hopeless_gaps(buffer, runs, held_limit);
+    give_up_hopeless_gaps(buffer, runs, packet.timestamp_us, held_limit);
 }
 
-void note_peer_ack(TcpStreamBuffer& buffer, std::uint32_t ack, std::vector<TcpRun>& runs) {
+void note_peer_ack(TcpStreamBuffer& buffer, std::uint32_t ack, std::uint64_t timestamp_us,
+                   std::vector<TcpRun>& runs) {
     TcpSequenceState& s = buffer.sequence;
     s.released.clear();
     if (!s.started) return;
-    s.acked = std::max(s.acked, unwrap(s.next, ack));
-    give_up_hopeless_gaps(buffer, runs);
+    const std::uint64_t reach = unwrap(s.next, ack);
+    if (reach > s.acked) {
+        s.acked = reach;
+        if (reach > s.next) {
+            forget_passed_marks(s);
+            if (s.ack_marks.size() < kMaxAckMarks) {
+                s.ack_marks.push_back({reach, timestamp_us, s.carried_bytes});
+            } else {
+                s.ack_marks.back().reach = reach;
+            }
+        }
+    }
+    give_up_hopeless_gaps(buffer, runs, timestamp_us);
 }
 
 void release_held_segments(TcpStreamBuffer& buffer, std::vector<TcpRun>& runs) {

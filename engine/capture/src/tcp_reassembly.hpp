@@ -44,6 +44,18 @@ inline constexpr std::size_t kMaxHeldTcpBytes = std::size_t{4} << 20;
 inline constexpr std::size_t kMaxHeldOtherTcpBytes = std::size_t{64} << 10;
 inline constexpr std::size_t kMaxHeldTcpSegments = 4096;
 
+// A busy host or a mirror port may capture a segment after the peer's
+// acknowledgement of it. A gap the peer has acknowledged stays open for
+// segments the capture shows within this distance of that acknowledgement:
+// this many bytes of the direction and this much capture time. Past either,
+// the capture lost the bytes and the gap is given up.
+struct LateSegmentBound {
+    std::uint64_t bytes = 0;
+    std::uint64_t microseconds = 0;
+};
+inline constexpr LateSegmentBound kLateTcpSegmentBound{.bytes = 256 * 1024,
+                                                       .microseconds = 500'000};
+
 // Puts a segment of the direction in sequence order and appends to `runs`
 // every run of bytes that now continues the stream, oldest first. Bytes
 // already delivered are dropped; a SYN with a new initial number starts a new
@@ -52,9 +64,11 @@ inline constexpr std::size_t kMaxHeldTcpSegments = 4096;
 void order_tcp_segment(TcpStreamBuffer& buffer, const pcap::CapturedPacket& packet, bool known,
                        std::vector<TcpRun>& runs);
 
-// The peer acknowledged everything before `ack`: a gap below it is one the
-// capture missed, so it is given up at once.
-void note_peer_ack(TcpStreamBuffer& buffer, std::uint32_t ack, std::vector<TcpRun>& runs);
+// The peer acknowledged everything before `ack`, in a packet captured at
+// `timestamp_us`: a gap below it is one the capture missed, given up once the
+// late-segment bound has passed.
+void note_peer_ack(TcpStreamBuffer& buffer, std::uint32_t ack, std::uint64_t timestamp_us,
+                   std::vector<TcpRun>& runs);
 
 // The end of the capture: every gap is given up and the held data released.
 void release_held_segments(TcpStreamBuffer& buffer, std::vector<TcpRun>& runs);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 
 #include "capture_replay.hpp"
 #include "capture_test_support.hpp"
+#include "tool_output.hpp"
 
 namespace ondrel::capture {
 namespace {
@@ -156,6 +158,16 @@ TEST(CaptureImport, ReplaysAnInterleavedSession) {
     EXPECT_EQ(s.sdp_tracks[0].resolved_control, "rtsp://192.168.1.20/live/trackID=1");
     EXPECT_EQ(s.metadata.at("capture.format"), "pcap");
     EXPECT_EQ(s.duration_ms, 64.0);
+}
+
+// A small capture takes memory by its size: the Annex B stream and the packet
+// records grow as they are filled, not to their caps up front.
+TEST(CaptureImport, ASmallCaptureTakesLittleMemory) {
+    const model::StreamSession s = import_bytes(interleaved_session());
+    ASSERT_FALSE(s.annex_b.empty());
+    ASSERT_FALSE(s.rtp_packets.empty());
+    EXPECT_LE(s.annex_b.capacity(), std::size_t{4096});
+    EXPECT_LE(s.rtp_packets.capacity() * sizeof(model::RtpPacketRecord), std::size_t{8192});
 }
 
 TEST(CaptureImport, SecretsInSdpUrlsStayOutOfTheSession) {
@@ -510,6 +522,93 @@ TEST(CaptureImport, PipeIsRefusedWithoutBlocking) {
     ASSERT_TRUE(ready) << "open() blocked on a pipe";
     ASSERT_FALSE(session);
     EXPECT_EQ(session.error(), "failed to read " + fifo.string() + ": not a regular file");
+}
+
+// The NAL units of an Annex B stream, start codes and trailing zeros cut off.
+std::vector<Bytes> nal_units(const std::string& stream) {
+    std::vector<Bytes> units;
+    std::size_t at = stream.find(std::string_view("\0\0\1", 3));
+    while (at != std::string::npos) {
+        const std::size_t begin = at + 3;
+        at = stream.find(std::string_view("\0\0\1", 3), begin);
+        std::size_t end = at == std::string::npos ? stream.size() : at;
+        while (end > begin && stream[end - 1] == '\0') --end;
+        units.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(begin),
+                           stream.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    return units;
+}
+
+// A few pictures encoded by ffmpeg, each behind a delimiter, sent one NAL
+// unit a datagram with a timestamp per picture; then the start of one more
+// access unit cut off by the end of the capture. The frames the session
+// counts are the pictures ffprobe decodes from the session's Annex B stream.
+TEST(CaptureImport, FramesAreThePicturesFfprobeCounts) {
+    const auto encoded = testing::tool_output("ffmpeg", {"-hide_banner",
+                                                         "-loglevel",
+                                                         "error",
+                                                         "-f",
+                                                         "lavfi",
+                                                         "-i",
+                                                         "testsrc=size=32x32:rate=25",
+                                                         "-frames:v",
+                                                         "6",
+                                                         "-c:v",
+                                                         "libx264",
+                                                         "-preset",
+                                                         "ultrafast",
+                                                         "-x264-params",
+                                                         "keyint=3",
+                                                         "-bsf:v",
+                                                         "h264_metadata=aud=insert",
+                                                         "-f",
+                                                         "h264",
+                                                         "-"});
+    if (!encoded) GTEST_SKIP() << "ffmpeg with libx264 is not installed";
+    const std::vector<Bytes> units = nal_units(*encoded);
+    ASSERT_FALSE(units.empty());
+    const Bytes aud = units.front();
+    const auto sps =
+        std::find_if(units.begin(), units.end(), [](const Bytes& u) { return (u[0] & 0x1F) == 7; });
+    ASSERT_NE(sps, units.end());
+    const Bytes pps = *(sps + 1);
+
+    const std::vector<std::pair<const char*, std::vector<Bytes>>> tails = {
+        {"nothing cut off", {}},
+        {"a delimiter cut off", {aud}},
+        {"a delimiter and parameter sets cut off", {aud, *sps, pps}},
+    };
+    for (const auto& [name, tail] : tails) {
+        SCOPED_TRACE(name);
+        CaptureWriter w;
+        std::uint16_t sequence = 100;
+        std::uint32_t timestamp = 0;
+        double at = 0.0;
+        const auto send = [&](const Bytes& unit) {
+            w.udp(kServer, kClient,
+                  rtp_packet({.sequence = sequence++, .rtp_timestamp = timestamp, .payload = unit}),
+                  at);
+            at += 1.0;
+        };
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            if (i != 0 && (units[i][0] & 0x1F) == 9) timestamp += 3600;
+            send(units[i]);
+        }
+        timestamp += 3600;
+        for (const Bytes& unit : tail) send(unit);
+
+        const auto session = build_capture_session("frames.pcap", w.bytes());
+        ASSERT_TRUE(session) << session.error();
+        const testing::TemporaryFile annex_b("frames.h264", session->annex_b);
+        const auto counted = testing::tool_output(
+            "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                        "stream=nb_read_frames", "-of", "csv=p=0", annex_b.path()});
+        ASSERT_TRUE(counted);
+        EXPECT_EQ(session->video_spec.total_frames, std::stoull(*counted));
+        EXPECT_EQ(session->video_spec.total_frames, 6u);
+        EXPECT_EQ(session->access_units.size(), 6u);
+        EXPECT_EQ(session->video_spec.idr_count, 2u);
+    }
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <ondrel/model/json_form.hpp>
 #include <ondrel/text/white_space.hpp>
 
+#include "tool_output.hpp"
+
 namespace ondrel::capture {
 namespace {
 
@@ -94,6 +96,14 @@ TEST_P(RealCapture, AgreesWithTheRecordedFigures) {
     EXPECT_GT(spec.idr_count, 0u);
     EXPECT_GT(spec.total_frames, 0u);
     EXPECT_FALSE(s.annex_b.empty());
+    // The frames are the pictures a decoder finds in the received video.
+    const testing::TemporaryFile annex_b(spec.codec == "H265" ? "real.h265" : "real.h264",
+                                         s.annex_b);
+    if (const auto counted = testing::tool_output(
+            "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                        "stream=nb_read_frames", "-of", "csv=p=0", annex_b.path()})) {
+        EXPECT_EQ(spec.total_frames, std::stoull(*counted));
+    }
 
     // Importing again gives the same session (the creation time aside).
     auto again = import_capture_file(kDir + "/" + GetParam());

@@ -55,10 +55,44 @@ TEST(SessionBuild, KindOfAccessUnit) {
     for (const auto& [kinds, expected] : cases) {
         std::vector<media::NalEvent> events;
         for (const std::string& kind : kinds) events.push_back(nal(kind, 90000));
+        events.push_back(nal("non-idr", 93600));  // a picture after it
         const auto session = build_session(draft_with_events(events));
-        ASSERT_EQ(session.access_units.size(), 1u);
+        ASSERT_EQ(session.access_units.size(), 2u);
         EXPECT_EQ(session.access_units[0].kind, expected) << kinds.back();
     }
+}
+
+// The end of a capture cuts an access unit from its picture: what came of it
+// (a delimiter, parameter sets, an SEI) is no frame. A last access unit with
+// any other kind may hold a picture and stays.
+TEST(SessionBuild, ALastAccessUnitWithoutAPictureIsNoFrame) {
+    const std::vector<std::pair<std::vector<std::string>, bool>> cases = {
+        {{"aud"}, false},
+        {{"aud", "sps", "pps"}, false},
+        {{"STAP-A-SPS", "stap-a-pps", "sei"}, false},
+        {{"ap-vps", "ap-sps", "ap-pps", "aud"}, false},
+        {{"fu-start-sei", "fu-end-sei"}, false},
+        {{"aud", "non-idr"}, true},
+        {{"aud", "idr", "fu-a-start"}, true},
+        {{"fu-start-trail", "fu-end-trail"}, true},
+        {{"other"}, true},
+        {{"missing-fu-a-start"}, true},
+    };
+    for (const auto& [kinds, frame] : cases) {
+        SCOPED_TRACE(kinds.front() + " + " + kinds.back());
+        std::vector<media::NalEvent> events{nal("sps", 0), nal("pps", 0), nal("idr", 0),
+                                            nal("non-idr", 3600)};
+        for (const std::string& kind : kinds) events.push_back(nal(kind, 7200));
+        const auto session = build_session(draft_with_events(events));
+        const std::size_t frames = frame ? 3 : 2;
+        EXPECT_EQ(session.access_units.size(), frames);
+        EXPECT_EQ(session.video_spec.total_frames, frames);
+    }
+    // Parameter sets with a timestamp of their own before the picture stay.
+    const auto session =
+        build_session(draft_with_events({nal("sps", 0), nal("pps", 0), nal("idr", 3600)}));
+    ASSERT_EQ(session.access_units.size(), 2u);
+    EXPECT_EQ(session.access_units[0].kind, FrameKind::ParameterSet);
 }
 
 // Past the four kinds the summary shows, every event still counts: its kind

@@ -6,6 +6,8 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 
 #include "capture_test_support.hpp"
 #include "tcp_reassembly.hpp"
+#include "tool_output.hpp"
 
 namespace ondrel::capture {
 namespace {
@@ -48,29 +51,60 @@ Bytes camera_stream() {
     return stream;
 }
 
+// A segment of the camera's stream or, with no length, the viewer's
+// acknowledgement of the stream up to `offset`.
 struct Segment {
     std::size_t offset = 0;  // in the stream
     std::size_t length = 0;
 };
 
-// Replays the stream as the listed segments, the camera's sequence numbers
-// counted from `isn`, after the viewer's SETUP request.
-model::StreamSession replay(const std::vector<Segment>& segments, std::uint32_t isn = 1000) {
+Segment ack(std::size_t offset) {
+    return {offset, 0};
+}
+
+// The capture, one packet a millisecond: the viewer's SETUP request, then the
+// listed segments with the camera's sequence numbers counted from `isn`.
+Bytes capture(const std::vector<Segment>& segments, std::uint32_t isn = 1000) {
     const Bytes stream = camera_stream();
     CaptureWriter w;
-    w.tcp(kViewer, kCamera, "SETUP rtsp://192.168.1.20/live/trackID=1 RTSP/1.0\r\nCSeq: 3\r\n\r\n",
-          0.0);
+    const std::string setup =
+        "SETUP rtsp://192.168.1.20/live/trackID=1 RTSP/1.0\r\nCSeq: 3\r\n\r\n";
+    w.tcp(kViewer, kCamera, setup, 0.0);
+    const auto viewer_seq = static_cast<std::uint32_t>(1 + setup.size());
     double at = 1.0;
     for (const Segment& segment : segments) {
-        const auto first = stream.begin() + static_cast<std::ptrdiff_t>(segment.offset);
-        w.tcp_segment(kCamera, kViewer,
-                      Bytes(first, first + static_cast<std::ptrdiff_t>(segment.length)), at,
-                      isn + static_cast<std::uint32_t>(segment.offset));
+        const auto seq = isn + static_cast<std::uint32_t>(segment.offset);
+        if (segment.length == 0) {
+            w.tcp_segment(kViewer, kCamera, {}, at, viewer_seq, pcap::kTcpAck, seq);
+        } else {
+            const auto first = stream.begin() + static_cast<std::ptrdiff_t>(segment.offset);
+            w.tcp_segment(kCamera, kViewer,
+                          Bytes(first, first + static_cast<std::ptrdiff_t>(segment.length)), at,
+                          seq);
+        }
         at += 1.0;
     }
-    auto session = build_capture_session("t.pcap", w.bytes());
+    return w.bytes();
+}
+
+model::StreamSession replay(const std::vector<Segment>& segments, std::uint32_t isn = 1000) {
+    auto session = build_capture_session("t.pcap", capture(segments, isn));
     EXPECT_TRUE(session) << session.error();
     return session ? std::move(*session) : model::StreamSession{};
+}
+
+// The segments as a capture beside the viewer has them: after each, the
+// viewer's acknowledgement of everything the camera sent so far, which it
+// received in order even where the capture saw the segments swapped.
+std::vector<Segment> with_acks(const std::vector<Segment>& segments) {
+    std::vector<Segment> out;
+    std::size_t sent = 0;
+    for (const Segment& segment : segments) {
+        out.push_back(segment);
+        sent = std::max(sent, segment.offset + segment.length);
+        out.push_back(ack(sent));
+    }
+    return out;
 }
 
 std::vector<Segment> in_order() {
@@ -123,14 +157,41 @@ TEST(TcpReassembly, SegmentsOutOfOrderOrRepeatedGiveTheCleanStream) {
         cases.push_back(
             {"wrap-around", s, 0xFFFFFFFFu - static_cast<std::uint32_t>(s[7].offset) - 10});
     }
+    cases.push_back({"in order", in_order()});
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto session = replay(c.segments, c.isn);
-        EXPECT_EQ(sequences(session), sequences(clean));
-        EXPECT_EQ(model::total_lost_packets(session), 0u);
-        EXPECT_EQ(session.messages, clean.messages);
-        EXPECT_FALSE(session.metadata.contains("capture.tcp_gaps"));
+        // The viewer's acknowledgements may pass the swapped segments before
+        // the capture shows them.
+        for (const bool acks : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (acks ? ", acknowledged" : ""));
+            const auto session = replay(acks ? with_acks(c.segments) : c.segments, c.isn);
+            EXPECT_EQ(sequences(session), sequences(clean));
+            EXPECT_EQ(model::total_lost_packets(session), 0u);
+            EXPECT_EQ(session.messages, clean.messages);
+            EXPECT_FALSE(session.metadata.contains("capture.tcp_gaps"));
+        }
     }
+}
+
+// tshark, reassembling out-of-order segments, reads every frame of a capture
+// that saw two segments after the viewer acknowledged them.
+TEST(TcpReassembly, SegmentsCapturedAfterTheirAcknowledgementAsTsharkReadsThem) {
+    auto s = in_order();
+    std::swap(s[3], s[4]);
+    const auto segments = with_acks(s);
+    const testing::TemporaryFile file("late-segments.pcap", capture(segments));
+    const auto tshark =
+        testing::tool_output("tshark", {"-r", file.path(), "-o", "tcp.reassemble_out_of_order:TRUE",
+                                        "-Y", "rtp", "-T", "fields", "-e", "rtp.seq"});
+    if (!tshark) GTEST_SKIP() << "tshark is not installed";
+    // One line per frame, the sequence numbers of its RTP packets between commas.
+    std::string listed = *tshark;
+    std::replace(listed.begin(), listed.end(), '\n', ',');
+    std::vector<std::uint16_t> theirs;
+    std::istringstream numbers(listed);
+    for (std::string number; std::getline(numbers, number, ',');)
+        theirs.push_back(static_cast<std::uint16_t>(std::stoul(number)));
+    ASSERT_EQ(theirs.size(), kFrames);
+    EXPECT_EQ(sequences(replay(segments)), theirs);
 }
 
 TEST(TcpReassembly, SegmentMissingFromTheCaptureIsSkippedAndCounted) {
@@ -232,19 +293,103 @@ TEST(TcpReassembly, OrderingRules) {
     }
 }
 
-TEST(TcpReassembly, PeerAcknowledgementGivesUpAGapAtOnce) {
+// One direction of a connection fed its segments and the peer's
+// acknowledgements, with what it delivered.
+struct Direction {
     TcpStreamBuffer buffer;
-    EXPECT_EQ(delivered(buffer, {segment(1, "RTSP/1.0 200 OK\r\n"), segment(30, "OPTIONS")}),
-              "RTSP/1.0 200 OK\r\n");
+    std::string delivered;
     std::vector<TcpRun> runs;
-    note_peer_ack(buffer, 18, runs);  // everything delivered so far: no news
-    EXPECT_TRUE(runs.empty());
-    note_peer_ack(buffer, 31, runs);
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(std::string(runs[0].bytes.begin(), runs[0].bytes.end()), "OPTIONS");
-    EXPECT_EQ(buffer.sequence.gaps, 1u);
-    EXPECT_EQ(buffer.sequence.missing_bytes, 12u);
-    EXPECT_TRUE(buffer.resync);
+
+    void data(std::uint32_t seq, std::string_view text, std::uint64_t at_us) {
+        pcap::CapturedPacket packet = segment(seq, text);
+        packet.timestamp_us = at_us;
+        order_tcp_segment(buffer, packet, true, runs);
+        take_runs();
+    }
+    void acknowledged(std::uint32_t ack, std::uint64_t at_us) {
+        note_peer_ack(buffer, ack, at_us, runs);
+        take_runs();
+    }
+    void take_runs() {
+        for (const TcpRun& run : runs) delivered.append(run.bytes.begin(), run.bytes.end());
+        runs.clear();
+    }
+};
+
+TEST(TcpReassembly, AcknowledgedGapWaitsForALateSegmentWithinTheBound) {
+    const std::string head = "RTSP/1.0 200 OK\r\n";  // bytes 1 to 17
+    const std::string late(12, 'x');                 // bytes 18 to 29, captured late
+    constexpr std::uint64_t t0 = 5'000'000;
+    constexpr LateSegmentBound bound = kLateTcpSegmentBound;
+    const std::string chunk(16 * 1024, 'y');
+    struct Case {
+        const char* name;
+        std::function<void(Direction&)> after_ack;
+        std::string expected;
+        std::uint64_t gaps;
+    };
+    const std::vector<Case> cases = {
+        {"segment at the time bound",
+         [&](Direction& d) { d.data(18, late, t0 + bound.microseconds); }, head + late + "OPTIONS",
+         0},
+        {"segment after the bytes bound",
+         [&](Direction& d) {
+             std::uint32_t seq = 37;
+             for (std::uint64_t sent = 0; sent <= bound.bytes; sent += chunk.size()) {
+                 d.data(seq, chunk, t0);
+                 seq += static_cast<std::uint32_t>(chunk.size());
+             }
+             d.data(18, late, t0);
+         },
+         head + "OPTIONS", 1},
+        {"acknowledgement after the time bound",
+         [&](Direction& d) {
+             d.acknowledged(37, t0 + bound.microseconds + 1);
+             d.data(18, late, t0 + bound.microseconds + 1);
+         },
+         head + "OPTIONS", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Direction d;
+        d.data(1, head, t0);
+        d.data(30, "OPTIONS", t0);
+        d.acknowledged(18, t0);  // everything delivered so far: no news
+        d.acknowledged(37, t0);
+        EXPECT_EQ(d.delivered, head);
+        c.after_ack(d);
+        EXPECT_EQ(d.delivered.substr(0, c.expected.size()), c.expected);
+        EXPECT_EQ(d.buffer.sequence.gaps, c.gaps);
+        EXPECT_EQ(d.buffer.sequence.missing_bytes, c.gaps * late.size());
+        EXPECT_EQ(d.buffer.resync, c.gaps != 0);
+    }
+}
+
+// Every other segment missing and each acknowledged at once: what waits
+// behind the acknowledged gaps stays within the bound, whether the capture's
+// clock moves or not.
+TEST(TcpReassembly, AcknowledgedGapsHoldBoundedData) {
+    const std::string piece(1460, 'z');
+    for (const std::uint64_t step_us : {std::uint64_t{0}, std::uint64_t{1000}}) {
+        SCOPED_TRACE(step_us);
+        Direction d;
+        d.data(1, "a", 0);
+        std::uint32_t seq = 2;
+        std::uint64_t at = 0;
+        std::size_t most_held = 0;
+        constexpr int kPieces = 20000;
+        for (int i = 0; i < kPieces; ++i) {
+            seq += static_cast<std::uint32_t>(piece.size());  // one piece missing
+            d.data(seq, piece, at);
+            seq += static_cast<std::uint32_t>(piece.size());
+            d.acknowledged(seq, at);
+            most_held = std::max(most_held, d.buffer.sequence.held_bytes);
+            at += step_us;
+        }
+        EXPECT_LE(most_held, kLateTcpSegmentBound.bytes + piece.size());
+        EXPECT_GT(d.buffer.sequence.gaps, std::uint64_t{kPieces} * 9 / 10);
+        EXPECT_GT(d.delivered.size(), std::size_t{kPieces} * piece.size() * 9 / 10);
+    }
 }
 
 TEST(TcpReassembly, HeldDataIsBounded) {

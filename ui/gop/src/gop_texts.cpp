@@ -61,8 +61,14 @@ std::array<std::string, 8> codec_spec_values(const model::StreamSession& session
 const model::AccessUnitFrame* inspected_frame(std::span<const model::AccessUnitFrame> frames,
                                               std::optional<std::uint64_t> selected) {
     if (frames.empty()) return nullptr;
-    if (selected && *selected < frames.size()) return &frames[*selected];
-    return &frames.front();
+    if (!selected) return &frames.front();
+    // A built session numbers its frames by position; one read from a file
+    // may leave gaps.
+    if (*selected < frames.size() && frames[*selected].index == *selected)
+        return &frames[*selected];
+    const auto found = std::find_if(frames.begin(), frames.end(),
+                                    [&](const auto& frame) { return frame.index == *selected; });
+    return found == frames.end() ? &frames.front() : &*found;
 }
 
 std::array<std::string, 5> frame_values(const model::AccessUnitFrame& f) {

@@ -22,8 +22,8 @@ namespace ondrel::gop {
 // "—" when empty, "{} B" below 1024 bytes, else "{:.1} KB".
 [[nodiscard]] std::string annex_b_size_text(std::size_t bytes);
 
-// The access unit at list position `selected` when it is in the list, else
-// the first one; none for an empty list.
+// The access unit whose index is `selected` when the list has one, else the
+// first one; none for an empty list.
 [[nodiscard]] const model::AccessUnitFrame* inspected_frame(
     std::span<const model::AccessUnitFrame> frames, std::optional<std::uint64_t> selected);
 

@@ -18,6 +18,7 @@
 
 #include "gop_fixture.hpp"
 #include "ondrel/application/diagnostics_app.hpp"
+#include "ondrel/diagnosis/example_trace.hpp"
 #include "ondrel/gop/gop_workspace.hpp"
 #include "ondrel/gui/accessibility.hpp"
 #include "ondrel/platform/portal_chooser.hpp"
@@ -176,14 +177,11 @@ TEST_P(ExtractProbe, TheReceivedVideoIsWrittenAsAStreamFfprobeReads) {
         "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
         "stream=codec_name,nb_read_frames -of csv=p=0 '" +
         out.string() + "'");
-    // Every access unit but one cut by the end of the capture is a frame.
-    std::size_t pictures = 0;
-    for (const auto& f : app->session.access_units) pictures += holds_picture(f) ? 1 : 0;
-    EXPECT_LE(units - pictures, 1u);
-    if (pictures < units) {
-        EXPECT_FALSE(holds_picture(app->session.access_units.back()));
-    }
-    EXPECT_EQ(probe, std::string(GetParam().ffprobe) + "," + std::to_string(pictures));
+    // Every access unit is a frame: one the end of the probe cut from its
+    // picture is none.
+    for (const auto& f : app->session.access_units) EXPECT_TRUE(holds_picture(f)) << f.index;
+    EXPECT_EQ(app->session.video_spec.total_frames, units);
+    EXPECT_EQ(probe, std::string(GetParam().ffprobe) + "," + std::to_string(units));
 }
 
 TEST_F(GopApp, ChartClicksReachTheViewStateOnce) {
@@ -210,6 +208,37 @@ TEST_F(GopApp, ChartClicksReachTheViewStateOnce) {
     frame();
     EXPECT_EQ(app->view.selected_frame, 20u);
     EXPECT_TRUE(chooser->calls().empty());
+}
+
+// A session read from a file may number its frames with gaps. The first
+// damaged frame is selected by its index, the quantity the chart's clicks
+// report and its outline compares, and the inspector shows that frame.
+TEST_F(GopApp, TheFirstDamagedFrameIsSelectedByItsIndexAcrossAGap) {
+    start(std::make_shared<test_support::ScriptedFileChooser>());
+    frame();
+    model::StreamSession session = diagnosis::build_example_session();
+    auto& units = session.access_units;
+    const auto damaged = std::find_if(units.begin(), units.end(), [](const auto& unit) {
+        return unit.local_loss || unit.gop_corrupted;
+    });
+    ASSERT_NE(damaged, units.end());
+    const std::uint64_t index = damaged->index;
+    ASSERT_GT(index, 4u);
+    units.erase(units.begin() + 1, units.begin() + 4);
+    app->apply_session(std::move(session));
+    EXPECT_EQ(app->view.selected_frame, index);
+    frame();
+    frame();
+    bool badge = false;
+    const gui::ShapeLog& log = h.ctx.shape_log();
+    for (const std::uint32_t i : log.paint_order()) {
+        for (const auto& shape : log.layers()[i].shapes) {
+            const auto* text = std::get_if<gui::TextShape>(&shape.shape);
+            badge =
+                badge || (text != nullptr && log.text(text->text) == "#" + std::to_string(index));
+        }
+    }
+    EXPECT_TRUE(badge) << "the inspector shows another frame";
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, ExtractProbe,

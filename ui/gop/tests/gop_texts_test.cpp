@@ -108,16 +108,20 @@ model::AccessUnitFrame unit(std::uint64_t index) {
     return f;
 }
 
-TEST(FrameInspector, InspectedFrameFallsBackToTheFirst) {
-    const std::vector<model::AccessUnitFrame> frames{unit(0), unit(1), unit(2)};
+// The selection is a frame's index; a session read from a file may have
+// gaps in its indices.
+TEST(FrameInspector, InspectedFrameIsTheSelectedIndexElseTheFirst) {
+    const std::vector<model::AccessUnitFrame> frames{unit(0), unit(1), unit(5), unit(6)};
     const struct {
         std::optional<std::uint64_t> selected;
         const model::AccessUnitFrame* want;
     } cases[] = {
         {std::nullopt, &frames[0]},
         {1, &frames[1]},
-        {2, &frames[2]},
-        {3, &frames[0]},  // beyond the list, after a shorter session was loaded
+        {5, &frames[2]},
+        {6, &frames[3]},
+        {2, &frames[0]},  // no such frame: a position is no index
+        {7, &frames[0]},  // beyond the list, after a shorter session was loaded
         {UINT64_MAX, &frames[0]},
     };
     for (const auto& c : cases) EXPECT_EQ(inspected_frame(frames, c.selected), c.want);

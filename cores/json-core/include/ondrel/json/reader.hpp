@@ -14,8 +14,11 @@ namespace ondrel::json {
 
 struct ReadOptions {
     // Nesting limit for values that are actually read, counted from the top of
-    // the document; skipped values are exempt.
+    // the document; skipped values are exempt unless `limit_skipped`.
     std::size_t max_depth = 128;
+    // Values a record does not know count against the limit too: every level
+    // of the document must be within it.
+    bool limit_skipped = false;
     // Accept a record given as an array of its values in field order.
     bool records_as_arrays = true;
     // Accept an enumeration given as an object {"text": null}.

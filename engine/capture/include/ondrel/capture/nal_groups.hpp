@@ -36,6 +36,7 @@ struct NalGroup {
     bool keyframe = false;                 // a kind names an IDR or CRA picture
     bool parameter_set = false;            // a kind names a VPS, SPS or PPS
     bool non_idr_or_trail = false;         // a kind names a non-IDR or trailing picture
+    bool picture = false;                  // a kind may carry a picture (see NalKindFlags)
     std::vector<std::string> packet_ids;
     std::vector<std::string> details;
 };
@@ -48,6 +49,9 @@ struct NalKindFlags {
     bool sps = false;
     bool pps = false;
     bool non_idr_or_trail = false;  // "non-idr" or "trail"
+    // Anything but a delimiter, SEI or parameter set (also inside an
+    // aggregation or fragment) and the fragment markers beside them.
+    bool picture = true;
 };
 [[nodiscard]] NalKindFlags classify_nal_kind(std::string_view kind);
 
