@@ -1,7 +1,9 @@
 #include "ondrel/file/file_stream.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -13,6 +15,18 @@ tl::expected<FileStream, FileError> FileStream::open(const std::filesystem::path
     auto opened = open_regular_file(path);
     if (!opened) return tl::unexpected(std::move(opened.error()));
     return FileStream(opened->release(), opened->size);
+}
+
+tl::expected<FileStream, FileError> FileStream::open(const std::filesystem::path& path,
+                                                     std::uint64_t length) {
+    auto opened = open_regular_file(path);
+    if (!opened) return tl::unexpected(std::move(opened.error()));
+    return FileStream(opened->release(), length);
+}
+
+bool FileStream::holds_more() const {
+    struct stat info {};
+    return ::fstat(fd_, &info) == 0 && static_cast<std::uint64_t>(info.st_size) > size_at_open_;
 }
 
 FileStream::FileStream(FileStream&& other) noexcept
@@ -35,9 +49,12 @@ FileStream::~FileStream() {
 }
 
 tl::expected<std::size_t, FileError> FileStream::read(std::span<std::uint8_t> into) {
+    // Never past the stream's end, however far the file has grown since.
+    const std::size_t wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>(into.size(), size_at_open_ - std::min(size_at_open_, position_)));
     std::size_t filled = 0;
-    while (filled < into.size()) {
-        const ssize_t got = ::read(fd_, into.data() + filled, into.size() - filled);
+    while (filled < wanted) {
+        const ssize_t got = ::read(fd_, into.data() + filled, wanted - filled);
         if (got < 0) {
             if (errno == EINTR) continue;
             return tl::unexpected(
@@ -48,7 +65,7 @@ tl::expected<std::size_t, FileError> FileStream::read(std::span<std::uint8_t> in
         filled += static_cast<std::size_t>(got);
     }
     position_ += filled;
-    if (filled < into.size() && position_ < size_at_open_) {
+    if (filled < wanted) {
         return tl::unexpected(shrank_error(fd_, size_at_open_, position_));
     }
     return filled;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,54 @@ TEST(FileStream, AFileCutShorterNamesItsNewSize) {
     ASSERT_FALSE(rest);
     EXPECT_EQ(rest.error().kind, FileErrorKind::shrank);
     EXPECT_EQ(rest.error().reason, "the file shrank from 1000 to 100 bytes while it was read");
+}
+
+// A file still being written: a stream reads the size the file had when it
+// was opened, or the length asked for, whatever is appended meanwhile; a file
+// shorter than the length asked for has shrunk.
+TEST(FileStream, ReadsTheSizeAtOpeningOrTheLengthAsked) {
+    struct Case {
+        const char* name;
+        std::optional<std::uint64_t> length;
+        std::size_t read;  // bytes the stream gives
+        bool holds_more;   // once 500 bytes were appended to the 1000
+    };
+    const Case cases[] = {
+        {"size at opening", std::nullopt, 1000, true},
+        {"a shorter length", 600, 600, true},
+        {"the length of the grown file", 1500, 1500, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto path = dir.path() / "capture.pcap";
+        std::ofstream(path, std::ios::binary) << std::string(1000, 'x');
+        const auto open = [&] {
+            return c.length ? FileStream::open(path, *c.length) : FileStream::open(path);
+        };
+        // A length past the size now is opened once the file has it.
+        std::optional<tl::expected<FileStream, FileError>> stream;
+        if (c.read <= 1000) stream.emplace(open());
+        std::ofstream(path, std::ios::binary | std::ios::app) << std::string(500, 'y');
+        if (!stream) stream.emplace(open());
+        ASSERT_TRUE(*stream) << (*stream).error().reason;
+        std::vector<std::uint8_t> buffer(4000);
+        const auto got = (*stream)->read(buffer);
+        ASSERT_TRUE(got) << got.error().reason;
+        EXPECT_EQ(*got, c.read);
+        EXPECT_EQ((*stream)->read(buffer).value_or(99), 0u);
+        EXPECT_EQ((*stream)->holds_more(), c.holds_more);
+    }
+    TempDir dir;
+    const auto path = dir.path() / "capture.pcap";
+    std::ofstream(path, std::ios::binary) << std::string(1000, 'x');
+    auto longer = FileStream::open(path, 1200);
+    ASSERT_TRUE(longer) << longer.error().reason;
+    std::vector<std::uint8_t> buffer(4000);
+    const auto got = longer->read(buffer);
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error().kind, FileErrorKind::shrank);
+    EXPECT_EQ(got.error().reason, "the file shrank from 1200 to 1000 bytes while it was read");
 }
 
 // Proc files claim no size and grow as they are read; the limit still holds.

@@ -77,6 +77,8 @@ void record_packet(RtpStreamState& state, std::uint16_t sequence, std::uint64_t 
         const double transit_delta =
             (arrival_units - *state.prev_arrival_units) - static_cast<double>(d);
         state.jitter_units += (std::fabs(transit_delta) - state.jitter_units) * 0.0625;
+        if (state.jitter_units > state.peak_jitter_units)
+            state.peak_jitter_units = state.jitter_units;
         state.jitter_estimated = true;
     }
     state.prev_arrival_units = arrival_units;
@@ -216,14 +218,23 @@ bool has_stream(const RtpAnalyzer& analyzer, std::uint32_t ssrc) {
     return analyzer.stream_index.contains(ssrc);
 }
 
-double jitter_ms_of(const RtpStreamState& state) {
+namespace {
+
+double units_to_ms(const RtpStreamState& state, double units) {
     if (!state.jitter_estimated) return 0.0;
-    return state.jitter_units / static_cast<double>(state.clock_rate) * 1000.0;
+    return units / static_cast<double>(state.clock_rate) * 1000.0;
+}
+
+}  // namespace
+
+double jitter_ms_of(const RtpStreamState& state) {
+    return units_to_ms(state, state.jitter_units);
 }
 
 RtpStreamSnapshot snapshot_of(const RtpStreamState& state) {
     RtpStreamSnapshot snapshot = state.snapshot;
     snapshot.jitter_ms = jitter_ms_of(state);
+    snapshot.peak_jitter_ms = units_to_ms(state, state.peak_jitter_units);
     std::int64_t span = state.last_arrival_ms - state.first_arrival_ms;
     if (span < 2) span = 1;
     snapshot.bitrate_bps =

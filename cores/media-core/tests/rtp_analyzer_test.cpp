@@ -134,6 +134,8 @@ TEST(RtpAnalyzer, JitterFollowsTransitDifferences) {
         std::optional<std::uint32_t> clock_rate;
         std::vector<Step> steps;
         double jitter_ms;
+        // The largest estimate along the way, when not the last one.
+        std::optional<double> peak_ms = std::nullopt;
     };
     // D = 600 units (40 ms at 90 kHz is 3600, the timestamps advance 3000): J = 37.5.
     const double first = 37.5 / 90000 * 1000;
@@ -147,6 +149,11 @@ TEST(RtpAnalyzer, JitterFollowsTransitDifferences) {
         {"timestamp wraps", std::nullopt, {{0xFFFFFF00u, 0}, {0x0E10u - 0x100u, 40}}, 0.0},
         {"audio clock", 8000u, {{0, 0}, {160, 40}}, (160.0 / 16) / 8000 * 1000},
         {"timestamp runs backwards", std::nullopt, {{3600, 0}, {0, 0}}, 3600.0 / 16 / 90},
+        {"late arrival, then on time",
+         std::nullopt,
+         {{0, 0}, {3000, 40}, {6600, 80}},
+         first * 15 / 16,
+         first},
     };
     for (const auto& c : cases) {
         RtpAnalyzer analyzer;
@@ -160,7 +167,9 @@ TEST(RtpAnalyzer, JitterFollowsTransitDifferences) {
                              step.arrival_ms))
                 << c.name;
         }
-        EXPECT_NEAR(stream_snapshots(analyzer)[0].jitter_ms, c.jitter_ms, 1e-9) << c.name;
+        const RtpStreamSnapshot snapshot = stream_snapshots(analyzer)[0];
+        EXPECT_NEAR(snapshot.jitter_ms, c.jitter_ms, 1e-9) << c.name;
+        EXPECT_NEAR(snapshot.peak_jitter_ms, c.peak_ms.value_or(c.jitter_ms), 1e-9) << c.name;
     }
 }
 

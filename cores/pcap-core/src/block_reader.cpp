@@ -31,6 +31,7 @@ std::size_t BlockReader::load(PacketBlock& block, std::size_t least) {
     block.packets.clear();
     block.error.reset();
     block.thrown = nullptr;
+    block.cut_by_end = false;
     block.last = false;
     const std::size_t carried = carried_size_;
     // Never more than the file can still hold: a record that claims
@@ -67,6 +68,7 @@ void BlockReader::walk(PacketBlock& block, std::size_t end) {
         if (const auto* need = std::get_if<NeedBytes>(&*step)) {
             if (at_end_) {
                 block.error = decoder_->end_error(end - begin);
+                block.cut_by_end = block.error.has_value();
                 block.last = true;
             } else {
                 carried_ = data + begin;

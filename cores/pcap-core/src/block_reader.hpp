@@ -26,6 +26,8 @@ struct PacketBlock {
     std::optional<std::string> error;
     std::exception_ptr thrown;  // what filling it threw, for the stream's caller
     bool last = false;          // nothing follows: the file ended or failed here
+    // The error is a record cut by the end of what the stream reads.
+    bool cut_by_end = false;
 };
 
 // Reads a capture file block by block. A record cut by the end of a block is
@@ -46,6 +48,8 @@ class BlockReader {
     void fill(PacketBlock& block);
     // Bytes of the file read so far.
     [[nodiscard]] std::uint64_t bytes_read() const { return file_.position(); }
+    // Whether the file now holds bytes past the ones read.
+    [[nodiscard]] bool file_holds_more() const { return file_.holds_more(); }
 
   private:
     // Returns how many bytes the block holds: the carried record, then what was read.

@@ -54,8 +54,9 @@ CaptureStream::CaptureStream(CaptureStream&&) noexcept = default;
 CaptureStream& CaptureStream::operator=(CaptureStream&&) noexcept = default;
 CaptureStream::~CaptureStream() = default;
 
-tl::expected<CaptureStream, std::string> CaptureStream::open(const std::filesystem::path& path) {
-    auto opened = open_read_ahead(path);
+tl::expected<CaptureStream, std::string> CaptureStream::open(const std::filesystem::path& path,
+                                                             std::optional<std::uint64_t> length) {
+    auto opened = open_read_ahead(path, kReadAloneBytes, length);
     if (!opened) return tl::unexpected(std::move(opened.error()));
     auto state = std::make_unique<State>(opened->format, opened->size);
     state->file = std::move(opened->packets);

@@ -99,7 +99,15 @@ tl::expected<std::optional<CapturedPacket>, std::string> ReadAhead::next() {
                 return block.packets[next_packet_++];
             }
             if (block.thrown) std::rethrow_exception(block.thrown);
-            if (block.error) return tl::unexpected(*block.error);
+            if (block.error) {
+                // A record cut by the end of what the stream reads, in a
+                // file that holds more by now, is the one its writer was in
+                // the middle of when the file was opened: the capture ends
+                // before it. Asked only now, so that the writer had the
+                // whole read to finish it.
+                if (block.cut_by_end && reader_.file_holds_more()) return std::nullopt;
+                return tl::unexpected(*block.error);
+            }
             if (block.last) return std::nullopt;
             holding_ = false;
             taken_.fetch_add(1, std::memory_order_acq_rel);
@@ -115,8 +123,9 @@ tl::expected<std::optional<CapturedPacket>, std::string> ReadAhead::next() {
 }
 
 tl::expected<ReadAheadFile, std::string> open_read_ahead(const std::filesystem::path& path,
-                                                         std::uint64_t alone_bytes) {
-    auto file = file::FileStream::open(path);
+                                                         std::uint64_t alone_bytes,
+                                                         std::optional<std::uint64_t> length) {
+    auto file = length ? file::FileStream::open(path, *length) : file::FileStream::open(path);
     if (!file) {
         return tl::unexpected(
             fmt::format("failed to read {}: {}", path.string(), file.error().reason));

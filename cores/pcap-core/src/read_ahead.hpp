@@ -70,13 +70,15 @@ inline constexpr std::uint64_t kReadAloneBytes = std::uint64_t{64} << 20;
 // A capture file opened for reading ahead, with the format its first bytes show.
 struct ReadAheadFile {
     CaptureFormat format = CaptureFormat::Pcap;
-    std::uint64_t size = 0;  // when it was opened
+    std::uint64_t size = 0;  // read: the size when it was opened, or the length asked for
     std::unique_ptr<ReadAhead> packets;
 };
 
-// Errors on the file read "failed to read {path}: {reason}"; a file too short
-// to have a format gives the reader's text.
+// Reads the size the file has now, or its first `length` bytes. Errors on the
+// file read "failed to read {path}: {reason}"; a file too short to have a
+// format gives the reader's text.
 [[nodiscard]] tl::expected<ReadAheadFile, std::string> open_read_ahead(
-    const std::filesystem::path& path, std::uint64_t alone_bytes = kReadAloneBytes);
+    const std::filesystem::path& path, std::uint64_t alone_bytes = kReadAloneBytes,
+    std::optional<std::uint64_t> length = std::nullopt);
 
 }  // namespace ondrel::pcap

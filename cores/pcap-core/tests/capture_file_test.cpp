@@ -243,6 +243,46 @@ ReadOutcome read_outcome(Next&& next) {
     }
 }
 
+// A capture still being written ends, when opened, in the middle of the
+// record its writer was writing. The stream reads the file as it was then,
+// without that record, and the record is an error only when the file never
+// grew past it (the file really is cut there).
+TEST(CaptureStreamRead, ARecordBeingWrittenWhenOpenedIsLeftOut) {
+    const Bytes frame = build_frame({.payload = Bytes(300, 0x55)});
+    test_support::PcapngWriter pcapng;
+    pcapng.section().interface();
+    for (std::uint64_t i = 0; i < 3; ++i) pcapng.enhanced(0, i * 1000, frame);
+    const struct {
+        const char* name;
+        Bytes whole;  // three packets, then a fourth
+        std::string cut_error;
+    } cases[] = {
+        {"pcap", pcap_file({{1, 0, frame}, {2, 0, frame}, {3, 0, frame}, {4, 0, frame}}),
+         "pcap packet record is truncated"},
+        {"pcapng", test_support::PcapngWriter(pcapng).enhanced(0, 4000, frame).take(),
+         "pcapng block is truncated"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The fourth record half written.
+        const Bytes torn = test_support::cut(c.whole, c.whole.size() - 150);
+        for (const bool grows : {true, false}) {
+            const TempFile file(torn);
+            auto stream = CaptureStream::open(file.path());
+            ASSERT_TRUE(stream) << stream.error();
+            if (grows) {
+                std::ofstream(file.path(), std::ios::binary | std::ios::app)
+                    .write(reinterpret_cast<const char*>(c.whole.data() + torn.size()), 150)
+                    .write(reinterpret_cast<const char*>(frame.data()), 40);
+            }
+            const ReadOutcome outcome = read_outcome([&] { return stream->next(); });
+            EXPECT_EQ(outcome.packets.size(), 3u);
+            EXPECT_EQ(outcome.ending, grows ? "end" : c.cut_error);
+            EXPECT_EQ(stream->frame_count(), 3u);
+        }
+    }
+}
+
 // Records of many sizes, some far past a block, so that records are cut by
 // block ends at every kind of place.
 Bytes varied_capture(std::uint32_t count, bool pcapng) {

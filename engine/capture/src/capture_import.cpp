@@ -584,7 +584,7 @@ tl::expected<model::StreamSession, std::string> build_from(std::string file_name
 // capture without signalling is read a second time, for its fallback.
 tl::expected<CaptureReplayState, std::string> replay_capture(std::string file_name,
                                                              const CaptureOpener& open) {
-    auto stream = open();
+    auto stream = open(std::nullopt);
     if (!stream) return tl::make_unexpected(std::move(stream.error()));
     CaptureReplayState state = fresh_replay_state(file_name);
     TcpReplayScratch scratch;
@@ -599,7 +599,7 @@ tl::expected<CaptureReplayState, std::string> replay_capture(std::string file_na
     const bool fall_back = needs_signalling_fallback(state);
     if (fall_back) {
         register_in_band_sps_payload_type(state);
-        auto again = open();
+        auto again = open(stream->file_size());
         if (!again) return tl::make_unexpected(std::move(again.error()));
         const auto reread = for_each_packet(*again, [&](const pcap::CapturedPacket& packet) {
             replay_fallback_packet(state, packet);
@@ -613,16 +613,19 @@ tl::expected<CaptureReplayState, std::string> replay_capture(std::string file_na
 tl::expected<CaptureReplayState, std::string> replay_capture_bytes(
     std::string file_name, std::vector<std::uint8_t> bytes) {
     auto held = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
-    return replay_capture(std::move(file_name),
-                          [&] { return pcap::CaptureStream::open_bytes(held); });
+    return replay_capture(std::move(file_name), [&](std::optional<std::uint64_t>) {
+        return pcap::CaptureStream::open_bytes(held);
+    });
 }
 
 tl::expected<model::StreamSession, std::string> build_capture_session(
     std::string file_name, std::vector<std::uint8_t> bytes) {
     auto held = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
     try {
-        return build_from(std::move(file_name),
-                          [&] { return pcap::CaptureStream::open_bytes(held); });
+        // Bytes in memory do not grow: every pass reads them whole.
+        return build_from(std::move(file_name), [&](std::optional<std::uint64_t>) {
+            return pcap::CaptureStream::open_bytes(held);
+        });
     } catch (const std::bad_alloc&) {
         return tl::make_unexpected(std::string("capture file: out of memory"));
     }
@@ -636,7 +639,9 @@ tl::expected<model::StreamSession, std::string> import_capture_file(std::string_
         file_name = "capture.pcap";
     }
     try {
-        return build_from(std::move(file_name), [&] { return pcap::CaptureStream::open(fs_path); });
+        return build_from(std::move(file_name), [&](std::optional<std::uint64_t> length) {
+            return pcap::CaptureStream::open(fs_path, length);
+        });
     } catch (const std::bad_alloc&) {
         return tl::make_unexpected(fmt::format("failed to read {}: out of memory", path));
     }

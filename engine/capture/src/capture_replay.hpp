@@ -159,8 +159,11 @@ struct CaptureReplayState : PacketRecorder {
     std::optional<std::uint8_t> in_band_sps_payload_type;
 };
 
-// Opens the capture; called a second time for a capture without signalling.
-using CaptureOpener = std::function<tl::expected<pcap::CaptureStream, std::string>()>;
+// Opens the capture: first with no length, then, for a capture without
+// signalling, a second time for the length the first stream read, so that
+// both passes read the same records of a capture still being written.
+using CaptureOpener = std::function<tl::expected<pcap::CaptureStream, std::string>(
+    std::optional<std::uint64_t> length)>;
 
 // Replays every packet of the capture in order: the one road of every import.
 // Fails only when the capture cannot be read.

@@ -53,22 +53,13 @@ class DraftNalSink final : public media::NalSink {
 
 }  // namespace
 
-void record_rtp_packet(PacketRecorder& recorder, std::uint8_t channel,
-                       std::span<const std::uint8_t> packet, const RtpArrival& arrival) {
-    const auto payload = media::peek_rtp_payload(packet);
-    // Whether the SSRC is known matters only for an empty packet or once the
-    // streams are at their cap, so most packets skip the lookup.
-    if (payload && (payload->empty() || recorder.analyzer.streams.size() >= kMaxTrackedStreams)) {
-        // The header read, so the SSRC is there.
-        const std::uint32_t ssrc = bytes::load_be32(packet.data() + 8);
-        if (!media::has_stream(recorder.analyzer, ssrc)) {
-            // A packet without payload (a client's NAT hole punch, a
-            // keep-alive) carries no media: it starts no stream.
-            if (payload->empty()) return;
-            recorder.untracked.add_packet(ssrc);
-            return;
-        }
-    }
+namespace {
+
+// Analyses and records a packet whose stream may start or is known.
+void analyse_and_record(PacketRecorder& recorder, std::uint8_t channel,
+                        std::span<const std::uint8_t> packet,
+                        const std::optional<std::span<const std::uint8_t>>& payload,
+                        const RtpArrival& arrival) {
     const ChannelMedia carried = channel_media(recorder, channel);
     const double offset_ms = arrival.offset_ms;
     auto observation = media::analyze_packet(recorder.analyzer, arrival.id, channel, packet,
@@ -91,6 +82,62 @@ void record_rtp_packet(PacketRecorder& recorder, std::uint8_t channel,
     }
 }
 
+HeldRtpPacket held_packet(std::uint8_t channel, std::span<const std::uint8_t> packet,
+                          const RtpArrival& arrival) {
+    HeldRtpPacket held;
+    std::copy_n(packet.begin(), held.header.size(), held.header.begin());
+    held.header[0] = 0x80;  // version 2; the CSRCs, extension and padding stay behind
+    held.id = arrival.id;
+    held.received_at = arrival.received_at;
+    held.offset_ms = arrival.offset_ms;
+    held.arrival_ms = arrival.arrival_ms;
+    held.channel = channel;
+    return held;
+}
+
+void record_held(PacketRecorder& recorder, const HeldRtpPacket& held) {
+    analyse_and_record(recorder, held.channel, held.header, std::span<const std::uint8_t>(),
+                       RtpArrival{
+                           .id = held.id,
+                           .offset_ms = held.offset_ms,
+                           .arrival_ms = held.arrival_ms,
+                           .received_at = held.received_at,
+                       });
+}
+
+}  // namespace
+
+void record_rtp_packet(PacketRecorder& recorder, std::uint8_t channel,
+                       std::span<const std::uint8_t> packet, const RtpArrival& arrival) {
+    const auto payload = media::peek_rtp_payload(packet);
+    // Whether the SSRC is known matters only for an empty packet, while an
+    // empty first packet waits, or once the streams are at their cap, so
+    // most packets skip the lookup.
+    const bool at_cap = recorder.analyzer.streams.size() >= kMaxTrackedStreams;
+    if (payload && (payload->empty() || !recorder.held.empty() || at_cap)) {
+        // The header read, so the SSRC is there.
+        const std::uint32_t ssrc = bytes::load_be32(packet.data() + 8);
+        if (!media::has_stream(recorder.analyzer, ssrc)) {
+            const auto held = recorder.held.empty() ? std::nullopt : recorder.held.release(ssrc);
+            if (at_cap) {
+                if (held) recorder.untracked.add_packet(ssrc);
+                recorder.untracked.add_packet(ssrc);
+                return;
+            }
+            if (held) {
+                // The SSRC sends again: its empty first packet starts the stream.
+                record_held(recorder, *held);
+            } else if (payload->empty()) {
+                // A packet without payload carries no media: it starts no
+                // stream unless its SSRC sends again.
+                recorder.held.hold(ssrc, held_packet(channel, packet, arrival));
+                return;
+            }
+        }
+    }
+    analyse_and_record(recorder, channel, packet, payload, arrival);
+}
+
 void record_rtcp_packet(PacketRecorder& recorder, std::string id, std::uint8_t channel,
                         std::span<const std::uint8_t> data, double offset_ms) {
     const auto observation = media::analyze_rtcp_packet(std::move(id), channel, data);
@@ -100,6 +147,8 @@ void record_rtcp_packet(PacketRecorder& recorder, std::string id, std::uint8_t c
 void finish_recording(PacketRecorder& recorder, double offset_ms) {
     // Statistics were read in place per packet; the session keeps their last state.
     recorder.draft.stream_snapshots = media::stream_snapshots(recorder.analyzer);
+    if (const std::uint64_t lone = recorder.held.lone(); lone != 0)
+        recorder.draft.metadata["capture.lone_empty_rtp_packets"] = fmt::format("{}", lone);
     if (const UntrackedStreams& untracked = recorder.untracked; untracked.packets() != 0) {
         model::Metadata& metadata = recorder.draft.metadata;
         metadata["capture.untracked_streams"] =

@@ -137,6 +137,7 @@ std::vector<model::RtpStreamMetrics> build_metrics(
         m.duplicated_packets = s.duplicated_packets;
         m.reordered_packets = s.reordered_packets;
         m.jitter_ms = s.jitter_ms;
+        m.peak_jitter_ms = s.peak_jitter_ms;
         const double lost = static_cast<double>(s.lost_packets);
         const double total = lost + static_cast<double>(s.packet_count);
         m.loss_ratio_pct = total == 0.0 ? 0.0 : lost * 100.0 / total;

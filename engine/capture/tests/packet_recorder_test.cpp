@@ -302,17 +302,20 @@ TEST(PacketRecorder, UntrackedStreamsTellSsrcsApart) {
 }
 
 // A packet without payload (the NAT hole punch a client sends first, a
-// keep-alive) is no media: it starts no stream and is not the first RTP.
-// Once a stream exists, an empty packet of it is counted like any other.
-TEST(PacketRecorder, PacketWithoutPayloadStartsNoStream) {
+// keep-alive) is no media: when it is all its SSRC sends, it starts no stream
+// and is not the first RTP, and it is counted on its own. Once its SSRC sends
+// again, it is the stream's first packet.
+TEST(PacketRecorder, LonePacketWithoutPayloadStartsNoStream) {
     const Bytes punch = testing::rtp_packet({.ssrc = 0, .payload_type = 0, .payload = {}});
+    const Bytes other_punch =
+        testing::rtp_packet({.sequence = 9, .ssrc = 0x77, .payload_type = 0, .payload = {}});
     const Bytes media = testing::rtp_packet({.sequence = 5, .ssrc = 0xABCD, .payload = {0x41}});
     const Bytes empty_of_media =
         testing::rtp_packet({.sequence = 6, .ssrc = 0xABCD, .payload = {}});
     const std::vector<TimedPacket> packets = {
         {0, punch, std::chrono::microseconds(0)},
         {0, media, std::chrono::microseconds(30000)},
-        {0, punch, std::chrono::microseconds(35000)},
+        {0, other_punch, std::chrono::microseconds(35000)},
         {0, empty_of_media, std::chrono::microseconds(40000)},
     };
     Sessions sessions = through_both_roads(packets);
@@ -329,7 +332,71 @@ TEST(PacketRecorder, PacketWithoutPayloadStartsNoStream) {
     ASSERT_NE(first, s.handshake.end());
     EXPECT_EQ(first->summary, "SSRC 0x0000abcd \u00b7 PT 96 \u00b7 seq 5");
     EXPECT_EQ(first->offset_ms, 30.0);
+    EXPECT_EQ(s.metadata.at("capture.lone_empty_rtp_packets"), "2");
     EXPECT_FALSE(s.metadata.contains("capture.untracked_packets"));
+}
+
+// Packets without payload that keep coming (keep-alives, comfort noise) are a
+// stream like any other, counted from their first packet; past the stream
+// cap they are counted with the other untracked packets.
+TEST(PacketRecorder, PacketsWithoutPayloadAreCounted) {
+    struct Case {
+        const char* name;
+        std::uint32_t media_streams;  // SSRCs with payload before the empty ones
+        std::uint32_t empty_streams;
+        std::uint32_t empty_each;
+        std::uint32_t tracked_empty;  // empty SSRCs that become streams
+    };
+    const auto cap = static_cast<std::uint32_t>(kMaxTrackedStreams);
+    const Case cases[] = {
+        {"one flow of header-only packets", 0, 1, 3000, 1},
+        {"a few flows beside media", 2, 3, 40, 3},
+        {"past the stream cap", cap - 1, 5, 20, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TimedPacket> packets;
+        std::chrono::microseconds at{0};
+        for (std::uint32_t i = 0; i < c.media_streams; ++i) {
+            packets.push_back({0, testing::rtp_packet({.sequence = 1, .ssrc = 0x1000 + i}), at});
+            at += std::chrono::microseconds(10);
+        }
+        for (std::uint32_t n = 0; n < c.empty_each; ++n) {
+            for (std::uint32_t i = 0; i < c.empty_streams; ++i) {
+                packets.push_back(
+                    {0,
+                     testing::rtp_packet({.sequence = static_cast<std::uint16_t>(100 + n),
+                                          .rtp_timestamp = n * 160,
+                                          .ssrc = 0x90000 + i,
+                                          .payload_type = 13,
+                                          .payload = {}}),
+                     at});
+                at += std::chrono::microseconds(20000);
+            }
+        }
+        Sessions sessions = through_both_roads(packets);
+        sessions.live.created_at = sessions.replay.created_at;
+        EXPECT_EQ(model::session_to_json(sessions.live), model::session_to_json(sessions.replay));
+        const model::StreamSession& s = sessions.replay;
+        ASSERT_EQ(s.rtp_metrics.size(), c.media_streams + c.tracked_empty);
+        for (std::uint32_t i = 0; i < c.tracked_empty; ++i) {
+            const model::RtpStreamMetrics& m = s.rtp_metrics[c.media_streams + i];
+            EXPECT_EQ(m.ssrc, 0x90000 + i);
+            EXPECT_EQ(m.packet_count, c.empty_each);
+            EXPECT_EQ(m.lost_packets, 0u);
+        }
+        const std::uint32_t untracked = c.empty_streams - c.tracked_empty;
+        EXPECT_EQ(model::total_rtp_packets(s),
+                  c.media_streams + std::uint64_t{c.tracked_empty} * c.empty_each);
+        if (untracked == 0) {
+            EXPECT_FALSE(s.metadata.contains("capture.untracked_packets"));
+        } else {
+            EXPECT_EQ(s.metadata.at("capture.untracked_streams"), std::to_string(untracked));
+            EXPECT_EQ(s.metadata.at("capture.untracked_packets"),
+                      std::to_string(untracked * c.empty_each));
+        }
+        EXPECT_FALSE(s.metadata.contains("capture.lone_empty_rtp_packets"));
+    }
 }
 
 // What a channel carries is worked out once per track map: a new map that

@@ -1,5 +1,6 @@
 #include "ondrel/model/summaries.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -61,16 +62,25 @@ std::string target_url(const ProbeSource& source) {
 }
 
 double max_jitter_ms(const StreamSession& session) {
-    // A stream's jitter_ms is its estimate at its last packet, so a burst in
-    // mid-capture survives only in the telemetry, which keeps the highest
-    // stream jitter of each window.
+    // A stream's jitter_ms is its estimate at its last packet; its
+    // peak_jitter_ms the largest along the way. A session saved before the
+    // peak was kept knows a burst in mid-capture only from the telemetry,
+    // which holds the highest stream jitter of each window of its first minute.
+    const auto& metrics = session.rtp_metrics;
+    const bool peaks_kept =
+        !metrics.empty() && std::all_of(metrics.begin(), metrics.end(),
+                                        [](const auto& m) { return m.peak_jitter_ms.has_value(); });
     double peak = 0.0;
-    for (const auto& m : session.rtp_metrics) {
-        // A NaN never compares greater, so it is passed over.
-        if (m.jitter_ms > peak) peak = m.jitter_ms;
+    // A NaN never compares greater, so it is passed over.
+    const auto raise = [&peak](double jitter) {
+        if (jitter > peak) peak = jitter;
+    };
+    for (const auto& m : metrics) {
+        raise(m.jitter_ms);
+        if (m.peak_jitter_ms) raise(*m.peak_jitter_ms);
     }
-    for (const auto& point : session.telemetry) {
-        if (point.jitter_ms > peak) peak = point.jitter_ms;
+    if (!peaks_kept) {
+        for (const auto& point : session.telemetry) raise(point.jitter_ms);
     }
     return peak > 0.0 ? peak : 0.0;
 }

@@ -118,7 +118,7 @@ StreamSession full_session() {
          "RTCP packet shorter than fixed header"},
     };
     s.rtp_metrics = {{"ssrc-0001e240", "m0-pt96", 123456, 96, 612, 6, 1, 2, 0.970873786407767,
-                      31.25, 3640.0, 5180.0}};
+                      31.25, 3640.0, 5180.0, std::nullopt}};
     s.telemetry = {{0.0, 5180.0, 31.25, 2, 60}, {100.0, 0.0, 0.0, 0, 0}};
     s.access_units = {
         {0,

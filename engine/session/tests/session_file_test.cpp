@@ -1,4 +1,5 @@
 #include "ondrel/model/session_file.hpp"
+#include "ondrel/model/summaries.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -68,6 +69,36 @@ TEST(SessionFile, RoundTripKeepsSessionAndVideoBytes) {
     const auto back = decode(encode(s));
     ASSERT_TRUE(back.has_value()) << back.error();
     EXPECT_EQ(*back, s);
+}
+
+// A stream's peak jitter is kept in the file; a file written before it was
+// kept still opens, and its figure falls back to the last jitter and the
+// telemetry.
+TEST(SessionFile, PeakJitterIsKeptAndAnOlderFileFallsBack) {
+    StreamSession s = StreamSession::empty();
+    RtpStreamMetrics stream;
+    stream.stream_id = "ssrc-00005eed";
+    stream.jitter_ms = 2.0;
+    stream.peak_jitter_ms = 31.0;
+    s.rtp_metrics.push_back(stream);
+    TelemetryPoint point;
+    point.jitter_ms = 9.0;
+    s.telemetry.push_back(point);
+
+    const std::string text = encode(s);
+    const auto back = decode(text);
+    ASSERT_TRUE(back.has_value()) << back.error();
+    EXPECT_EQ(*back, s);
+    EXPECT_EQ(max_jitter_ms(*back), 31.0);
+
+    const std::string key = ",\n        \"peak_jitter_ms\": 31.0";
+    const std::size_t at = text.find(key);
+    ASSERT_NE(at, std::string::npos) << text;
+    const auto older = decode(std::string(text).erase(at, key.size()));
+    ASSERT_TRUE(older.has_value()) << older.error();
+    ASSERT_EQ(older->rtp_metrics.size(), 1u);
+    EXPECT_FALSE(older->rtp_metrics[0].peak_jitter_ms);
+    EXPECT_EQ(max_jitter_ms(*older), 9.0);
 }
 
 TEST(SessionFile, AnnexBTextForms) {

@@ -1,6 +1,8 @@
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -66,6 +68,45 @@ TEST(SessionSummaries, JitterSkipsNanAndNonPositive) {
     s.rtp_metrics = {metric(1, 0, -3.0)};
     EXPECT_EQ(max_jitter_ms(s), 0.0);
     EXPECT_FALSE(std::signbit(max_jitter_ms(s)));
+}
+
+// A stream that kept its running peak answers for itself: its last jitter and
+// the first minute's telemetry say less. A session saved before the peak was
+// kept has none, and reads its streams' last jitter and the telemetry.
+TEST(SessionSummaries, JitterPeakOfTheStreamsWhenKept) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, std::optional<double>>> streams;  // last, peak
+        std::vector<double> telemetry;
+        double peak;
+    };
+    const std::vector<Case> cases = {
+        {"peak after the telemetry", {{2.0, 31.0}}, {9.0, 4.0}, 31.0},
+        {"telemetry above a kept peak is not read", {{2.0, 8.0}}, {9.0}, 8.0},
+        {"largest peak of two streams", {{1.0, 12.0}, {3.0, 26.0}}, {5.0}, 26.0},
+        {"saved without peaks", {{2.0, std::nullopt}}, {9.0, 4.0}, 9.0},
+        {"one stream without its peak", {{2.0, 30.0}, {1.0, std::nullopt}}, {40.0}, 40.0},
+        {"NaN peak passed over", {{3.0, nan}, {1.0, 2.5}}, {}, 3.0},
+        {"negative peaks", {{-1.0, -2.0}}, {}, 0.0},
+        {"no streams, telemetry only", {}, {7.5}, 7.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamSession s;
+        for (const auto& [last, peak] : c.streams) {
+            RtpStreamMetrics m = metric(10, 0, last);
+            m.peak_jitter_ms = peak;
+            s.rtp_metrics.push_back(m);
+        }
+        for (const double jitter : c.telemetry) {
+            TelemetryPoint point;
+            point.jitter_ms = jitter;
+            s.telemetry.push_back(point);
+        }
+        EXPECT_EQ(max_jitter_ms(s), c.peak);
+        EXPECT_FALSE(std::signbit(max_jitter_ms(s)));
+    }
 }
 
 TEST(SessionSummaries, BitrateAddsPositiveValuesOnly) {

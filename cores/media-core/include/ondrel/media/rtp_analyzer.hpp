@@ -29,6 +29,7 @@ struct RtpStreamSnapshot {
     std::uint64_t duplicated_packets = 0;
     std::uint64_t reordered_packets = 0;
     double jitter_ms = 0.0;
+    double peak_jitter_ms = 0.0;  // the largest jitter_ms along the way
     double bitrate_bps = 0.0;
     std::optional<std::uint8_t> payload_type;
 
@@ -47,6 +48,9 @@ struct RtpStreamState {
     std::int64_t first_arrival_ms = 0;
     std::int64_t last_arrival_ms = 0;
     double jitter_units = 0.0;
+    // The largest jitter_units so far, kept in clock units so that a packet
+    // costs one comparison; milliseconds are worked out when asked for.
+    double peak_jitter_units = 0.0;
     bool jitter_estimated = false;  // from the second packet on
     std::uint64_t total_bytes = 0;
     std::optional<std::uint16_t> last_in_order_sequence;

@@ -18,11 +18,14 @@ namespace ondrel::pcap {
 // file is read ahead by a thread the stream owns; dropping the stream stops it.
 class CaptureStream {
   public:
-    // Opens the file and reads its format. Errors on the file itself read
-    // "failed to read {path}: {reason}"; a file too short to have a format
-    // gives the reader's text.
+    // Opens the file and reads its format. The stream reads the size the
+    // file had when it was opened, or its first `length` bytes (the size an
+    // earlier stream of it read), and no further: a capture still being
+    // written reads as it was then, without the record its writer was in the
+    // middle of. Errors on the file itself read "failed to read {path}:
+    // {reason}"; a file too short to have a format gives the reader's text.
     [[nodiscard]] static tl::expected<CaptureStream, std::string> open(
-        const std::filesystem::path& path);
+        const std::filesystem::path& path, std::optional<std::uint64_t> length = std::nullopt);
 
     // The same over a capture held in memory, which the stream shares rather
     // than copies. Errors: the reader's texts.
@@ -36,7 +39,8 @@ class CaptureStream {
     [[nodiscard]] CaptureFormat format() const;
     // Packet records or packet blocks read so far, kept or not.
     [[nodiscard]] std::uint64_t frame_count() const;
-    // The size the file had when it was opened.
+    // The bytes the stream reads: the size the file had when it was opened,
+    // or the length it was opened for.
     [[nodiscard]] std::uint64_t file_size() const;
 
     // The next packet, TCP segments without payload included (SYN, FIN, RST,

@@ -8,6 +8,7 @@
 #include <ondrel/media/h265_depacketizer.hpp>
 #include <ondrel/media/rtp_analyzer.hpp>
 
+#include "ondrel/capture/held_first_packets.hpp"
 #include "ondrel/capture/session_draft.hpp"
 #include "ondrel/capture/untracked_streams.hpp"
 
@@ -34,6 +35,8 @@ struct PacketRecorder {
     media::H264Depacketizer h264;
     media::H265Depacketizer h265;
     media::RtpAnalyzer analyzer;
+    // Empty first packets of SSRCs that sent nothing else yet.
+    HeldFirstPackets held;
     // Packets of the SSRCs past kMaxTrackedStreams.
     UntrackedStreams untracked;
     // Per channel, worked out once per track map rather than per packet.

@@ -177,18 +177,20 @@ template <>
 struct Record<model::RtpStreamMetrics> {
     using T = model::RtpStreamMetrics;
     static constexpr std::string_view name = "RtpStreamMetrics";
-    static constexpr auto fields = std::tuple{field("stream_id", &T::stream_id),
-                                              field("track_id", &T::track_id),
-                                              field("ssrc", &T::ssrc),
-                                              field("payload_type", &T::payload_type),
-                                              field("packet_count", &T::packet_count),
-                                              field("lost_packets", &T::lost_packets),
-                                              field("duplicated_packets", &T::duplicated_packets),
-                                              field("reordered_packets", &T::reordered_packets),
-                                              field("loss_ratio_pct", &T::loss_ratio_pct),
-                                              field("jitter_ms", &T::jitter_ms),
-                                              field("bitrate_kbps", &T::bitrate_kbps),
-                                              field("peak_bitrate_kbps", &T::peak_bitrate_kbps)};
+    static constexpr auto fields =
+        std::tuple{field("stream_id", &T::stream_id),
+                   field("track_id", &T::track_id),
+                   field("ssrc", &T::ssrc),
+                   field("payload_type", &T::payload_type),
+                   field("packet_count", &T::packet_count),
+                   field("lost_packets", &T::lost_packets),
+                   field("duplicated_packets", &T::duplicated_packets),
+                   field("reordered_packets", &T::reordered_packets),
+                   field("loss_ratio_pct", &T::loss_ratio_pct),
+                   field("jitter_ms", &T::jitter_ms),
+                   field("bitrate_kbps", &T::bitrate_kbps),
+                   field("peak_bitrate_kbps", &T::peak_bitrate_kbps),
+                   omittable_field("peak_jitter_ms", &T::peak_jitter_ms)};
 };
 
 template <>

@@ -52,6 +52,9 @@ struct RtpStreamMetrics {
     double jitter_ms = 0.0;
     double bitrate_kbps = 0.0;
     double peak_bitrate_kbps = 0.0;
+    // The largest jitter_ms the stream had at any of its packets; absent in
+    // sessions saved before it was kept.
+    std::optional<double> peak_jitter_ms;
 
     friend bool operator==(const RtpStreamMetrics&, const RtpStreamMetrics&) = default;
 };

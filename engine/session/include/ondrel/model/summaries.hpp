@@ -20,8 +20,9 @@ std::string display_name(const ProbeSource& source);
 // "capture://{file}" or "session://{file}".
 std::string target_url(const ProbeSource& source);
 
-// Largest positive jitter_ms of the stream metrics and the telemetry; +0.0
-// when none.
+// Largest positive jitter of the streams: their peak_jitter_ms and jitter_ms,
+// and the telemetry's when a stream has no peak_jitter_ms (a session saved
+// before it was kept); +0.0 when none.
 double max_jitter_ms(const StreamSession& session);
 // lost * 100 / (packets + lost) over the stream metrics; 0.0 without them.
 double loss_ratio_pct(const StreamSession& session);
