@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -12,6 +11,7 @@
 #include "ondrel/model/summaries.hpp"
 #include "ondrel/text/ascii.hpp"
 #include "ondrel/text/number_format.hpp"
+#include "ondrel/text/readable_number.hpp"
 #include "ondrel/text/white_space.hpp"
 
 namespace ondrel::application {
@@ -29,11 +29,7 @@ std::string counted(const gui::Context& ctx, std::string_view key, std::uint64_t
 std::string percent_text(float fraction) {
     const float percent =
         std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) * 100.0f : 0.0f;
-    std::array<char, 32> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), percent,
-                                            std::chars_format::fixed);
-    if (error != std::errc()) return "0";
-    return {buffer.data(), end};
+    return text::readable_percent(static_cast<double>(percent));
 }
 
 std::string status_line_text(const gui::Context& ctx, const model::StreamSession& session,
@@ -62,7 +58,7 @@ std::string live_summary_text(const gui::Context& ctx, const model::StreamSessio
     if (live_count > 0 && packets == 0)
         return counted(ctx, i18n::keys::status_live_streams, live_count);
     return fmt::format("{} RTP \u00b7 {} kbps \u00b7 {} ms jitter", packets,
-                       text::format_shortest(model::total_bitrate_kbps(session)),
+                       text::readable_kbps(model::total_bitrate_kbps(session)),
                        text::format_fixed(model::max_jitter_ms(session), 1));
 }
 

@@ -40,8 +40,10 @@ TEST(StatusTexts, LeftText) {
         {capture_session("UDP"), job(0.05f), 3, "Capturing (5%)"},
         {idle, job(0.25f), 0, "Capturing (25%)"},
         {idle, job(0.625f), 0, "Capturing (62.5%)"},
-        {idle, job(0.15f), 0, "Capturing (15.000001%)"},
-        {idle, job(0.3f), 0, "Capturing (30.000002%)"},
+        // A percentage at the tenth, not the noise of 32-bit arithmetic.
+        {idle, job(0.15f), 0, "Capturing (15%)"},
+        {idle, job(0.3f), 0, "Capturing (30%)"},
+        {idle, job(0.12345f), 0, "Capturing (12.3%)"},
         {idle, job(1.7f), 0, "Capturing (100%)"},
         {idle, job(-0.2f), 0, "Capturing (0%)"},
         {idle, job(nan), 0, "Capturing (0%)"},
@@ -58,15 +60,16 @@ TEST(StatusTexts, RightTextAndTitle) {
     model::StreamSession loaded = capture_session("");
     loaded.rtp_metrics.resize(2);
     loaded.rtp_metrics[0].packet_count = 1200;
-    loaded.rtp_metrics[0].bitrate_kbps = 2048.5;
+    loaded.rtp_metrics[0].bitrate_kbps = 2110.6843212473705;
     loaded.rtp_metrics[0].jitter_ms = 3.25;
     loaded.rtp_metrics[1].packet_count = 34;
     loaded.rtp_metrics[1].jitter_ms = 0.05;
     const model::StreamSession idle = model::StreamSession::empty();
     EXPECT_EQ(live_summary_text(ctx, idle, 0), "0 RTP \u00b7 0 kbps \u00b7 0.0 ms jitter");
     EXPECT_EQ(live_summary_text(ctx, idle, 2), "2 live monitor stream(s)");
-    EXPECT_EQ(live_summary_text(ctx, loaded, 2),
-              "1234 RTP \u00b7 2048.5 kbps \u00b7 3.2 ms jitter");
+    EXPECT_EQ(live_summary_text(ctx, loaded, 2), "1234 RTP \u00b7 2111 kbps \u00b7 3.2 ms jitter");
+    loaded.rtp_metrics[0].bitrate_kbps = 96.43;
+    EXPECT_EQ(live_summary_text(ctx, loaded, 0), "1234 RTP \u00b7 96.4 kbps \u00b7 3.2 ms jitter");
 
     EXPECT_EQ(current_source_title(ctx, idle.source), "Live Camera Monitor");
     EXPECT_EQ(current_source_title(ctx, loaded.source), "cam.pcap");

@@ -9,6 +9,7 @@
 #include <ondrel/export/product.hpp>
 #include <ondrel/model/summaries.hpp>
 #include <ondrel/text/number_format.hpp>
+#include <ondrel/text/readable_number.hpp>
 
 #include "pdf_report_builder.hpp"
 
@@ -21,7 +22,7 @@ constexpr std::size_t kRecipes = 4;
 
 std::string ms_or_na(const std::optional<double>& ms) {
     if (!ms) return "n/a";
-    return text::format_shortest(*ms) + " ms";
+    return text::readable_ms(*ms) + " ms";
 }
 
 template <class T>
@@ -46,8 +47,8 @@ PdfTableRows build_pdf_handshake_rows(std::span<const model::HandshakeStep> step
     PdfTableRows rows;
     rows.reserve(steps.size());
     for (const model::HandshakeStep& step : steps) {
-        rows.push_back({fmt::format("+{} ms", text::format_shortest(step.offset_ms)),
-                        step.direction, step.stage_label, step.summary});
+        rows.push_back({fmt::format("+{} ms", text::readable_ms(step.offset_ms)), step.direction,
+                        step.stage_label, step.summary});
     }
     return rows;
 }
@@ -82,7 +83,7 @@ pdf::ReportBuilder build_pdf_report(const model::StreamSession& session,
                      model::total_rtp_packets(session), model::total_lost_packets(session),
                      text::format_fixed(model::loss_ratio_pct(session), 2),
                      text::format_fixed(model::max_jitter_ms(session), 1),
-                     text::format_shortest(model::total_bitrate_kbps(session)))},
+                     text::readable_kbps(model::total_bitrate_kbps(session)))},
         {"Startup Latency",
          fmt::format("First RTP {} \u00b7 First IDR {} \u00b7 Corrupted frames {}/{}",
                      ms_or_na(spec.time_to_first_rtp_ms), ms_or_na(spec.time_to_first_idr_ms),

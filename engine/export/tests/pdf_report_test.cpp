@@ -101,7 +101,7 @@ TEST(PdfReport, TheExampleFiguresTheReportQuotes) {
                          "to wired PoE Ethernet."));
 }
 
-TEST(PdfReport, MissingFiguresAndShortestReals) {
+TEST(PdfReport, MissingFiguresAndMeasuredReals) {
     model::StreamSession s = diagnosis::build_example_session();
     // The peak jitter also reads the telemetry, which a session without
     // stream figures has none of either.
@@ -116,15 +116,24 @@ TEST(PdfReport, MissingFiguresAndShortestReals) {
     EXPECT_EQ(value_of(lines, "Startup Latency"),
               "First RTP n/a \u00b7 First IDR n/a \u00b7 Corrupted frames 11/64");
 
+    // Times at the tenth of a millisecond, rates in whole kbps: never the
+    // binary noise of the sums that made them.
     s.video_spec.time_to_first_rtp_ms = 412.5;
-    s.video_spec.time_to_first_idr_ms = 1000.0;
-    s.handshake.resize(1);
+    s.video_spec.time_to_first_idr_ms = 75.10500000000002;
+    s.handshake.resize(2);
     s.handshake[0].offset_ms = 0.1 + 0.2;
+    s.handshake[1].offset_ms = 1234.5678;
+    s.rtp_metrics.resize(1);
+    s.rtp_metrics[0].packet_count = 10;
+    s.rtp_metrics[0].bitrate_kbps = 2110.6843212473705;
     lines = outline_of(s, nullptr);
     EXPECT_EQ(value_of(lines, "Startup Latency"),
-              "First RTP 412.5 ms \u00b7 First IDR 1000 ms \u00b7 Corrupted frames 11/64");
-    EXPECT_THAT(table_under(lines, "RTSP Handshake Sequence"),
-                ElementsAre(HasSubstr("T +0.30000000000000004 ms | client -> server | ")));
+              "First RTP 412.5 ms \u00b7 First IDR 75.1 ms \u00b7 Corrupted frames 11/64");
+    EXPECT_EQ(value_of(lines, "RTP Telemetry"),
+              "10 pkts \u00b7 0 lost (0.00%) \u00b7 peak jitter 0.0 ms \u00b7 2111 kbps");
+    EXPECT_THAT(
+        table_under(lines, "RTSP Handshake Sequence"),
+        ElementsAre(HasSubstr("T +0.3 ms | client -> server | "), HasSubstr("T +1235 ms | ")));
 }
 
 TEST(PdfReport, TablesAreCutToTheirLimitsAndEmptySectionsChange) {

@@ -10,6 +10,7 @@
 #include "ondrel/analysis/numbers.hpp"
 #include "ondrel/gui/accessibility.hpp"
 #include "ondrel/gui/painter.hpp"
+#include "placed_text.hpp"
 #include "texts.hpp"
 
 namespace ondrel::analysis {
@@ -24,6 +25,15 @@ constexpr float kMinBarWidth = 2.5F;
 constexpr float kMinBarHeight = 5.0F;
 // The hit zone reaches over the parameter-set dots under the plot.
 constexpr float kHitBelowPlot = 14.0F;
+
+constexpr double kBytesPerKb = 1024.0;
+// The axis label keeps this far inside the block's edges.
+constexpr float kTextInset = 3.0F;
+
+// The axis top in KB: the round value at or above the largest frame.
+double axis_top_kb(std::uint64_t max_bytes) {
+    return round_axis_top(static_cast<double>(max_bytes) / kBytesPerKb);
+}
 
 const gui::FontId kAxisFont{9.5F, gui::FontFamily::Monospace, {}};
 const gui::FontId kCaptionFont{9.8F, gui::FontFamily::Monospace, {}};
@@ -48,6 +58,7 @@ GopLayout gop_layout(gui::Rect block, std::span<const model::AccessUnitFrame> fr
     for (std::size_t i = l.window.start; i < l.window.end; ++i) {
         l.max_bytes = std::max(l.max_bytes, frames[i].total_bytes);
     }
+    l.top_bytes = axis_top_kb(l.max_bytes) * kBytesPerKb;
     l.plot = gui::Rect{{block.min.x + kPlotLeft, block.min.y + kPlotTop},
                        {block.max.x - kPlotRight, block.max.y - kPlotBottom}};
     const auto count = static_cast<float>(l.window.end - l.window.start);
@@ -64,9 +75,7 @@ GopBar gop_bar(const GopLayout& l, std::size_t k, std::uint64_t total_bytes) {
     const float bx0 = sx0 + inset;
     const float plot_h = l.plot.height();
     const float h = std::max(
-        static_cast<float>(static_cast<double>(total_bytes) / static_cast<double>(l.max_bytes)) *
-            plot_h,
-        kMinBarHeight);
+        static_cast<float>(static_cast<double>(total_bytes) / l.top_bytes) * plot_h, kMinBarHeight);
     return {gui::Rect{{sx0, l.plot.min.y}, {sx1, l.plot.max.y}},
             gui::Rect{{bx0, l.plot.max.y - h}, {bx0 + l.bar_width, l.plot.max.y}}};
 }
@@ -126,7 +135,7 @@ gui::Color32 gop_bar_colour(const model::AccessUnitFrame& frame, const AnalysisP
 }
 
 std::string gop_axis_label(std::uint64_t max_bytes) {
-    return fmt::format("{}KB", plain_number(static_cast<float>(max_bytes) / 1024.0F));
+    return fmt::format("{}KB", plain_number(axis_top_kb(max_bytes)));
 }
 
 std::string gop_hover_text(const model::AccessUnitFrame& frame, const ecomp::CatalogRef& texts) {
@@ -172,8 +181,9 @@ std::optional<std::uint64_t> paint_gop_chart(gui::Ui& ui, const ecomp::CatalogRe
     for (const float y : {plot.max.y, (plot.min.y + plot.max.y) / 2.0F, plot.min.y}) {
         painter.line_segment({plot.min.x, y}, {plot.max.x, y}, grid);
     }
-    painter.text({plot.min.x - 6.0F, plot.min.y}, gui::Align2::right_center(),
-                 gop_axis_label(l.max_bytes), kAxisFont, tokens.text_muted);
+    (void)paint_text_within(painter, {plot.min.x - 6.0F, plot.min.y}, gui::Align2::right_center(),
+                            gop_axis_label(l.max_bytes), kAxisFont, tokens.text_muted,
+                            block.shrink(kTextInset));
     painter.text({plot.min.x - 6.0F, plot.max.y}, gui::Align2::right_center(), "0", kAxisFont,
                  tokens.text_muted);
 

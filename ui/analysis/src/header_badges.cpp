@@ -2,14 +2,14 @@
 
 #include <fmt/format.h>
 
-#include "ondrel/analysis/numbers.hpp"
 #include "ondrel/ecomp/badge.hpp"
 #include "ondrel/model/summaries.hpp"
+#include "ondrel/text/readable_number.hpp"
 
 namespace ondrel::analysis {
 
 std::string bitrate_badge_text(const model::StreamSession& session) {
-    return fmt::format("{} kbps", plain_number(model::total_bitrate_kbps(session)));
+    return fmt::format("{} kbps", text::readable_kbps(model::total_bitrate_kbps(session)));
 }
 
 gui::Response show_bitrate_badge(gui::Ui& ui, const model::StreamSession& session) {

@@ -17,7 +17,9 @@
 #include "ondrel/gui/accessibility.hpp"
 #include "ondrel/gui/painter.hpp"
 #include "ondrel/gui/scroll_area.hpp"
+#include "ondrel/text/readable_number.hpp"
 #include "ondrel/text/utf8.hpp"
+#include "placed_text.hpp"
 #include "texts.hpp"
 
 namespace ondrel::analysis {
@@ -27,6 +29,9 @@ constexpr float kMinWidth = 260.0F;
 constexpr float kClientInset = 62.0F;
 constexpr float kCameraInset = 74.0F;
 constexpr double kCharWidth = 6.3;  // a proportional 11-point character, roughly
+// The time texts keep this far from the block's edge and from a lifeline.
+constexpr float kSideEdgeGap = 4.0F;
+constexpr float kSideLifelineGap = 6.0F;
 constexpr float kCardLadderHeight = 312.0F;
 constexpr ecomp::IconId kLadderIcon = 170;
 
@@ -107,11 +112,11 @@ std::string ladder_label(const model::HandshakeStep& step, std::size_t budget) {
 }
 
 std::string ladder_offset_text(const model::HandshakeStep& step) {
-    return fmt::format("+{}ms", plain_number(step.offset_ms));
+    return fmt::format("+{}ms", text::readable_ms(step.offset_ms));
 }
 
 std::string ladder_right_text(const model::HandshakeStep& step) {
-    if (step.rtt_ms) return fmt::format("{} ms", plain_number(*step.rtt_ms));
+    if (step.rtt_ms) return fmt::format("{} ms", text::readable_ms(*step.rtt_ms));
     if (step.status_code) return std::to_string(*step.status_code);
     return "—";
 }
@@ -144,6 +149,11 @@ void paint_ladder_rows(gui::Ui& ui, const ecomp::CatalogRef& texts, const Ladder
     const gui::Color32 hover_fill = ecomp::linear_fade(tokens.hover, 0.5F);
     const gui::Color32 side_text = with_alpha(tokens.text, 190);
     const float label_x = (g.client_x + g.camera_x) / 2.0F;
+    // The lanes outside the lifelines, where no arrow, head or lifeline runs.
+    const gui::Rect offset_lane{{block.min.x + kSideEdgeGap, block.min.y},
+                                {g.client_x - kSideLifelineGap, block.max.y}};
+    const gui::Rect right_lane{{g.camera_x + kSideLifelineGap, block.min.y},
+                               {block.max.x - kSideEdgeGap, block.max.y}};
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const model::HandshakeStep& step = steps[i];
         const gui::Rect row = ladder_row_rect(g, i);
@@ -159,8 +169,9 @@ void paint_ladder_rows(gui::Ui& ui, const ecomp::CatalogRef& texts, const Ladder
         const float m = row.min.y + 0.56F * kLadderRowHeight;
         const gui::Color32 colour = arrow_colour(step.severity, palette, tokens);
         const bool error = step.severity == model::Severity::Error;
-        painter.text({block.min.x + 10.0F, m}, gui::Align2::left_center(), ladder_offset_text(step),
-                     kSideFont, tokens.text_muted);
+        (void)paint_text_within(painter, {block.min.x + 10.0F, m}, gui::Align2::left_center(),
+                                ladder_offset_text(step), kSideFont, tokens.text_muted,
+                                offset_lane);
         if (is_request_direction(step.direction)) {
             paint_arrow(painter, g.client_x + 4.0F, g.camera_x - 4.0F, m, colour);
         } else {
@@ -169,8 +180,9 @@ void paint_ladder_rows(gui::Ui& ui, const ecomp::CatalogRef& texts, const Ladder
         const std::string label = ladder_label(step, g.label_budget);
         painter.text({label_x, row.min.y + 9.0F}, gui::Align2::center_center(), label, kLabelFont,
                      error ? palette.red : tokens.text);
-        painter.text({block.max.x - 10.0F, m}, gui::Align2::right_center(), ladder_right_text(step),
-                     kSideFont, error ? palette.red : side_text);
+        (void)paint_text_within(painter, {block.max.x - 10.0F, m}, gui::Align2::right_center(),
+                                ladder_right_text(step), kSideFont, error ? palette.red : side_text,
+                                right_lane);
         ui.record(gui::widget_info(r.id, gui::Role::ListItem, label,
                                    ui.is_enabled() && step.message_id.has_value(), row),
                   is_selected);

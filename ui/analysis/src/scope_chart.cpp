@@ -15,6 +15,8 @@
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/gui/accessibility.hpp"
 #include "ondrel/gui/painter.hpp"
+#include "ondrel/text/readable_number.hpp"
+#include "placed_text.hpp"
 #include "texts.hpp"
 
 namespace ondrel::analysis {
@@ -27,6 +29,10 @@ constexpr float kPlotBottom = 22.0F;
 constexpr float kReadoutMaxWidth = 310.0F;
 constexpr float kCardChartHeight = 134.0F;
 constexpr ecomp::IconId kScopeIcon = 177;
+constexpr double kBitrateFloor = 500.0;
+constexpr double kJitterFloor = 15.0;
+// Texts keep this far inside the block's edges.
+constexpr float kTextInset = 3.0F;
 
 const gui::FontId kCaptionFont{10.0F, gui::FontFamily::Monospace, {}};
 const gui::FontId kAxisFont{9.5F, gui::FontFamily::Monospace, {}};
@@ -46,11 +52,13 @@ float lerp_plot(float from, float to, double t) {
 ScopeScales scope_scales(std::span<const model::TelemetryPoint> points) {
     ScopeScales s;
     for (const auto& p : points) {
-        s.bitrate_max = fold_max(s.bitrate_max, p.bitrate_kbps);
-        s.jitter_max = fold_max(s.jitter_max, p.jitter_ms);
+        s.bitrate_peak = fold_max(s.bitrate_peak, p.bitrate_kbps);
+        s.jitter_peak = fold_max(s.jitter_peak, p.jitter_ms);
     }
-    s.bitrate_top = 1.15 * s.bitrate_max;
-    s.jitter_top = 1.25 * s.jitter_max;
+    s.bitrate_max = std::max(s.bitrate_peak, kBitrateFloor);
+    s.jitter_max = std::max(s.jitter_peak, kJitterFloor);
+    s.bitrate_top = round_axis_top(1.15 * s.bitrate_max);
+    s.jitter_top = round_axis_top(1.25 * s.jitter_max);
     s.t0 = points.front().offset_ms;
     const double last = points.back().offset_ms;
     s.t1 = std::isnan(last) ? s.t0 + 1.0 : std::max(s.t0 + 1.0, last);
@@ -88,7 +96,7 @@ std::optional<std::size_t> scope_hover_index(const ScopeLayout& l, std::size_t n
 
 std::string scope_readout(const model::TelemetryPoint& p) {
     return fmt::format("{}s · {} kbps · {} ms jitter · {} lost",
-                       fixed_number(p.offset_ms / 1000.0, 2), plain_number(p.bitrate_kbps),
+                       fixed_number(p.offset_ms / 1000.0, 2), text::readable_kbps(p.bitrate_kbps),
                        fixed_number(p.jitter_ms, 1), p.lost_packets);
 }
 
@@ -121,21 +129,29 @@ void paint_scope_chart(gui::Ui& ui, const ecomp::CatalogRef& texts,
         painter.line_segment({plot.min.x, y}, {plot.max.x, y}, grid);
     }
 
+    // Each caption keeps to its half of the block, the axis labels to the block.
     const float caption_y = block.min.y + 12.0F;
-    painter.text({plot.min.x, caption_y}, gui::Align2::left_center(),
-                 fmt::format("BITRATE (max {} kbps)", plain_number(s.bitrate_max)), kCaptionFont,
-                 palette.sky);
-    painter.text({plot.max.x, caption_y}, gui::Align2::right_center(),
-                 fmt::format("JITTER (peak {} ms)", fixed_number(s.jitter_max, 1)), kCaptionFont,
-                 palette.yellow);
+    const float middle = block.center().x;
+    const gui::Rect inside = block.shrink(kTextInset);
+    const gui::Rect left_half{inside.min, {middle - kTextInset, inside.max.y}};
+    const gui::Rect right_half{{middle + kTextInset, inside.min.y}, inside.max};
+    (void)paint_text_within(
+        painter, {plot.min.x, caption_y}, gui::Align2::left_center(),
+        fmt::format("BITRATE (max {} kbps)", text::readable_kbps(s.bitrate_peak)), kCaptionFont,
+        palette.sky, left_half);
+    (void)paint_text_within(painter, {plot.max.x, caption_y}, gui::Align2::right_center(),
+                            fmt::format("JITTER (peak {} ms)", fixed_number(s.jitter_peak, 1)),
+                            kCaptionFont, palette.yellow, right_half);
 
     const gui::Align2 right_center = gui::Align2::right_center();
     const gui::Align2 left_center = gui::Align2::left_center();
-    painter.text({plot.min.x - 6.0F, plot.min.y}, right_center,
-                 fmt::format("{}k", plain_number(s.bitrate_top)), kAxisFont, tokens.text_muted);
+    (void)paint_text_within(painter, {plot.min.x - 6.0F, plot.min.y}, right_center,
+                            fmt::format("{}k", plain_number(s.bitrate_top)), kAxisFont,
+                            tokens.text_muted, inside);
     painter.text({plot.min.x - 6.0F, plot.max.y}, right_center, "0", kAxisFont, tokens.text_muted);
-    painter.text({plot.max.x + 6.0F, plot.min.y}, left_center,
-                 fmt::format("{}ms", plain_number(s.jitter_top)), kAxisFont, tokens.text_muted);
+    (void)paint_text_within(painter, {plot.max.x + 6.0F, plot.min.y}, left_center,
+                            fmt::format("{}ms", plain_number(s.jitter_top)), kAxisFont,
+                            tokens.text_muted, inside);
     painter.text({plot.max.x + 6.0F, plot.max.y}, left_center, "0ms", kAxisFont, tokens.text_muted);
 
     std::vector<gui::Vec2> bitrate;

@@ -67,13 +67,15 @@ TEST(GopLayout, PlotScaleAndBars) {
     const GopLayout l = gop_layout(kBlock, fs, 0, 10);
     EXPECT_EQ(l.plot, (gui::Rect{{64.0F, 44.0F}, {408.0F, 198.0F}}));
     EXPECT_EQ(l.max_bytes, 4000U);
+    EXPECT_EQ(l.top_bytes, 5120.0);  // 3.9 KB, on a 5 KB axis
     EXPECT_FLOAT_EQ(l.slot_width, 34.4F);
     EXPECT_FLOAT_EQ(l.bar_width, 32.4F);
     const GopBar tall = gop_bar(l, 7, 4000);
-    EXPECT_FLOAT_EQ(tall.bar.min.y, 44.0F);  // the largest frame fills the plot
+    EXPECT_FLOAT_EQ(tall.bar.min.y, 198.0F - 154.0F * 4000.0F / 5120.0F);
+    EXPECT_FLOAT_EQ(gop_bar(l, 0, 5120).bar.min.y, 44.0F);  // the axis top fills the plot
     EXPECT_FLOAT_EQ(tall.bar.min.x, 64.0F + 7 * 34.4F + 1.0F);
     EXPECT_FLOAT_EQ(gop_bar(l, 4, 0).bar.height(), 5.0F);  // a 0-byte frame keeps 5 points
-    EXPECT_FLOAT_EQ(gop_bar(l, 0, 1000).bar.height(), 154.0F / 4.0F);
+    EXPECT_FLOAT_EQ(gop_bar(l, 0, 1280).bar.height(), 154.0F / 4.0F);
 
     // One frame: the bar spans the plot minus 2 points.
     EXPECT_FLOAT_EQ(gop_layout(kBlock, frames(1), 0, 1).bar_width, 342.0F);
@@ -115,7 +117,9 @@ TEST(GopTexts, AxisLabelHoverTextAndKindLabels) {
     const struct {
         std::uint64_t bytes;
         const char* want;
-    } axis[] = {{61440, "60KB"}, {38850, "37.939453KB"}, {1, "0.0009765625KB"}, {1024, "1KB"}};
+    } axis[] = {{61440, "100KB"}, {38850, "50KB"},     {1, "0.001KB"},
+                {1024, "1KB"},    {2560, "2.5KB"},     {2561, "5KB"},
+                {2048, "2KB"},    {1024000, "1000KB"}, {1048576, "2000KB"}};
     for (const auto& c : axis) EXPECT_EQ(gop_axis_label(c.bytes), c.want);
 
     const auto t = testing::texts();

@@ -80,13 +80,28 @@ TEST(LadderTexts, DirectionsLabelsAndSideTexts) {
     EXPECT_EQ(text::decode_utf8_code_points(cjk).size(), 18U);
 
     HandshakeStep s = step("PLAY", "200 OK", "server -> client");
-    s.offset_ms = 79.25;
-    EXPECT_EQ(ladder_offset_text(s), "+79.25ms");  // not rounded
     EXPECT_EQ(ladder_right_text(s), "—");
     s.status_code = 401;
     EXPECT_EQ(ladder_right_text(s), "401");
-    s.rtt_ms = 12.5;
-    EXPECT_EQ(ladder_right_text(s), "12.5 ms");
+    // Times at the tenth of a millisecond, without the noise of the sums
+    // that made them.
+    const struct {
+        double offset;
+        std::optional<double> rtt;
+        const char* offset_text;
+        const char* right_text;
+    } times[] = {
+        {79.25, 12.5, "+79.2ms", "12.5 ms"},
+        {75.10500000000002, 103.64999999999999, "+75.1ms", "103.6 ms"},
+        {8.750599, 142.0, "+8.8ms", "142 ms"},
+        {65432.1, std::nullopt, "+65432ms", "401"},
+    };
+    for (const auto& c : times) {
+        s.offset_ms = c.offset;
+        s.rtt_ms = c.rtt;
+        EXPECT_EQ(ladder_offset_text(s), c.offset_text);
+        EXPECT_EQ(ladder_right_text(s), c.right_text);
+    }
 }
 
 struct LadderDrawn : ::testing::Test {
@@ -202,6 +217,57 @@ TEST_F(LadderDrawn, ErrorStepsAreRedAndAnEmptyHandshakeShowsItsText) {
     EXPECT_TRUE(h.find_text("No RTSP handshake messages captured yet."));
     EXPECT_TRUE(h.find_text("0 steps"));
     EXPECT_FALSE(clicked);
+}
+
+// The time texts keep to the lanes outside the lifelines, so they never run
+// over an arrow, its head or a lifeline, however wide the ladder and however
+// long the number.
+TEST_F(LadderDrawn, TimeTextsStayOutsideTheLifelinesAtEveryWidth) {
+    session.handshake.resize(4);
+    session.handshake[0].offset_ms = 75.10500000000002;
+    session.handshake[0].rtt_ms = 103.64999999999999;
+    session.handshake[1].offset_ms = 1234567890.5;  // a capture running for days
+    session.handshake[1].rtt_ms = 98765432.25;
+    session.handshake[2].direction = "server -> client";
+    session.handshake[2].offset_ms = 8.750599;
+    session.handshake[2].rtt_ms = std::nullopt;
+    session.handshake[3].offset_ms = 999999.9;
+    session.handshake[3].rtt_ms = 12.5;
+    for (const float width : {200.0F, 260.0F, 420.0F, 980.0F}) {
+        SCOPED_TRACE(width);
+        h.width = width;
+        draw();
+        const auto block = h.rects_filled(analysis_palette(true).chart_background);
+        ASSERT_EQ(block.size(), 1U);
+        const LadderGeometry g = ladder_geometry(block[0].rect);
+        // A side text as drawn: whole, or cut with "…" when even the lane
+        // cannot hold it.
+        const auto drawn = [&](const std::string& full) -> std::optional<gui::TextShape> {
+            for (const auto& t : h.shapes_of<gui::TextShape>()) {
+                const std::string text = h.text_of(t);
+                if (text == full) return t;
+                const std::string_view dots = "…";
+                if (text.size() > dots.size() && text.ends_with(dots) &&
+                    full.starts_with(text.substr(0, text.size() - dots.size()))) {
+                    return t;
+                }
+            }
+            return std::nullopt;
+        };
+        for (const auto& step : session.handshake) {
+            const auto offset = drawn(ladder_offset_text(step));
+            ASSERT_TRUE(offset) << ladder_offset_text(step);
+            EXPECT_GE(offset->pos.x, g.block.min.x);
+            EXPECT_LE(offset->pos.x + offset->width, g.client_x - 4.0F) << h.text_of(*offset);
+            const auto right = drawn(ladder_right_text(step));
+            ASSERT_TRUE(right) << ladder_right_text(step);
+            EXPECT_GE(right->pos.x, g.camera_x + 4.0F) << h.text_of(*right);
+            EXPECT_LE(right->pos.x + right->width, g.block.max.x) << h.text_of(*right);
+        }
+        EXPECT_TRUE(h.find_text("+75.1ms"));
+        EXPECT_TRUE(h.find_text("103.6 ms"));
+        EXPECT_TRUE(h.find_text("+8.8ms"));
+    }
 }
 
 TEST(LadderCapture, DigestCaptureShows401Then200ForDescribe) {

@@ -11,7 +11,7 @@
 namespace ondrel::analysis {
 namespace {
 
-TEST(Numbers, PlainFormsOfDoublesAndFloats) {
+TEST(Numbers, PlainFormsOfDoubles) {
     const struct {
         double v;
         const char* want;
@@ -25,15 +25,38 @@ TEST(Numbers, PlainFormsOfDoublesAndFloats) {
                    {1e21, "1000000000000000000000"},
                    {NAN, "NaN"}};
     for (const auto& c : doubles) EXPECT_EQ(plain_number(c.v), c.want) << c.v;
-    // The float is printed as the float it is, not as the double it widens to.
-    EXPECT_EQ(plain_number(38850.0F / 1024.0F), "37.939453");
-    EXPECT_EQ(plain_number(1.0F / 1024.0F), "0.0009765625");
-    EXPECT_EQ(plain_number(60.0F), "60");
 
     EXPECT_EQ(fixed_number(33.25, 1), "33.2");  // ties to even on the exact value
     EXPECT_EQ(fixed_number(0.125, 2), "0.12");
     EXPECT_EQ(round_half_away(822.5), 823.0);
     EXPECT_EQ(round_half_away(-822.5), -823.0);
+}
+
+TEST(Numbers, RoundAxisTopIsOneTwoTwoAndAHalfOrFiveTimesAPowerOfTen) {
+    const struct {
+        double v;
+        double want;
+    } cases[] = {
+        {575.0, 1000.0},
+        {1.15 * 700, 1000.0},
+        {6631.267999999999, 10000.0},
+        {18.75, 20.0},
+        {41.625, 50.0},
+        {25.0, 25.0},
+        {20.000001, 25.0},
+        {2.5, 2.5},
+        {2.6, 5.0},
+        {1.0, 1.0},
+        {1.0000001, 2.0},
+        {36.750977, 50.0},
+        {0.0009765625, 0.001},
+        {0.3, 0.5},
+        {1e-7, 1e-7},
+        {0.0, 1.0},
+        {-5.0, 1.0},
+        {NAN, 1.0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(round_axis_top(c.v), c.want) << c.v;
 }
 
 TEST(Numbers, ClampSendsNanToTheLowerBound) {

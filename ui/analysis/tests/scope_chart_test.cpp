@@ -31,57 +31,100 @@ TelemetryPoint point(double offset, double kbps, double jitter, std::uint32_t lo
 const gui::Rect kBlock = gui::Rect::from_min_size({20.0F, 30.0F}, {400.0F, 134.0F});
 
 TEST(ScopeScales, FloorsNanAndTime) {
+    // The axes keep their floors and end on a round value at or above the
+    // headroom; the peaks are what the telemetry really reached.
     const struct {
         std::vector<TelemetryPoint> points;
-        double bmax, btop, jmax, jtop, t0, t1;
+        double bpeak, bmax, btop, jpeak, jmax, jtop, t0, t1;
         const char* what;
     } cases[] = {
-        {{point(0, 120, 2), point(1000, 480, 3)}, 500, 575, 15, 18.75, 0, 1000, "quiet stream"},
+        {{point(0, 120, 2), point(1000, 480, 3)},
+         480,
+         500,
+         1000,
+         3,
+         15,
+         20,
+         0,
+         1000,
+         "quiet stream"},
         {{point(0, 700, 33.3), point(50, 100, 1)},
          700,
-         1.15 * 700,
+         700,
+         1000,
          33.3,
-         1.25 * 33.3,
+         33.3,
+         50,
          0,
          50,
          "a 33.3 ms peak"},
         {{point(10, NAN, NAN), point(20, 900, 20)},
          900,
-         1.15 * 900,
+         900,
+         2000,
+         20,
          20,
          25,
          10,
          20,
          "NaN left out of the maxima"},
+        {{point(0, 2110.6843212473705, 13.7), point(100, 5766.32, 2.2)},
+         5766.32,
+         5766.32,
+         10000,
+         13.7,
+         15,
+         20,
+         0,
+         100,
+         "a real capture"},
         {{point(500, 600, 1), point(500, 600, 1)},
          600,
-         690,
+         600,
+         1000,
+         1,
          15,
-         18.75,
+         20,
          500,
          501,
          "no span: one millisecond"},
         {{point(500, 600, 1), point(NAN, 600, 1)},
          600,
-         690,
+         600,
+         1000,
+         1,
          15,
-         18.75,
+         20,
          500,
          501,
          "last offset not a number"},
         {{point(900, 600, 1), point(100, 600, 1)},
          600,
-         690,
+         600,
+         1000,
+         1,
          15,
-         18.75,
+         20,
          900,
          901,
          "running backwards"},
+        {{point(0, NAN, NAN), point(1, NAN, NAN)},
+         0,
+         500,
+         1000,
+         0,
+         15,
+         20,
+         0,
+         1,
+         "nothing measured"},
     };
     for (const auto& c : cases) {
         const ScopeScales s = scope_scales(c.points);
+        EXPECT_EQ(s.bitrate_peak, c.bpeak) << c.what;
         EXPECT_EQ(s.bitrate_max, c.bmax) << c.what;
         EXPECT_EQ(s.bitrate_top, c.btop) << c.what;
+        EXPECT_EQ(s.jitter_peak, c.jpeak) << c.what;
         EXPECT_EQ(s.jitter_max, c.jmax) << c.what;
         EXPECT_EQ(s.jitter_top, c.jtop) << c.what;
         EXPECT_EQ(s.t0, c.t0) << c.what;
@@ -101,8 +144,9 @@ TEST(ScopeLayout, MappingStaysOnThePlotForEveryValue) {
         EXPECT_GE(scope_x(l, p), l.plot.min.x);
         EXPECT_LE(scope_x(l, p), l.plot.max.x);
     }
-    EXPECT_FLOAT_EQ(scope_bitrate_y(l, points[3]), 142.0F - 88.0F * 690.0F / 793.5F);
-    EXPECT_FLOAT_EQ(scope_jitter_y(l, points[3]), 142.0F - 88.0F * 18.75F / 23.4375F);
+    EXPECT_FLOAT_EQ(scope_bitrate_y(l, points[3]),
+                    142.0F - 88.0F * 690.0F / 1000.0F);                              // a 1000k axis
+    EXPECT_FLOAT_EQ(scope_jitter_y(l, points[3]), 142.0F - 88.0F * 18.75F / 25.0F);  // a 25ms axis
     EXPECT_FLOAT_EQ(scope_bitrate_y(l, points[1]), l.plot.max.y);  // NaN on the floor
 }
 
@@ -129,7 +173,9 @@ TEST(ScopeLayout, HoverPicksByListPositionNotTime) {
 
 TEST(ScopeTexts, Readout) {
     EXPECT_EQ(scope_readout(point(1250.0, 3512.5, 4.25, 3)),
-              "1.25s · 3512.5 kbps · 4.2 ms jitter · 3 lost");
+              "1.25s · 3512 kbps · 4.2 ms jitter · 3 lost");
+    EXPECT_EQ(scope_readout(point(80.0, 96.43, 13.75, 0)),
+              "0.08s · 96.4 kbps · 13.8 ms jitter · 0 lost");
 }
 
 struct ScopeDrawn : ::testing::Test {
@@ -158,11 +204,12 @@ TEST_F(ScopeDrawn, CaptionsAxesAreaAndLossMarkers) {
     points = {point(0, 300, 33.3, 2), point(500, 450, 2), point(1000, 420, 3)};
     draw();
     const auto pal = analysis_palette(true);
-    const auto caption = h.find_text("BITRATE (max 500 kbps)");
+    // The captions tell the real peaks, below the scale's floor too.
+    const auto caption = h.find_text("BITRATE (max 450 kbps)");
     ASSERT_TRUE(caption);
     EXPECT_EQ(caption->color, pal.sky);
     ASSERT_TRUE(h.find_text("JITTER (peak 33.3 ms)"));
-    for (const char* t : {"575k", "0", "41.625ms", "0ms", "0.0s", "0.5s", "1.0s"}) {
+    for (const char* t : {"1000k", "0", "50ms", "0ms", "0.0s", "0.5s", "1.0s"}) {
         EXPECT_TRUE(h.find_text(t)) << t;
     }
     // Four grid lines, then two area quads in sky at alpha 34.
@@ -187,6 +234,22 @@ TEST_F(ScopeDrawn, CaptionsAxesAreaAndLossMarkers) {
     h.tokens = ecomp::ThemeTokens::light_preset();
     draw();
     EXPECT_EQ(h.shapes_of<gui::PathShape>()[0].fill, with_alpha(analysis_palette(false).sky, 42));
+}
+
+TEST_F(ScopeDrawn, CaptionsAndAxisLabelsStayInsideTheBlock) {
+    points = {point(0, 2110.6843212473705, 13.7), point(500, 5766.32, 2.2)};
+    draw();
+    EXPECT_TRUE(h.find_text("BITRATE (max 5766 kbps)"));
+    EXPECT_TRUE(h.find_text("JITTER (peak 13.7 ms)"));
+    EXPECT_TRUE(h.find_text("10000k"));
+    EXPECT_TRUE(h.find_text("20ms"));
+    // Absurd rates and jitter still keep their labels within the block.
+    points = {point(0, 123456789.0, 98765.4), point(500, 1.0, 1.0)};
+    draw();
+    for (const auto& t : h.shapes_of<gui::TextShape>()) {
+        EXPECT_GE(t.pos.x, kBlock.min.x) << h.text_of(t);
+        EXPECT_LE(t.pos.x + t.width, kBlock.max.x) << h.text_of(t);
+    }
 }
 
 TEST_F(ScopeDrawn, ReadoutBoxIsCentredOnThePointEvenPastTheEdge) {
@@ -249,7 +312,11 @@ TEST(HeaderBadges, BitrateInPlainForm) {
     model::StreamSession s;
     s.rtp_metrics.resize(1);
     s.rtp_metrics[0].bitrate_kbps = 1234.5;
-    EXPECT_EQ(bitrate_badge_text(s), "1234.5 kbps");
+    EXPECT_EQ(bitrate_badge_text(s), "1234 kbps");  // ties to even
+    s.rtp_metrics[0].bitrate_kbps = 2110.6843212473705;
+    EXPECT_EQ(bitrate_badge_text(s), "2111 kbps");
+    s.rtp_metrics[0].bitrate_kbps = 96.43;
+    EXPECT_EQ(bitrate_badge_text(s), "96.4 kbps");
     s.rtp_metrics[0].bitrate_kbps = 2000.0;
     EXPECT_EQ(bitrate_badge_text(s), "2000 kbps");
     s.rtp_metrics.clear();

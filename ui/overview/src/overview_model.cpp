@@ -8,12 +8,14 @@
 #include "ondrel/analysis/numbers.hpp"
 #include "ondrel/i18n/keys.hpp"
 #include "ondrel/model/summaries.hpp"
+#include "ondrel/text/ascii.hpp"
+#include "ondrel/text/readable_number.hpp"
+#include "ondrel/text/white_space.hpp"
 
 namespace ondrel::overview {
 
 namespace keys = i18n::keys;
 using analysis::fixed_number;
-using analysis::plain_number;
 using ecomp::Tone;
 
 namespace {
@@ -22,15 +24,33 @@ constexpr std::string_view kMissing = "—";
 constexpr double kQuickIdrMs = 400.0;
 
 bool contains_upper(std::string_view text, std::string_view word) {
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper.find(word) != std::string::npos;
+    return text::to_ascii_upper(text).find(word) != std::string::npos;
 }
 
 std::string ms_text(double ms) {
-    return fmt::format("{} ms", plain_number(ms));
+    return fmt::format("{} ms", text::readable_ms(ms));
+}
+
+// The lower transport of an RTSP Transport header, "RTP/AVP[/TCP|/UDP];…":
+// UDP when the first transport spec names none, the RTSP default. None for a
+// text that is no such header.
+std::optional<std::string_view> header_lower_transport(std::string_view used) {
+    const std::string spec =
+        text::to_ascii_upper(text::trim(used.substr(0, used.find_first_of(",;"))));
+    constexpr std::string_view kRtp = "RTP/";
+    if (!spec.starts_with(kRtp)) return std::nullopt;
+    const std::size_t slash = spec.find('/', kRtp.size());
+    if (slash == std::string::npos) return "UDP";
+    const std::string_view lower = std::string_view(spec).substr(slash + 1);
+    const std::string_view word = lower.substr(0, lower.find_first_of(" \t("));
+    if (word == "TCP") return "TCP";
+    if (word == "UDP") return "UDP";
+    return std::nullopt;
+}
+
+// A capture names the codec "unknown" when no media told it.
+bool codec_known(std::string_view codec) {
+    return !codec.empty() && codec != "unknown";
 }
 
 }  // namespace
@@ -80,8 +100,9 @@ Tone finding_tone(model::Severity severity) {
 KpiTile video_tile(const model::StreamSession& session) {
     const model::VideoStreamSpec& v = session.video_spec;
     KpiTile t;
-    t.value = model::resolution_text(session).value_or(v.codec);
-    t.badge = v.codec.empty() ? "VIDEO" : v.codec;
+    const bool known = codec_known(v.codec);
+    t.value = model::resolution_text(session).value_or(known ? v.codec : std::string(kMissing));
+    t.badge = known ? v.codec : "VIDEO";
     t.tone = Tone::Accent;
     const std::string fps =
         v.fps_estimate ? fmt::format("{} fps", fixed_number(*v.fps_estimate, 1)) : "— fps";
@@ -115,17 +136,28 @@ KpiTile rtp_tile(const model::StreamSession& session, const ecomp::CatalogRef& t
     const std::uint64_t lost = model::total_lost_packets(session);
     const std::string count = std::to_string(lost);
     const std::array<ecomp::TemplateArg, 1> args{{{"count", count}}};
+    const std::uint64_t packets = model::total_rtp_packets(session);
     KpiTile t;
+    t.detail = fmt::format("{} pkts · {} ms · {} kbps", packets,
+                           fixed_number(model::max_jitter_ms(session), 1),
+                           text::readable_kbps(model::total_bitrate_kbps(session)));
+    // Nothing arrived and nothing is known lost: no loss figure to show, and
+    // nothing to call a success.
+    if (packets == 0 && lost == 0) {
+        const std::array<ecomp::TemplateArg, 1> unknown{{{"count", kMissing}}};
+        t.value = std::string(kMissing);
+        t.badge = texts.format(keys::ov_lost_badge, unknown);
+        t.tone = Tone::Neutral;
+        return t;
+    }
     t.value = fmt::format("{}%", fixed_number(model::loss_ratio_pct(session), 2));
     t.badge = texts.format(keys::ov_lost_badge, args);
     t.tone = lost > 0 ? Tone::Danger : Tone::Success;
-    t.detail = fmt::format("{} pkts · {} ms · {} kbps", model::total_rtp_packets(session),
-                           fixed_number(model::max_jitter_ms(session), 1),
-                           plain_number(model::total_bitrate_kbps(session)));
     return t;
 }
 
 std::string_view transport_label(std::string_view transport_used) {
+    if (const auto lower = header_lower_transport(transport_used)) return *lower;
     if (contains_upper(transport_used, "TCP")) return "TCP";
     if (contains_upper(transport_used, "UDP")) return "UDP";
     return kMissing;

@@ -72,7 +72,24 @@ TEST(OverviewModel, VideoTile) {
          std::nullopt,
          std::nullopt,
          std::nullopt,
-         {"", "VIDEO", Tone::Accent, "— · — fps · —"}},
+         {"—", "VIDEO", Tone::Accent, "— · — fps · —"}},
+        // A capture without media names its codec "unknown": said once, not twice.
+        {"unknown codec",
+         "unknown",
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         {"—", "VIDEO", Tone::Accent, "— · — fps · —"}},
+        {"unknown codec, known size",
+         "unknown",
+         640,
+         480,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         {"640×480", "VIDEO", Tone::Accent, "— · — fps · —"}},
         // 0.25 is exact in binary, so ties go to even.
         {"fps tie",
          "H264",
@@ -128,6 +145,20 @@ TEST(OverviewModel, StartupTile) {
          1005.0,
          30,
          {"0.1 ms", "IDR", Tone::Success, "RTP 0 ms · GOP 30f (1.00s)"}},
+        // Times at the tenth of a millisecond a capture clock gives, never the
+        // binary noise of the sum that made them.
+        {"measured",
+         75.10500000000002,
+         8.750599,
+         2000.0,
+         50,
+         {"75.1 ms", "IDR", Tone::Success, "RTP 8.8 ms · GOP 50f (2.00s)"}},
+        {"a second and more",
+         1234.5678,
+         378.6,
+         std::nullopt,
+         std::nullopt,
+         {"1235 ms", "IDR", Tone::Warning, "RTP 378.6 ms · GOP —"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,17 +172,47 @@ TEST(OverviewModel, StartupTile) {
 }
 
 TEST(OverviewModel, RtpTileCountsLossInTheBadgeTone) {
-    model::StreamSession s = model::StreamSession::empty();
-    EXPECT_EQ(rtp_tile(s, english()),
-              (KpiTile{"0.00%", "0 lost", Tone::Success, "0 pkts · 0.0 ms · 0 kbps"}));
-    model::RtpStreamMetrics m;
-    m.packet_count = 999;
-    m.lost_packets = 1;
-    m.jitter_ms = 3.25;
-    m.bitrate_kbps = 1234.5;
-    s.rtp_metrics.push_back(m);
-    EXPECT_EQ(rtp_tile(s, english()),
-              (KpiTile{"0.10%", "1 lost", Tone::Danger, "999 pkts · 3.2 ms · 1234.5 kbps"}));
+    struct Case {
+        std::string_view name;
+        std::uint64_t packets, lost;
+        double jitter, kbps;
+        KpiTile expected;
+    };
+    const Case cases[] = {
+        // Nothing arrived: the loss is not known, and nothing is a success.
+        {"no packet", 0, 0, 0.0, 0.0, {"—", "— lost", Tone::Neutral, "0 pkts · 0.0 ms · 0 kbps"}},
+        {"lost only",
+         0,
+         3,
+         0.0,
+         0.0,
+         {"100.00%", "3 lost", Tone::Danger, "0 pkts · 0.0 ms · 0 kbps"}},
+        {"clean",
+         400,
+         0,
+         2.25,
+         96.43,
+         {"0.00%", "0 lost", Tone::Success, "400 pkts · 2.2 ms · 96.4 kbps"}},
+        {"one lost",
+         999,
+         1,
+         3.25,
+         2110.6843212473705,
+         {"0.10%", "1 lost", Tone::Danger, "999 pkts · 3.2 ms · 2111 kbps"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::StreamSession s = model::StreamSession::empty();
+        if (c.packets > 0 || c.lost > 0) {
+            model::RtpStreamMetrics m;
+            m.packet_count = c.packets;
+            m.lost_packets = c.lost;
+            m.jitter_ms = c.jitter;
+            m.bitrate_kbps = c.kbps;
+            s.rtp_metrics.push_back(m);
+        }
+        EXPECT_EQ(rtp_tile(s, english()), c.expected);
+    }
 }
 
 TEST(OverviewModel, TransportTile) {
@@ -167,6 +228,36 @@ TEST(OverviewModel, TransportTile) {
          std::nullopt,
          {"UDP", "RTSP", Tone::Accent, "2 RTSP msgs"}},
         {"both named", "udp then tcp", std::nullopt, {"TCP", "RTSP", Tone::Accent, "2 RTSP msgs"}},
+        // A Transport header without a lower transport is UDP, the default.
+        {"no lower transport",
+         "RTP/AVP;unicast;client_port=5000-5001;server_port=6970-6971",
+         std::nullopt,
+         {"UDP", "RTSP", Tone::Accent, "2 RTSP msgs"}},
+        {"secure profile",
+         "RTP/SAVP;unicast",
+         std::nullopt,
+         {"UDP", "RTSP", Tone::Accent, "2 RTSP msgs"}},
+        {"udp named",
+         "RTP/AVP/UDP;unicast",
+         std::nullopt,
+         {"UDP", "RTSP", Tone::Accent, "2 RTSP msgs"}},
+        {"tcp named",
+         "rtp/avp/tcp;unicast;interleaved=0-1",
+         std::nullopt,
+         {"TCP", "RTSP", Tone::Accent, "2 RTSP msgs"}},
+        // Only the lower-transport token counts, not a parameter that spells tcp.
+        {"tcp in a parameter",
+         "RTP/AVP;unicast;destination=tcp-relay.example",
+         std::nullopt,
+         {"UDP", "RTSP", Tone::Accent, "2 RTSP msgs"}},
+        {"probe's own text",
+         "RTP/AVP/TCP (interleaved)",
+         std::nullopt,
+         {"TCP", "RTSP", Tone::Accent, "2 RTSP msgs"}},
+        {"no header",
+         "Legacy v1 .odsession",
+         std::nullopt,
+         {"—", "RTSP", Tone::Accent, "2 RTSP msgs"}},
         {"empty", "", std::nullopt, {"—", "RTSP", Tone::Accent, "2 RTSP msgs"}},
         {"both legs",
          "",

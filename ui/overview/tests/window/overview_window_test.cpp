@@ -168,6 +168,46 @@ TEST_F(OverviewWindow, LossyCaptureInBothThemes) {
     }
 }
 
+// The lossy TCP capture, and the UDP capture with every media packet taken
+// out: a session in which nothing arrived shows no loss figure and no
+// success, and its Transport header without a lower transport reads UDP.
+TEST_F(OverviewWindow, LossyTcpCaptureAndASessionWithoutMedia) {
+    const std::string captures = ONDREL_CAPTURES_DIR;
+    auto lossy = capture::import_capture_file(captures + "/h264-tcp-lossy.pcap");
+    ASSERT_TRUE(lossy) << lossy.error();
+    EXPECT_FALSE(
+        shoot(shown(std::move(*lossy)), true, "overview_tcp_lossy_dark.png").pixels.empty());
+
+    auto udp = capture::import_capture_file(captures + "/h264-udp-loss.pcap");
+    ASSERT_TRUE(udp) << udp.error();
+    model::StreamSession quiet = std::move(*udp);
+    quiet.rtp_packets.clear();
+    quiet.rtcp_packets.clear();
+    quiet.rtp_metrics.clear();
+    quiet.telemetry.clear();
+    quiet.access_units.clear();
+    quiet.annex_b.clear();
+    quiet.video_spec = {};
+    quiet.video_spec.codec = "unknown";
+    quiet.findings.clear();
+    quiet.findings = diagnosis::diagnose_session(quiet).findings;
+    const ecomp::CatalogRef english{i18n::product_catalog_entries(),
+                                    i18n::product_catalog_translations(),
+                                    ecomp::LanguageId::English};
+    EXPECT_EQ(rtp_tile(quiet, english).value, "—");
+    EXPECT_EQ(rtp_tile(quiet, english).tone, ecomp::Tone::Neutral);
+    EXPECT_EQ(video_tile(quiet).badge, "VIDEO");
+    EXPECT_EQ(transport_tile(quiet, english).value, "UDP") << quiet.transport_used;
+    const Shown s = shown(std::move(quiet));
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const window::RgbaImage img =
+            shoot(s, dark, std::string("overview_no_rtp_") + (dark ? "dark" : "light") + ".png");
+        ASSERT_FALSE(img.pixels.empty());
+        expect_stripe(img, s, dark);
+    }
+}
+
 // A probe of GStreamer's server by the real application and worker, drawn
 // by the page on the window's own context, photographed in both themes.
 struct ProbedWindow : OverviewWindow {

@@ -34,6 +34,7 @@ struct GopLayout {
     gui::Rect plot;
     GopWindow window;
     std::uint64_t max_bytes = 1;  // the largest shown frame, at least 1
+    double top_bytes = 1024.0;    // the axis top: a round number of KB at or above it
     float slot_width = 0.0F;
     float bar_width = 0.0F;
 };
@@ -59,7 +60,8 @@ struct GopBar {
 [[nodiscard]] gui::Color32 gop_bar_colour(const model::AccessUnitFrame& frame,
                                           const AnalysisPalette& palette,
                                           const ecomp::ThemeTokens& tokens);
-// "{}KB" of the largest frame over 1024 in 32-bit floating point.
+// "{}KB" of the axis top: the round value (1, 2, 2.5 or 5 times a power of
+// ten) at or above the largest frame over 1024.
 [[nodiscard]] std::string gop_axis_label(std::uint64_t max_bytes);
 // The caption line while the pointer is over a bar.
 [[nodiscard]] std::string gop_hover_text(const model::AccessUnitFrame& frame,

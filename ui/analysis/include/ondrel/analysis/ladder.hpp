@@ -45,7 +45,7 @@ struct LadderGeometry {
 // "{} · {}" of the stage and the summary, cut to `budget` characters (Unicode
 // scalar values) with "…" as the last one.
 [[nodiscard]] std::string ladder_label(const model::HandshakeStep& step, std::size_t budget);
-// "+{}ms" of the offset in its plain form.
+// "+{}ms" of the offset, at the tenth of a millisecond below a second.
 [[nodiscard]] std::string ladder_offset_text(const model::HandshakeStep& step);
 // "{} ms" of the round trip, else the status code, else "—".
 [[nodiscard]] std::string ladder_right_text(const model::HandshakeStep& step);

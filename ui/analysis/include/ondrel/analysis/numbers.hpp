@@ -7,11 +7,11 @@ namespace ondrel::analysis {
 // "{}" of a double: the shortest text that reads back, no exponent, no
 // trailing ".0" (412.0 -> "412", 0.1 -> "0.1").
 [[nodiscard]] std::string plain_number(double value);
-// The same for a float, shortest for the float itself (38850 / 1024 in f32 ->
-// "37.939453", where the double would give 37.939453125).
-[[nodiscard]] std::string plain_number(float value);
 // "{:.N}": N decimals, rounding the exact binary value, ties to even.
 [[nodiscard]] std::string fixed_number(double value, int decimals);
+// The smallest round value (1, 2, 2.5 or 5 times a power of ten) at or above
+// `value`, for the top of a chart's axis; 1 for a value that is not above 0.
+[[nodiscard]] double round_axis_top(double value);
 // Rounded to the nearest integer, halves away from zero (2.5 -> 3, -2.5 -> -3).
 [[nodiscard]] double round_half_away(double value);
 

@@ -14,14 +14,16 @@
 namespace ondrel::analysis {
 
 // The scope's axes. Values that are not numbers are left out of the maxima;
-// the axes never go below 500 kbps and 15 ms.
+// the axes never go below 500 kbps and 15 ms, and end on a round value.
 struct ScopeScales {
-    double bitrate_max = 500.0;  // Bmax, the caption's figure
-    double bitrate_top = 575.0;  // 1.15 · Bmax
-    double jitter_max = 15.0;    // Jmax
-    double jitter_top = 18.75;   // 1.25 · Jmax
-    double t0 = 0.0;             // first offset
-    double t1 = 1.0;             // at least t0 + 1
+    double bitrate_peak = 0.0;    // the largest bit rate measured, the caption's figure
+    double jitter_peak = 0.0;     // the largest jitter measured, the caption's figure
+    double bitrate_max = 500.0;   // Bmax: the peak, at least 500
+    double bitrate_top = 1000.0;  // the round value at or above 1.15 · Bmax
+    double jitter_max = 15.0;     // Jmax: the peak, at least 15
+    double jitter_top = 20.0;     // the round value at or above 1.25 · Jmax
+    double t0 = 0.0;              // first offset
+    double t1 = 1.0;              // at least t0 + 1
 };
 
 // `points` must not be empty.

@@ -48,15 +48,18 @@ struct KpiTile {
 };
 
 // Texts are looked up in `texts` (the product catalog); everything else is
-// fixed English.
+// fixed English. Measured figures read at the precision they were measured;
+// a session in which no RTP packet arrived has no loss figure ("—", Neutral).
 [[nodiscard]] KpiTile video_tile(const model::StreamSession& session);
 [[nodiscard]] KpiTile startup_tile(const model::StreamSession& session,
                                    const ecomp::CatalogRef& texts);
 [[nodiscard]] KpiTile rtp_tile(const model::StreamSession& session, const ecomp::CatalogRef& texts);
 [[nodiscard]] KpiTile transport_tile(const model::StreamSession& session,
                                      const ecomp::CatalogRef& texts);
-// "TCP" when the upper-cased text holds TCP, else "UDP" when it holds UDP,
-// else "—".
+// The lower transport of an RTSP Transport header ("RTP/AVP/TCP;…"), UDP
+// when it names none ("RTP/AVP;unicast;…", the RTSP default). For any other
+// text: "TCP" when the upper-cased text holds TCP, else "UDP" when it holds
+// UDP, else "—".
 [[nodiscard]] std::string_view transport_label(std::string_view transport_used);
 
 // The page's widths for the available width `w` of its body.
