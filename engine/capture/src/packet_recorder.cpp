@@ -13,7 +13,9 @@
 namespace ondrel::capture {
 namespace {
 
-const ChannelMedia& channel_media(PacketRecorder& recorder, std::uint8_t channel) {
+// Inlined like analyse_and_record, its caller, which has two callers itself.
+__attribute__((always_inline)) inline const ChannelMedia& channel_media(PacketRecorder& recorder,
+                                                                        std::uint8_t channel) {
     ChannelMedia& known = recorder.channel_media[channel];
     const std::uint32_t version = recorder.analyzer.tracks_version;
     if (known.known && known.tracks_version == version) return known;
@@ -55,11 +57,12 @@ class DraftNalSink final : public media::NalSink {
 
 namespace {
 
-// Analyses and records a packet whose stream may start or is known.
-void analyse_and_record(PacketRecorder& recorder, std::uint8_t channel,
-                        std::span<const std::uint8_t> packet,
-                        const std::optional<std::span<const std::uint8_t>>& payload,
-                        const RtpArrival& arrival) {
+// Analyses and records a packet whose stream may start or is known. Inlined
+// into both callers: the per-packet road must not pay a call for the rare
+// road of a held packet.
+__attribute__((always_inline)) inline void analyse_and_record(
+    PacketRecorder& recorder, std::uint8_t channel, std::span<const std::uint8_t> packet,
+    std::optional<std::span<const std::uint8_t>> payload, const RtpArrival& arrival) {
     const ChannelMedia carried = channel_media(recorder, channel);
     const double offset_ms = arrival.offset_ms;
     auto observation = media::analyze_packet(recorder.analyzer, arrival.id, channel, packet,
@@ -105,6 +108,30 @@ void record_held(PacketRecorder& recorder, const HeldRtpPacket& held) {
                        });
 }
 
+// Whether a packet of an SSRC that is no stream yet goes on to be analysed.
+// An empty first packet waits for its SSRC's next packet, which brings it
+// along; past the stream cap packets are only counted.
+bool admit_new_ssrc(PacketRecorder& recorder, std::uint8_t channel,
+                    std::span<const std::uint8_t> packet, std::uint32_t ssrc, bool empty,
+                    const RtpArrival& arrival) {
+    const auto held = recorder.held.empty() ? std::nullopt : recorder.held.release(ssrc);
+    if (recorder.analyzer.streams.size() >= kMaxTrackedStreams) {
+        if (held) recorder.untracked.add_packet(ssrc);
+        recorder.untracked.add_packet(ssrc);
+        return false;
+    }
+    if (held) {
+        // The SSRC sends again: its empty first packet starts the stream.
+        record_held(recorder, *held);
+        return true;
+    }
+    if (!empty) return true;
+    // A packet without payload carries no media: it starts no stream unless
+    // its SSRC sends again.
+    recorder.held.hold(ssrc, held_packet(channel, packet, arrival));
+    return false;
+}
+
 }  // namespace
 
 void record_rtp_packet(PacketRecorder& recorder, std::uint8_t channel,
@@ -113,27 +140,13 @@ void record_rtp_packet(PacketRecorder& recorder, std::uint8_t channel,
     // Whether the SSRC is known matters only for an empty packet, while an
     // empty first packet waits, or once the streams are at their cap, so
     // most packets skip the lookup.
-    const bool at_cap = recorder.analyzer.streams.size() >= kMaxTrackedStreams;
-    if (payload && (payload->empty() || !recorder.held.empty() || at_cap)) {
+    if (payload && (payload->empty() || !recorder.held.empty() ||
+                    recorder.analyzer.streams.size() >= kMaxTrackedStreams)) {
         // The header read, so the SSRC is there.
         const std::uint32_t ssrc = bytes::load_be32(packet.data() + 8);
-        if (!media::has_stream(recorder.analyzer, ssrc)) {
-            const auto held = recorder.held.empty() ? std::nullopt : recorder.held.release(ssrc);
-            if (at_cap) {
-                if (held) recorder.untracked.add_packet(ssrc);
-                recorder.untracked.add_packet(ssrc);
-                return;
-            }
-            if (held) {
-                // The SSRC sends again: its empty first packet starts the stream.
-                record_held(recorder, *held);
-            } else if (payload->empty()) {
-                // A packet without payload carries no media: it starts no
-                // stream unless its SSRC sends again.
-                recorder.held.hold(ssrc, held_packet(channel, packet, arrival));
-                return;
-            }
-        }
+        if (!media::has_stream(recorder.analyzer, ssrc) &&
+            !admit_new_ssrc(recorder, channel, packet, ssrc, payload->empty(), arrival))
+            return;
     }
     analyse_and_record(recorder, channel, packet, payload, arrival);
 }

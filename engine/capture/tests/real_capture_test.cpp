@@ -66,6 +66,8 @@ TEST_P(RealCapture, AgreesWithTheRecordedFigures) {
     // Per-SSRC counts of the media the camera sent. tshark also lists the
     // client's one-packet hole punch (SSRC 0, PT 0, no payload) that a client
     // sends to the server's port; it carries no media, so it is no stream.
+    // When the import sees the punch (a capture without signalling takes
+    // every datagram that looks like RTP), it counts it on its own.
     std::map<std::uint32_t, const model::RtpStreamMetrics*> metrics;
     for (const auto& m : s.rtp_metrics) metrics[*m.ssrc] = &m;
     std::size_t matched = 0;
@@ -75,6 +77,10 @@ TEST_P(RealCapture, AgreesWithTheRecordedFigures) {
         const auto found = metrics.find(ssrc);
         if (found == metrics.end()) {
             EXPECT_EQ(ssrc, 0u) << "stream missing";
+            if (s.metadata.contains("capture.lone_empty_rtp_packets")) {
+                EXPECT_EQ(s.metadata.at("capture.lone_empty_rtp_packets"),
+                          std::to_string(stream.at("packets").get<std::uint64_t>()));
+            }
             continue;
         }
         ++matched;
@@ -183,6 +189,7 @@ TEST(RealCaptureVerdicts, HealthyStreamsAndTheirFaults) {
 TEST(RealCaptureWithoutSignalling, FramesAreTheirPacketsAndThePunchIsNoMedia) {
     const auto [s, expect] = import_recording("h264-udp-no-rtsp.pcap");
     ASSERT_EQ(s.rtp_metrics.size(), 1u);
+    EXPECT_EQ(s.metadata.at("capture.lone_empty_rtp_packets"), "1");
     const std::uint32_t ssrc = *s.rtp_metrics[0].ssrc;
     EXPECT_NE(ssrc, 0u);
     for (const auto& packet : s.rtp_packets) EXPECT_EQ(packet.ssrc, ssrc);
