@@ -191,6 +191,9 @@ void DiagnosticsApp::commit_frame(gui::Context& ctx) {
         view.selected_packet =
             domain::select_visible_row(session.rtp_packets, packet_rows, view.selected_packet);
     }
+    // What the actions change (a tab, a dialog, a language) shows in the next
+    // frame, which must come without waiting for input.
+    if (!done.actions.empty()) ctx.request_repaint();
     for (Action& action : done.actions) {
         if (dispatch_action(std::move(action), ctx)) {
             ctx.send_command(gui::CloseWindow{});

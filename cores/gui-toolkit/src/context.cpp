@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include "context_state.hpp"
+#include "input_queue.hpp"
 #include "ondrel/gui/imgui_scope.hpp"
 #include "tessellate.hpp"
 
@@ -186,6 +187,7 @@ Context::~Context() {
 struct FrameDriver {
     static void begin_pass(Context& ctx, Context::State& s, bool first_pass);
     static void finish_frame(Context::State& s);
+    static void queue_input(Context::State& s);
 };
 
 void FrameDriver::begin_pass(Context& ctx, Context::State& s, bool first_pass) {
@@ -196,7 +198,7 @@ void FrameDriver::begin_pass(Context& ctx, Context::State& s, bool first_pass) {
     in.time_ = raw.time;
     in.dt_ = last < 0.0 ? 1.0F / 60.0F : static_cast<float>(std::clamp(raw.time - last, 0.0, 0.25));
     in.screen_size_ = raw.screen_size;
-    in.modifiers_ = raw.modifiers;
+    in.modifiers_ = frame_modifiers(raw.events, raw.modifiers);
     in.events_ = raw.events;
     in.consumed_.assign(raw.events.size(), false);
     in.hovered_files_ = raw.hovered_files;
@@ -254,6 +256,8 @@ void FrameDriver::begin_pass(Context& ctx, Context::State& s, bool first_pass) {
     s.tooltips.clear();
     s.tooltip_text.clear();
     s.rows.clear();
+    s.editor_ids.clear();
+    s.active_editor = Id();
     s.imgui_layers_this_pass.clear();
     s.popup_seen = false;
     s.modal_depth = 0;
@@ -273,13 +277,17 @@ void FrameDriver::begin_pass(Context& ctx, Context::State& s, bool first_pass) {
     for (int b = 0; b < 3; ++b) io.MouseDown[b] = now.buttons_down[b] || pressed_in_frame[b];
     for (int k = 1; k < static_cast<int>(Key::Count); ++k) {
         io.KeysDown[k] = now.keys_down[k] || key_pressed_in_frame[k];
+        // ImGui sees a press only where the key was up: a key pressed again
+        // before it was seen up is pressed anew, in the first pass (the one
+        // whose input ImGui acts on).
+        if (first_pass && key_pressed_in_frame[k]) io.KeysDownDuration[k] = -1.0F;
     }
     // Tab moves our focus, never ImGui's.
     io.KeysDown[static_cast<int>(Key::Tab)] = false;
-    io.KeyCtrl = raw.modifiers.ctrl;
-    io.KeyShift = raw.modifiers.shift;
-    io.KeyAlt = raw.modifiers.alt;
-    io.KeySuper = raw.modifiers.command;
+    io.KeyCtrl = in.modifiers_.ctrl;
+    io.KeyShift = in.modifiers_.shift;
+    io.KeyAlt = in.modifiers_.alt;
+    io.KeySuper = in.modifiers_.command;
     io.MouseWheel = 0.0F;
     io.MouseWheelH = 0.0F;
     if (first_pass) {
@@ -323,6 +331,13 @@ void FrameDriver::finish_frame(Context::State& s) {
     }
     if (!now.open_popup.is_none() && !s.popup_seen) now.open_popup = Id();
     now.last_time = s.raw.time;
+    // Whether the next frame's keys go to a text editor that ImGui holds
+    // active, or to one it has yet to activate.
+    const bool on_editor =
+        !now.focused.is_none() &&
+        std::find(s.editor_ids.begin(), s.editor_ids.end(), now.focused) != s.editor_ids.end();
+    s.editing = on_editor && s.active_editor == now.focused;
+    s.activating = on_editor && s.active_editor != now.focused;
 
     for (auto& w : s.widgets) w.rank = s.layer_rank(w.layer);
     for (auto& a : s.areas) a.rank = s.layer_rank(a.layer);
@@ -333,11 +348,37 @@ void FrameDriver::finish_frame(Context::State& s) {
     s.prev_areas.swap(s.areas);
 }
 
+// Puts the input held back by the last frame before this frame's, and holds
+// back what this frame cannot carry, asking for the frame that will.
+void FrameDriver::queue_input(Context::State& s) {
+    auto& events = s.raw.events;
+    if (!s.held_events.empty()) {
+        events.insert(events.begin(), std::make_move_iterator(s.held_events.begin()),
+                      std::make_move_iterator(s.held_events.end()));
+        s.held_events.clear();
+    }
+    // Other widgets read every press of a frame; only a text editor needs
+    // them spread. A frame held back for an activation is followed by one
+    // that is not.
+    const bool activating = s.activating && !s.held_for_focus;
+    s.held_for_focus = false;
+    if (!s.editing && !activating) return;
+    const std::size_t carried = events_for_one_frame(events, activating);
+    if (carried == events.size()) return;
+    s.held_for_focus = activating;
+    const auto first_held = events.begin() + static_cast<std::ptrdiff_t>(carried);
+    s.held_events.assign(std::make_move_iterator(first_held),
+                         std::make_move_iterator(events.end()));
+    events.erase(first_held, events.end());
+    s.repaint->request_repaint();
+}
+
 FrameOutput Context::run(RawInput input, FunctionRef<void(Ui&)> build) {
     auto& s = *state_;
     ImGuiScope scope(s.imgui);
     s.ensure_fonts();
     s.raw = std::move(input);
+    FrameDriver::queue_input(s);
     ++s.frame_nr;
     s.frame_start = s.now;
     s.discard_reasons.clear();

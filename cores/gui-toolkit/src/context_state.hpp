@@ -76,6 +76,16 @@ struct Context::State {
 
     // Frame and pass.
     RawInput raw;
+    // Input that came faster than frames, for the next frame. The text
+    // editors of the pass and the one ImGui holds active; whether, as the
+    // last frame ended, the focus was on an active editor or on one still to
+    // be activated; whether the last frame held input back for that.
+    std::vector<Event> held_events;
+    std::vector<Id> editor_ids;
+    Id active_editor;
+    bool editing = false;
+    bool activating = false;
+    bool held_for_focus = false;
     InputFrame input;
     std::size_t max_passes = 2;
     std::size_t pass_index = 0;

@@ -284,7 +284,9 @@ Response Ui::text_edit_singleline(std::string& text, const TextEditOptions& opti
     }
     if ((options.password || options.secret) && !active && state.ID == imgui_id) wipe_state(state);
 
+    s.editor_ids.push_back(id);
     if (active && enabled_) {
+        s.active_editor = id;
         ctx_->request_focus(id);
         s.output.text_input_active = true;
         s.output.ime_rect = r;

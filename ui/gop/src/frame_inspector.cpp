@@ -10,11 +10,11 @@
 #include "ondrel/analysis/gop_chart.hpp"
 #include "ondrel/ecomp/badge.hpp"
 #include "ondrel/ecomp/key_value_row.hpp"
+#include "ondrel/ecomp/layout.hpp"
 #include "ondrel/ecomp/section.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/i18n/keys.hpp"
 #include "value_line.hpp"
-#include "wrapping_row.hpp"
 
 namespace ondrel::gop {
 namespace {
@@ -44,7 +44,8 @@ void show_frame_badges(gui::Ui& ui, const ecomp::CatalogRef& texts,
             (void)ecomp::show_badge(r, {status_text, status.tone});
         },
     };
-    show_wrapping_row(ui, gui::Id::from_text("rtsp-gop-badges"), ui.item_spacing().x, badges);
+    ecomp::WrapRow wrap(ui, ui.make_id("rtsp-gop-badges"), {ui.item_spacing(), {}});
+    for (const auto& draw : badges) wrap.item(draw);
 }
 
 void show_frame_inspector(gui::Ui& ui, const ecomp::CatalogRef& texts,

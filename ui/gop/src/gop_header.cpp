@@ -8,11 +8,11 @@
 #include "ondrel/analysis/gop_chart.hpp"
 #include "ondrel/analysis/palette.hpp"
 #include "ondrel/ecomp/button.hpp"
+#include "ondrel/ecomp/layout.hpp"
 #include "ondrel/ecomp/section.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/i18n/keys.hpp"
 #include "ondrel/model/summaries.hpp"
-#include "wrapping_row.hpp"
 #include "zoom_window.hpp"
 
 namespace ondrel::gop {
@@ -83,7 +83,8 @@ void show_gop_legend(gui::Ui& ui, const ecomp::CatalogRef& texts) {
         item(palette.amber, keys::gop_legend_idr), item(palette.sky, keys::gop_legend_p),
         item(palette.violet, keys::gop_legend_b), item(palette.emerald, keys::gop_legend_ps),
         item(palette.red, keys::gop_legend_loss)};
-    show_wrapping_row(ui, gui::Id::from_text("rtsp-gop-legend"), 12.0F, items);
+    ecomp::WrapRow wrap(ui, ui.make_id("rtsp-gop-legend"), {{12.0F, ui.item_spacing().y}, {}});
+    for (const auto& draw : items) wrap.item(draw);
 }
 
 void show_gop_zoom_bar(gui::Ui& ui, const ecomp::CatalogRef& texts, std::uint64_t n,
@@ -147,7 +148,8 @@ void show_gop_zoom_bar(gui::Ui& ui, const ecomp::CatalogRef& texts, std::uint64_
             apply(zoom_click::Next{});
         }
     });
-    show_wrapping_row(ui, gui::Id::from_text("rtsp-gop-zoom"), 6.0F, items);
+    ecomp::WrapRow wrap(ui, ui.make_id("rtsp-gop-zoom"), {{6.0F, ui.item_spacing().y}, {}});
+    for (const auto& draw : items) wrap.item(draw);
 }
 
 void show_gop_header(gui::Ui& ui, const ecomp::CatalogRef& texts,

@@ -7,6 +7,7 @@
 #include "gop_views.hpp"
 #include "ondrel/analysis/palette.hpp"
 #include "ondrel/ecomp/card.hpp"
+#include "ondrel/ecomp/layout.hpp"
 #include "ondrel/empty_state/no_session_empty_state.hpp"
 #include "ondrel/gui/scroll_area.hpp"
 #include "ondrel/i18n/product_catalog.hpp"
@@ -78,12 +79,7 @@ void show_gop_workspace(gui::Ui& ui, const application::AppSnapshot& snapshot,
     options.max_height = ui.available_size().y;
     options.min_height = 64.0F;
     options.shrink_to_content = false;
-    // The page's height is known once it is drawn: the last pass's height
-    // sizes the scroll range, and a pass that finds another is drawn again.
-    const gui::Id height_memory = ui.id().with(options.id).with("content-height");
-    options.content_height = ui.ctx().get_temp<float>(height_memory).value_or(0.0F);
-    float drawn_height = 0.0F;
-    (void)gui::show_scroll_area(ui, options, [&](gui::Ui& inner, gui::Rect) {
+    (void)ecomp::show_measured_scroll(ui, options, [&](gui::Ui& inner, gui::Rect) {
         const gui::Rect area = inner.max_rect();
         gui::UiBuilder padded;
         padded.layout = gui::Layout::top_down(gui::Align::Min);
@@ -94,13 +90,11 @@ void show_gop_workspace(gui::Ui& ui, const application::AppSnapshot& snapshot,
             page.set_style(saved);
             show_body(page, texts, session, chart_height, draft, actions);
         });
-        drawn_height = body.rect.height() + 2.0F * kPadY;
+        // The padding below the page counts in its height.
+        inner.expand_to_include(
+            gui::Rect{body.rect.min, {body.rect.max.x, body.rect.max.y + kPadY}});
     });
     ui.set_style(saved);
-    if (std::abs(drawn_height - options.content_height) > 0.5F) {
-        ui.ctx().insert_temp(height_memory, drawn_height);
-        ui.ctx().request_discard("GOP page measured its height");
-    }
 }
 
 }  // namespace ondrel::gop

@@ -12,6 +12,7 @@
 #include "ondrel/ecomp/badge.hpp"
 #include "ondrel/ecomp/button.hpp"
 #include "ondrel/ecomp/fonts.hpp"
+#include "ondrel/ecomp/layout.hpp"
 #include "ondrel/ecomp/section.hpp"
 #include "ondrel/gui/scroll_area.hpp"
 #include "ondrel/i18n/keys.hpp"
@@ -50,7 +51,7 @@ void show_dual_transport_card(gui::Ui& ui, const ecomp::CatalogRef& texts,
                               gui::Color32 failure) {
     ui.set_item_spacing({ui.item_spacing().x, 5.0F});
     {
-        WrapRow row(ui, ui.make_id("dual-transport-row"), {8.0F, 4.0F});
+        ecomp::WrapRow row(ui, ui.make_id("dual-transport-row"), {{8.0F, 4.0F}, {}});
         row.item([&](gui::Ui& cell) {
             (void)cell.label_styled(texts.lookup(keys::ov_dual_title),
                                     ecomp::heading_font_id(cell, 12.5F), tokens.text,
@@ -89,12 +90,9 @@ void show_findings_list(gui::Ui& ui, const ecomp::CatalogRef& texts, float card_
     options.id = gui::Id::from_text("rtsp-findings-scroll");
     options.max_height = findings_scroll_height(card_min_height);
     options.min_height = 0.0F;
-    // The rows' height as last drawn; the first frame shows the top part.
-    const gui::Id height_id = ui.id().with(options.id).with("rows-height");
-    const float known = ui.ctx().get_temp<float>(height_id).value_or(options.max_height);
-    options.content_height = known;
-    float measured = 0.0F;
-    (void)gui::show_scroll_area(ui, options, [&](gui::Ui& inner, gui::Rect) {
+    // Before the rows were first measured the list shows its top part.
+    options.content_height = options.max_height;
+    (void)ecomp::show_measured_scroll(ui, options, [&](gui::Ui& inner, gui::Rect) {
         if (session.findings.empty()) {
             (void)inner.label_styled(texts.lookup(keys::ov_no_anomalies), kBodyFont, tokens.success,
                                      gui::TextWrap::Wrap);
@@ -105,28 +103,23 @@ void show_findings_list(gui::Ui& ui, const ecomp::CatalogRef& texts, float card_
                 inner.add_space(6.0F);
             }
         }
-        measured = inner.min_rect().height();
     });
     ui.set_style(saved);
-    if (std::abs(measured - known) > 0.5F) {
-        ui.ctx().insert_temp(height_id, measured);
-        ui.ctx().request_repaint();
-    }
 }
 
 void show_finding_row(gui::Ui& ui, const ecomp::ThemeTokens& tokens,
                       const model::DiagnosticFinding& finding) {
-    (void)show_box(ui, {tokens.surface, tokens.border, 7, {10.0F, 10.0F, 8.0F, 8.0F}},
-                   [&](gui::Ui& box) {
-                       show_finding_header(box, tokens, finding);
-                       (void)box.label_styled(finding.detail, kSmallFont, tokens.text_muted,
-                                              gui::TextWrap::Wrap);
-                   });
+    (void)ecomp::show_box(ui, {tokens.surface, tokens.border, 7, {11.0F, 11.0F, 9.0F, 9.0F}}, {},
+                          [&](gui::Ui& box) {
+                              show_finding_header(box, tokens, finding);
+                              (void)box.label_styled(finding.detail, kSmallFont, tokens.text_muted,
+                                                     gui::TextWrap::Wrap);
+                          });
 }
 
 void show_finding_header(gui::Ui& ui, const ecomp::ThemeTokens& tokens,
                          const model::DiagnosticFinding& finding) {
-    WrapRow row(ui, ui.make_id("finding-header"), {ui.item_spacing().x, 4.0F});
+    ecomp::WrapRow row(ui, ui.make_id("finding-header"), {{ui.item_spacing().x, 4.0F}, {}});
     const std::string boundary = boundary_name(finding.boundary);
     row.item([&](gui::Ui& cell) {
         (void)ecomp::show_badge(cell, {boundary, finding_tone(finding.severity)});
@@ -153,8 +146,9 @@ void show_recipes_card(gui::Ui& ui, const ecomp::CatalogRef& texts,
     (void)ui.label_styled(recipe.description, kSmallFont, tokens.text_muted, gui::TextWrap::Wrap);
     ui.add_space(6.0F);
     const analysis::AnalysisPalette palette = analysis::analysis_palette(tokens.dark);
-    (void)show_box(ui, {palette.chart_background, tokens.border, 7, gui::Margin::same(10.0F)},
-                   [&](gui::Ui& box) { show_recipe_command(box, tokens, recipe); });
+    (void)ecomp::show_box(ui,
+                          {palette.chart_background, tokens.border, 7, gui::Margin::same(11.0F)},
+                          {}, [&](gui::Ui& box) { show_recipe_command(box, tokens, recipe); });
     ui.add_space(6.0F);
     gui::UiBuilder end;
     end.max_rect = gui::Rect{ui.cursor(), {ui.max_rect().max.x, ui.cursor().y + 30.0F}};
@@ -165,7 +159,7 @@ void show_recipes_card(gui::Ui& ui, const ecomp::CatalogRef& texts,
 
 void show_recipe_tool_chips(gui::Ui& ui, std::span<const exports::ClientRecipe> recipes,
                             std::size_t shown, ViewState& draft) {
-    WrapRow row(ui, ui.make_id("recipe-chips"), {6.0F, 4.0F});
+    ecomp::WrapRow row(ui, ui.make_id("recipe-chips"), {{6.0F, 4.0F}, {}});
     for (std::size_t i = 0; i < recipes.size(); ++i) {
         row.item([&](gui::Ui& cell) {
             ecomp::ButtonOptions o;

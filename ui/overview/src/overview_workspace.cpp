@@ -12,6 +12,7 @@
 #include "ondrel/ecomp/button.hpp"
 #include "ondrel/ecomp/card.hpp"
 #include "ondrel/ecomp/fonts.hpp"
+#include "ondrel/ecomp/layout.hpp"
 #include "ondrel/ecomp/stat_tile.hpp"
 #include "ondrel/empty_state/no_session_empty_state.hpp"
 #include "ondrel/gui/scroll_area.hpp"
@@ -53,11 +54,6 @@ void show_row(gui::Ui& ui, float spacing, gui::FunctionRef<void(gui::Ui&)> body)
     });
 }
 
-// The page's height as last drawn, for the scroll area to know its extent.
-struct PageHeight {
-    float value = 0.0F;
-};
-
 }  // namespace
 
 PageLook resolve_page_look(const gui::Ui& ui) {
@@ -82,22 +78,14 @@ void show_overview_workspace(gui::Ui& ui, const AppSnapshot& snapshot, ViewState
     options.max_height = viewport;
     options.min_height = viewport;
     options.shrink_to_content = false;
-    const gui::Id height_id = ui.id().with(options.id).with("page-height");
-    const float known = ui.ctx().get_temp<PageHeight>(height_id).value_or(PageHeight{}).value;
-    options.content_height = known > 0.0F ? known : viewport;
-    float measured = 0.0F;
-    (void)gui::show_scroll_area(ui, options, [&](gui::Ui& inner, gui::Rect) {
-        const gui::Rect page = show_box(
-            inner, {std::nullopt, std::nullopt, 0, {16.0F, 16.0F, 12.0F, 12.0F}},
+    // Before the page was first measured it fills the viewport.
+    options.content_height = viewport;
+    (void)ecomp::show_measured_scroll(ui, options, [&](gui::Ui& inner, gui::Rect) {
+        (void)ecomp::show_box(
+            inner, {std::nullopt, std::nullopt, 0, {16.0F, 16.0F, 12.0F, 12.0F}}, {},
             [&](gui::Ui& body) { show_overview_body(body, look, snapshot, draft, actions); });
-        measured = page.height();
     });
     ui.set_style(saved);
-    // A page that grew or shrank scrolls to its new extent in the next frame.
-    if (std::abs(measured - known) > 0.5F) {
-        ui.ctx().insert_temp(height_id, PageHeight{measured});
-        ui.ctx().request_repaint();
-    }
 }
 
 void show_overview_body(gui::Ui& ui, const PageLook& look, const AppSnapshot& snapshot,
@@ -106,8 +94,8 @@ void show_overview_body(gui::Ui& ui, const PageLook& look, const AppSnapshot& sn
     ui.set_item_spacing({ui.item_spacing().x, 10.0F});
 
     // The verdict, with its severity's stripe over the box's left edge.
-    const gui::Rect verdict = show_box(
-        ui, {look.tokens.surface_raised, look.tokens.border, 10, {18.0F, 16.0F, 10.0F, 10.0F}},
+    const gui::Rect verdict = ecomp::show_box(
+        ui, {look.tokens.surface_raised, look.tokens.border, 10, {19.0F, 17.0F, 11.0F, 11.0F}}, {},
         [&](gui::Ui& body) { show_root_cause_card(body, look, snapshot, draft, actions); });
     ui.painter().rect_filled(verdict_stripe(verdict), gui::CornerRadius::same(2),
                              verdict_color(snapshot.diagnosis.severity, look.tokens, look.palette));

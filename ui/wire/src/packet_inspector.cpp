@@ -7,6 +7,7 @@
 #include "layout_helpers.hpp"
 #include "ondrel/ecomp/badge.hpp"
 #include "ondrel/ecomp/key_value_row.hpp"
+#include "ondrel/ecomp/layout.hpp"
 #include "ondrel/ecomp/section.hpp"
 #include "ondrel/i18n/product_catalog.hpp"
 #include "ondrel/wire/packet_stream.hpp"
@@ -69,15 +70,15 @@ void show_packet_inspector(gui::Ui& ui, const application::AppSnapshot& snapshot
     const ecomp::ThemeTokens tokens = ecomp::ThemeTokens::resolve_for_ui(ui);
     const model::RtpPacketRecord* packet =
         inspected_packet(snapshot.session.rtp_packets, snapshot.packet_rows, draft.selected_packet);
-    BoxLook look;
+    ecomp::BoxLook look;
     look.fill = tokens.surface;
-    look.outline = tokens.border;
-    look.radius = 10.0F;
+    look.border = tokens.border;
+    look.radius = 10;
     look.margin = {10.0F, 10.0F, 6.0F, 6.0F};
-    BoxSize size;
+    ecomp::BoxSize size;
     size.width = std::max(ui.available_width() - 2.0F, 180.0F);
     size.height = std::max(body_height - 12.0F, 140.0F);
-    (void)show_box(ui, look, size, [&](gui::Ui& body) {
+    (void)ecomp::show_box(ui, look, size, [&](gui::Ui& body) {
         body.set_item_spacing({body.item_spacing().x, 2.0F});
         ecomp::SectionOptions header;
         header.title = texts.lookup(i18n::keys::wire_pkt_inspector);
@@ -92,10 +93,14 @@ void show_packet_inspector(gui::Ui& ui, const application::AppSnapshot& snapshot
         const std::vector<InspectorBadge> badges = inspector_badges(texts, *packet);
         const float line =
             ecomp::control_metrics(ecomp::ControlSize::Auto, tokens.comfortable).height;
-        show_wrap_row(body, "rtsp-pkt-badges", {5.0F, 4.0F}, line, badges.size(),
-                      [&](gui::Ui& cell, std::size_t i) {
-                          (void)ecomp::show_badge(cell, {badges[i].text, badges[i].tone});
-                      });
+        {
+            ecomp::WrapRow wrap(body, body.make_id("rtsp-pkt-badges"), {{5.0F, 4.0F}, line});
+            for (const InspectorBadge& badge : badges) {
+                wrap.item([&](gui::Ui& cell) {
+                    (void)ecomp::show_badge(cell, {badge.text, badge.tone});
+                });
+            }
+        }
         show_measured_scroll(
             body, "rtsp-pkt-inspector-scroll", body.available_size().y, [&](gui::Ui& rows) {
                 rows.set_item_spacing({rows.item_spacing().x, 0.0F});

@@ -10,6 +10,7 @@
 #include "layout_helpers.hpp"
 #include "ondrel/ecomp/button.hpp"
 #include "ondrel/ecomp/card.hpp"
+#include "ondrel/ecomp/layout.hpp"
 #include "ondrel/ecomp/section.hpp"
 #include "ondrel/ecomp/split_pane.hpp"
 #include "ondrel/gui/accessibility.hpp"
@@ -113,21 +114,20 @@ void show_user_agent_presets(gui::Ui& ui, application::ViewState& draft) {
     const ecomp::ThemeTokens tokens = ecomp::ThemeTokens::resolve_for_ui(ui);
     const std::string label = fmt::format("{}:", texts.lookup(i18n::keys::wire_ua_label));
     const float line = ecomp::control_metrics(ecomp::ControlSize::Small, tokens.comfortable).height;
-    show_wrap_row(ui, "rtsp-ua-presets", {5.0F, 3.0F}, line, kPresets.size() + 1,
-                  [&](gui::Ui& cell, std::size_t i) {
-                      if (i == 0) {
-                          (void)cell.label_styled(label, kUaLabelFont, tokens.text_muted,
-                                                  gui::TextWrap::None);
-                          return;
-                      }
-                      const probe::UserAgentPreset preset = kPresets[i - 1];
-                      ecomp::ButtonOptions chip;
-                      chip.label = probe::user_agent_label(preset);
-                      chip.variant = ecomp::ButtonVariant::Ghost;
-                      chip.size = ecomp::ControlSize::Small;
-                      chip.selected = draft.probe_user_agent == preset;
-                      if (ecomp::show_button(cell, chip).clicked) draft.probe_user_agent = preset;
-                  });
+    ecomp::WrapRow wrap(ui, ui.make_id("rtsp-ua-presets"), {{5.0F, 3.0F}, line});
+    wrap.item([&](gui::Ui& cell) {
+        (void)cell.label_styled(label, kUaLabelFont, tokens.text_muted, gui::TextWrap::None);
+    });
+    for (const probe::UserAgentPreset preset : kPresets) {
+        wrap.item([&](gui::Ui& cell) {
+            ecomp::ButtonOptions chip;
+            chip.label = probe::user_agent_label(preset);
+            chip.variant = ecomp::ButtonVariant::Ghost;
+            chip.size = ecomp::ControlSize::Small;
+            chip.selected = draft.probe_user_agent == preset;
+            if (ecomp::show_button(cell, chip).clicked) draft.probe_user_agent = preset;
+        });
+    }
 }
 
 void show_reprobe_button(gui::Ui& ui, const application::AppSnapshot& snapshot,
@@ -196,12 +196,12 @@ void show_rtsp_raw_message(gui::Ui& ui, std::span<const model::RtspExchangeRecor
     const model::RtspExchangeRecord* message = shown_message(messages, selected);
     const std::string_view raw = message != nullptr ? std::string_view(message->raw_redacted)
                                                     : texts.lookup(i18n::keys::wire_rtsp_empty);
-    BoxLook look;
+    ecomp::BoxLook look;
     look.fill = palette.chart_background;
-    look.outline = tokens.border;
-    look.radius = 7.0F;
+    look.border = tokens.border;
+    look.radius = 7;
     look.margin = gui::Margin::same(8.0F);
-    (void)show_box(ui, look, {}, [&](gui::Ui& box) {
+    (void)ecomp::show_box(ui, look, {}, [&](gui::Ui& box) {
         const std::shared_ptr<const gui::Style> saved = box.style_ptr();
         analysis::use_analysis_scroll_style(box);
         const float gutter = gui::scroll_bar_gutter(box.style().spacing.scroll);

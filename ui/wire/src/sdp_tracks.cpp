@@ -7,6 +7,7 @@
 #include "layout_helpers.hpp"
 #include "ondrel/ecomp/badge.hpp"
 #include "ondrel/ecomp/card.hpp"
+#include "ondrel/ecomp/layout.hpp"
 #include "ondrel/ecomp/section.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/i18n/product_catalog.hpp"
@@ -31,12 +32,12 @@ std::string or_missing(const std::optional<T>& value) {
 void show_track(gui::Ui& ui, const model::SdpTrackSummary& track,
                 const ecomp::ThemeTokens& tokens) {
     const SdpTrackLines lines = sdp_track_lines(track);
-    BoxLook look;
+    ecomp::BoxLook look;
     look.fill = tokens.surface;
-    look.outline = tokens.border;
-    look.radius = 7.0F;
+    look.border = tokens.border;
+    look.radius = 7;
     look.margin = {10.0F, 10.0F, 7.0F, 7.0F};
-    (void)show_box(ui, look, {}, [&](gui::Ui& body) {
+    (void)ecomp::show_box(ui, look, {}, [&](gui::Ui& body) {
         body.set_item_spacing({body.item_spacing().x, 3.0F});
         show_control_row(body, [&](gui::Ui& row) {
             (void)ecomp::show_badge(row, {lines.badge, lines.tone});

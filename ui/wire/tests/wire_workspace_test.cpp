@@ -1,12 +1,14 @@
 // The Wire & RTP workspace through the real application: edits made in one
 // frame become rows at the commit and show in the next.
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ondrel/diagnosis/example_trace.hpp"
 #include "ondrel/domain/packet_table_query.hpp"
+#include "ondrel/gui/shape.hpp"
 #include "wire_fixture.hpp"
 
 namespace ondrel::wire::testing {
@@ -172,6 +174,32 @@ TEST_F(WireWorkspace, MessageRowClickSelectsItsMessage) {
             EXPECT_EQ(n.selected, std::optional<bool>(false)) << log.text(n.label);
         }
     }
+}
+
+// The tab's first frames, drawn as the window draws them after a switch: the
+// first, then only those the frames ask for, with no pointer motion between.
+TEST_F(WireFixture, SdpTracksShowInTheFramesDrawnOnTheirOwnAfterTheTabOpens) {
+    start_wire();
+    app->apply_session(diagnosis::build_example_session());
+    ASSERT_FALSE(app->session.sdp_tracks.empty());
+    const std::string control =
+        "control: " + app->session.sdp_tracks.front().control.value_or(std::string());
+    const auto drew = [&] {
+        const gui::ShapeLog& log = h->ctx.shape_log();
+        for (const std::uint32_t i : log.paint_order()) {
+            for (const gui::ClippedShape& s : log.layers()[i].shapes) {
+                const auto* t = std::get_if<gui::TextShape>(&s.shape);
+                if (t != nullptr && log.text(t->text) == control) return true;
+            }
+        }
+        return false;
+    };
+    const auto build = [this](gui::Ui& ui) { app->update(ui); };
+    frame();
+    const int drawn = h->frames_on_own(build);
+    EXPECT_LT(drawn, 8) << "the tab keeps asking for frames";
+    EXPECT_TRUE(drew()) << "the SDP track is not drawn after " << drawn << " frames on their own";
+    EXPECT_NE(find(control), nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "ondrel/diagnosis/diagnosis.hpp"
 #include "ondrel/ecomp/badge.hpp"
 #include "ondrel/ecomp/icon_button.hpp"
+#include "ondrel/ecomp/layout.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/i18n/keys.hpp"
 #include "ondrel/i18n/product_catalog.hpp"
@@ -40,40 +41,45 @@ gui::Vec2 card_content(const gui::Ui& ui) {
 
 void show_compare_session_card(gui::Ui& ui, const SessionCardView& card) {
     const ecomp::ThemeTokens tokens = ecomp::ThemeTokens::resolve_for_ui(ui);
-    const BoxLook look{tokens.surface_raised, tokens.border, 8, kCardMargin};
-    const gui::Rect box = show_box(ui, look, card_content(ui), 4.0F, [&](gui::Ui& body) {
-        show_split_row(
-            body, kBadgeRowHeight, 6.0F,
-            [&](gui::Ui& left) {
-                (void)ecomp::show_badge(left, {card.title, card.title_tone});
-            },
-            [&](gui::Ui& right) {
-                (void)ecomp::show_badge(right, {card.status, card.status_tone});
-            });
-        (void)body.label_styled(card.source_title, kSourceFont, tokens.text, gui::TextWrap::Elide);
-        (void)body.label_styled(card.third_line, kVideoFont, tokens.text_muted,
-                                gui::TextWrap::Elide);
-    });
+    const ecomp::BoxLook look{tokens.surface_raised, tokens.border, 8, kCardMargin};
+    const gui::Rect box = ecomp::show_box(
+        ui, look, ecomp::box_size_around(card_content(ui), look.margin), [&](gui::Ui& body) {
+            body.set_item_spacing({body.item_spacing().x, 4.0F});
+            show_split_row(
+                body, kBadgeRowHeight, 6.0F,
+                [&](gui::Ui& left) {
+                    (void)ecomp::show_badge(left, {card.title, card.title_tone});
+                },
+                [&](gui::Ui& right) {
+                    (void)ecomp::show_badge(right, {card.status, card.status_tone});
+                });
+            (void)body.label_styled(card.source_title, kSourceFont, tokens.text,
+                                    gui::TextWrap::Elide);
+            (void)body.label_styled(card.third_line, kVideoFont, tokens.text_muted,
+                                    gui::TextWrap::Elide);
+        });
     paint_accent_bar(ui, box, card.colour);
 }
 
 void show_compare_placeholder_card(gui::Ui& ui) {
     const ecomp::ThemeTokens tokens = ecomp::ThemeTokens::resolve_for_ui(ui);
     const ecomp::CatalogRef catalog = i18n::product_catalog(ui.ctx());
-    const BoxLook look{tokens.surface, tokens.border, 8, kCardMargin};
-    (void)show_box(ui, look, card_content(ui), 4.0F, [&](gui::Ui& body) {
-        show_split_row(
-            body, kBadgeRowHeight, 6.0F,
-            [&](gui::Ui& left) {
-                (void)ecomp::show_badge(
-                    left, {catalog.lookup(keys::exp_col_baseline_a), ecomp::Tone::Neutral});
-            },
-            [](gui::Ui&) {});
-        (void)body.label_styled(catalog.lookup(keys::cmp_not_pinned), kNotPinnedFont,
-                                tokens.text_muted, gui::TextWrap::Elide);
-        (void)body.label_styled(catalog.lookup(keys::cmp_not_pinned_hint), kHintFont,
-                                tokens.text_muted, gui::TextWrap::Elide);
-    });
+    const ecomp::BoxLook look{tokens.surface, tokens.border, 8, kCardMargin};
+    (void)ecomp::show_box(
+        ui, look, ecomp::box_size_around(card_content(ui), look.margin), [&](gui::Ui& body) {
+            body.set_item_spacing({body.item_spacing().x, 4.0F});
+            show_split_row(
+                body, kBadgeRowHeight, 6.0F,
+                [&](gui::Ui& left) {
+                    (void)ecomp::show_badge(
+                        left, {catalog.lookup(keys::exp_col_baseline_a), ecomp::Tone::Neutral});
+                },
+                [](gui::Ui&) {});
+            (void)body.label_styled(catalog.lookup(keys::cmp_not_pinned), kNotPinnedFont,
+                                    tokens.text_muted, gui::TextWrap::Elide);
+            (void)body.label_styled(catalog.lookup(keys::cmp_not_pinned_hint), kHintFont,
+                                    tokens.text_muted, gui::TextWrap::Elide);
+        });
 }
 
 void show_compare_swap_button(gui::Ui& ui, bool enabled, std::vector<Action>& actions) {

@@ -4,6 +4,7 @@
 #include "compare_widgets.hpp"
 #include "ondrel/ecomp/badge.hpp"
 #include "ondrel/ecomp/button.hpp"
+#include "ondrel/ecomp/layout.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/i18n/keys.hpp"
 #include "ondrel/i18n/product_catalog.hpp"
@@ -29,19 +30,21 @@ void show_step(gui::Ui& ui, float width, std::string_view number, std::string_vi
                std::string_view text) {
     const ecomp::ThemeTokens tokens = ecomp::ThemeTokens::resolve_for_ui(ui);
     show_area(ui, {width, kStepHeight}, [&](gui::Ui& area) {
-        const BoxLook look{tokens.surface_raised, tokens.border, 8,
-                           gui::Margin{12.0F, 12.0F, 10.0F, 10.0F}};
-        (void)show_box(area, look, gui::Vec2{std::max(width - 24.0F, 160.0F), 64.0F}, 4.0F,
-                       [&](gui::Ui& body) {
-                           show_row(body, body.item_spacing().x, kStepTitleRowHeight,
-                                    [&](gui::Ui& row) {
-                                        (void)ecomp::show_badge(row, {number, ecomp::Tone::Accent});
-                                        (void)row.label_styled(title, kStepTitleFont, tokens.text,
-                                                               gui::TextWrap::Elide);
-                                    });
-                           (void)body.label_styled(text, kStepTextFont, tokens.text_muted,
-                                                   gui::TextWrap::Wrap);
-                       });
+        const ecomp::BoxLook look{tokens.surface_raised, tokens.border, 8,
+                                  gui::Margin{12.0F, 12.0F, 10.0F, 10.0F}};
+        (void)ecomp::show_box(
+            area, look,
+            ecomp::box_size_around(gui::Vec2{std::max(width - 24.0F, 160.0F), 64.0F}, look.margin),
+            [&](gui::Ui& body) {
+                body.set_item_spacing({body.item_spacing().x, 4.0F});
+                show_row(body, body.item_spacing().x, kStepTitleRowHeight, [&](gui::Ui& row) {
+                    (void)ecomp::show_badge(row, {number, ecomp::Tone::Accent});
+                    (void)row.label_styled(title, kStepTitleFont, tokens.text,
+                                           gui::TextWrap::Elide);
+                });
+                (void)body.label_styled(text, kStepTextFont, tokens.text_muted,
+                                        gui::TextWrap::Wrap);
+            });
     });
 }
 
@@ -87,8 +90,10 @@ void show_compare_onboarding_buttons(gui::Ui& ui, std::vector<Action>& actions) 
 void show_compare_onboarding(gui::Ui& ui, bool session_loaded, std::vector<Action>& actions) {
     const ecomp::ThemeTokens tokens = ecomp::ThemeTokens::resolve_for_ui(ui);
     const ecomp::CatalogRef catalog = i18n::product_catalog(ui.ctx());
-    const BoxLook look{tokens.surface, tokens.border, 10, gui::Margin{20.0F, 20.0F, 18.0F, 18.0F}};
-    (void)show_box(ui, look, std::nullopt, 12.0F, [&](gui::Ui& body) {
+    const ecomp::BoxLook look{tokens.surface, tokens.border, 10,
+                              gui::Margin{20.0F, 20.0F, 18.0F, 18.0F}};
+    (void)ecomp::show_box(ui, look, {}, [&](gui::Ui& body) {
+        body.set_item_spacing({body.item_spacing().x, 12.0F});
         gui::UiBuilder column;
         column.layout = gui::Layout::top_down(gui::Align::Center);
         (void)body.child(std::move(column), [&](gui::Ui& c) {

@@ -5,6 +5,7 @@
 #include "ondrel/analysis/palette.hpp"
 #include "ondrel/ecomp/badge.hpp"
 #include "ondrel/ecomp/icon.hpp"
+#include "ondrel/ecomp/layout.hpp"
 #include "ondrel/ecomp/paint.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/i18n/product_catalog.hpp"
@@ -47,8 +48,8 @@ void show_compare_summary(gui::Ui& ui, const diagnosis::BaselineComparison& comp
     const std::string sentence = compare_summary_sentence(catalog, comparison);
     const std::vector<CountBadge> badges = compare_count_badges(catalog, comparison);
 
-    const BoxLook look{fill, tokens.border, 7, gui::Margin{14.0F, 12.0F, 8.0F, 8.0F}};
-    const gui::Rect box = show_box(ui, look, std::nullopt, ui.item_spacing().y, [&](gui::Ui& body) {
+    const ecomp::BoxLook look{fill, tokens.border, 7, gui::Margin{14.0F, 12.0F, 8.0F, 8.0F}};
+    const gui::Rect box = ecomp::show_box(ui, look, {}, [&](gui::Ui& body) {
         show_split_row(
             body, kRowHeight, 6.0F,
             [&](gui::Ui& left) {

@@ -11,6 +11,7 @@
 #include "ondrel/analysis/numbers.hpp"
 #include "ondrel/analysis/palette.hpp"
 #include "ondrel/ecomp/badge.hpp"
+#include "ondrel/ecomp/layout.hpp"
 #include "ondrel/ecomp/paint.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/i18n/keys.hpp"
@@ -216,25 +217,28 @@ void show_compare_kpi_card(gui::Ui& ui, const CompareKpiCard& card, float width)
                                    ? gui::Color32::from_rgba_unmultiplied(255, 255, 255, 16)
                                    : gui::Color32::from_rgba_unmultiplied(0x0F, 0x17, 0x2A, 16);
     show_area(ui, {width, kCardHeight}, [&](gui::Ui& area) {
-        const BoxLook look{tokens.surface, tokens.border, 8, gui::Margin{10.0F, 10.0F, 8.0F, 8.0F}};
-        (void)show_box(area, look, gui::Vec2{compare_kpi_content_width(width), 74.0F}, 4.0F,
-                       [&](gui::Ui& body) {
-                           show_split_row(
-                               body, kBadgeRowHeight, 6.0F,
-                               [&](gui::Ui& left) {
-                                   (void)left.label_styled(card.title, kTitleFont,
-                                                           tokens.text_muted, gui::TextWrap::Elide);
-                               },
-                               [&](gui::Ui& right) {
-                                   (void)ecomp::show_badge(right, {card.delta, card.tone});
-                               });
-                           (void)body.label_styled(card.value, kValueFont, tokens.text,
-                                                   gui::TextWrap::Elide);
-                           paint_bar_strip(body, card, compare_kpi_strip_width(width),
-                                           ecomp::linear_fade(palette.amber, 0.85F), colour, track);
-                           (void)body.label_styled(card.detail, kDetailFont, tokens.text_muted,
-                                                   gui::TextWrap::Elide);
-                       });
+        const ecomp::BoxLook look{tokens.surface, tokens.border, 8,
+                                  gui::Margin{10.0F, 10.0F, 8.0F, 8.0F}};
+        (void)ecomp::show_box(
+            area, look,
+            ecomp::box_size_around(gui::Vec2{compare_kpi_content_width(width), 74.0F}, look.margin),
+            [&](gui::Ui& body) {
+                body.set_item_spacing({body.item_spacing().x, 4.0F});
+                show_split_row(
+                    body, kBadgeRowHeight, 6.0F,
+                    [&](gui::Ui& left) {
+                        (void)left.label_styled(card.title, kTitleFont, tokens.text_muted,
+                                                gui::TextWrap::Elide);
+                    },
+                    [&](gui::Ui& right) {
+                        (void)ecomp::show_badge(right, {card.delta, card.tone});
+                    });
+                (void)body.label_styled(card.value, kValueFont, tokens.text, gui::TextWrap::Elide);
+                paint_bar_strip(body, card, compare_kpi_strip_width(width),
+                                ecomp::linear_fade(palette.amber, 0.85F), colour, track);
+                (void)body.label_styled(card.detail, kDetailFont, tokens.text_muted,
+                                        gui::TextWrap::Elide);
+            });
     });
 }
 

@@ -37,6 +37,19 @@ class Harness {
         for (int i = 0; i < frames; ++i) frame(build);
     }
 
+    // Draws the frames the window would draw on its own, without input: one
+    // for every repaint the context asks for at once, up to `limit`. Returns
+    // how many it drew; fewer than `limit` means the context went idle.
+    int frames_on_own(const std::function<void(Ui&)>& build, int limit = 8) {
+        int drawn = 0;
+        const auto& scheduler = ctx.repaint_scheduler();
+        while (drawn < limit && scheduler->take_if_due(RepaintScheduler::Clock::now())) {
+            frame(build);
+            ++drawn;
+        }
+        return drawn;
+    }
+
     void move(Vec2 p) { pending.emplace_back(PointerMovedEvent{p}); }
     void press(Vec2 p, PointerButton b = PointerButton::Primary) {
         pending.emplace_back(PointerButtonEvent{p, b, true, {}});
