@@ -122,7 +122,7 @@ void DiagnosticsApp::update(gui::Ui& root) {
         wall->poll_cameras();
         while (auto event = worker.events.try_recv()) handle_worker_event(std::move(*event));
         if (auto done = dialog::poll_native_dialog(pending_dialog)) {
-            handle_dialog_outcome(std::move(done->purpose), std::move(done->path));
+            handle_dialog_outcome(std::move(*done));
         }
         open_first_dropped_file(ctx);
     }
