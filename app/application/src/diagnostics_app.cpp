@@ -16,6 +16,7 @@
 #include "ondrel/i18n/product_catalog.hpp"
 #include "ondrel/text/utf8.hpp"
 #include "ondrel/transaction/probe_form.hpp"
+#include "path_names.hpp"
 
 namespace ondrel::application {
 
@@ -122,17 +123,18 @@ void DiagnosticsApp::update(gui::Ui& root) {
         wall->poll_cameras();
         while (auto event = worker.events.try_recv()) handle_worker_event(std::move(*event));
         if (auto done = dialog::poll_native_dialog(pending_dialog)) {
-            handle_dialog_outcome(std::move(done->purpose), std::move(done->path));
+            handle_dialog_outcome(std::move(*done));
         }
         open_first_dropped_file(ctx);
     }
 
     FrameTransaction::begin(frame, pass, view);
 
-    std::optional<std::string_view> hovered_file;
+    std::optional<std::string_view> hovered_file_name;
     for (const gui::DroppedFile& file : ctx.input().hovered_files()) {
         if (!file.path) continue;
-        if (text::is_valid_utf8(*file.path)) hovered_file = *file.path;
+        const std::string_view name = last_path_component(*file.path);
+        if (!name.empty() && text::is_valid_utf8(name)) hovered_file_name = name;
         break;
     }
 
@@ -147,7 +149,7 @@ void DiagnosticsApp::update(gui::Ui& root) {
     live_summary_ = live_summary_text(ctx, session, live);
 
     const AppSnapshot snapshot{
-        .hovered_file = hovered_file,
+        .hovered_file_name = hovered_file_name,
         .recipes = recipes,
         .packet_rows = packet_rows,
         .discovered = wall->discovered,

@@ -20,9 +20,18 @@ void DiagnosticsApp::start_export(exports::ExportKind kind, std::string path) {
                                       std::string(worker::submit_error_text(submitted.error())));
 }
 
-void DiagnosticsApp::handle_dialog_outcome(dialog::DialogPurpose purpose,
-                                           std::optional<std::string> path) {
+void DiagnosticsApp::handle_dialog_outcome(dialog::DialogCompletion done) {
+    if (done.chooser_unavailable) {
+        // Said on every request: the user never saw a dialog.
+        notice = StatusNotice::warning(
+            "No file chooser available",
+            "Install a desktop portal with a file-chooser backend (such as "
+            "xdg-desktop-portal-gtk), or open a capture by argument or by dropping it on the "
+            "window.");
+        return;
+    }
     // A dialog closed without a choice changes nothing.
+    std::optional<std::string>& path = done.path;
     if (!path) return;
     std::visit(
         [&](auto& p) {
@@ -38,7 +47,7 @@ void DiagnosticsApp::handle_dialog_outcome(dialog::DialogPurpose purpose,
                 save_recording_to(p.camera_id, *path);
             }
         },
-        purpose);
+        done.purpose);
 }
 
 }  // namespace ondrel::application

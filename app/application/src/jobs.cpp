@@ -11,6 +11,7 @@
 #include "ondrel/rtsp/redaction.hpp"
 #include "ondrel/text/ascii.hpp"
 #include "ondrel/text/utf8.hpp"
+#include "path_names.hpp"
 
 namespace ondrel::application {
 
@@ -21,9 +22,7 @@ constexpr std::string_view kSessionExtension = "odsession";
 // The file name as it is shown, or "capture" when the path has none that is
 // text.
 std::string file_label(std::string_view path) {
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-    const auto slash = path.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::string_view name = last_path_component(path);
     if (name.empty() || name == "." || name == ".." || !text::is_valid_utf8(name)) return "capture";
     return std::string(name);
 }

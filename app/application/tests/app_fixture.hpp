@@ -105,8 +105,8 @@ class AppFixture : public ::testing::Test {
                 ++draws;
                 seen_status = std::string(snapshot.status_text);
                 seen_summary = std::string(snapshot.live_summary);
-                seen_hovered = snapshot.hovered_file
-                                   ? std::optional<std::string>(*snapshot.hovered_file)
+                seen_hovered = snapshot.hovered_file_name
+                                   ? std::optional<std::string>(*snapshot.hovered_file_name)
                                    : std::nullopt;
                 if (!draw) return std::vector<Action>{};
                 return draw(ui, snapshot, draft);

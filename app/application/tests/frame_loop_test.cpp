@@ -146,10 +146,11 @@ TEST_F(FrameLoop, FirstDroppedFileWithAPathIsOpenedAndHoveredPathsMustBeText) {
     ASSERT_EQ(app->settings.recent_sources.size(), 1u);
     EXPECT_EQ(app->settings.recent_sources[0].label, "first.pcap");
     EXPECT_EQ(app->generation, 2u);
-    // The first hovered file with a path is not text: nothing is shown.
+    // The first hovered file with a path has a name that is not text: nothing is shown.
     EXPECT_FALSE(seen_hovered);
-    frame({}, {{std::nullopt, "x"}, {"/tmp/x/ok.pcap", "ok"}});
-    EXPECT_EQ(seen_hovered, "/tmp/x/ok.pcap");
+    // Only the name is shown, never the folders above it.
+    frame({}, {{std::nullopt, "x"}, {"/tmp/\xff/ok.pcap", "ok"}});
+    EXPECT_EQ(seen_hovered, "ok.pcap");
 }
 
 TEST_F(FrameLoop, PacketSearchIsCommittedAndRefiltersOnce) {

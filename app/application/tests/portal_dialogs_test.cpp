@@ -1,6 +1,7 @@
 // The window's file dialogs end to end through the desktop portal's adapter,
 // against the fake portal on a private bus: an export to a path with blanks
-// and letters beyond ASCII, a capture opened, a camera snapshot saved.
+// and letters beyond ASCII, a capture opened, a camera snapshot saved, and a
+// desktop without a chooser.
 #include <cstdlib>
 
 #include "../../live/tests/png_reader.hpp"
@@ -113,6 +114,44 @@ TEST_F(PortalDialogs, SnapshotOfAWatchedCameraIsAPngOfTheFrame) {
     ASSERT_EQ(calls.size(), 1U);
     EXPECT_NE(calls[0].find(R"("current_name": "cam-1-snapshot.png")"), std::string::npos)
         << calls[0];
+}
+
+TEST_F(PortalDialogs, WithoutAChooserEveryRequestWarnsAgainAndNothingElseChanges) {
+    bus = std::make_unique<test_support::FakePortalBus>(
+        test_support::FakePortalOptions::without_portal());
+    file_chooser_override = std::make_shared<platform::PortalFileChooser>(bus->address());
+    start();
+    perform({actions::LoadExampleTrace{}});
+    perform({actions::SetTab{WorkspaceTab::Gop}});
+    const std::uint64_t generation = app->generation;
+    const settings::Settings saved = app->settings;
+    const StatusNotice expected = StatusNotice::warning(
+        "No file chooser available",
+        "Install a desktop portal with a file-chooser backend (such as xdg-desktop-portal-gtk), "
+        "or open a capture by argument or by dropping it on the window.");
+
+    std::vector<Action> requests = {actions::OpenCaptureDialog{}};
+    for (std::uint8_t kind = 0; kind <= exports::to_byte(exports::ExportKind::AnnexB); ++kind) {
+        requests.emplace_back(actions::Export{static_cast<exports::ExportKind>(kind)});
+    }
+    requests.emplace_back(actions::SaveSnapshot{"cam-1"});
+    requests.emplace_back(actions::ToggleRecording{"cam-1"});
+    requests.emplace_back(actions::OpenCaptureDialog{});  // the first again, later
+    ::testing::internal::CaptureStderr();
+    for (const Action& request : requests) {
+        perform({actions::DismissNotice{}});
+        ASSERT_FALSE(app->notice);
+        perform({request});
+        ASSERT_TRUE(dialog_closed());
+        ASSERT_TRUE(app->notice) << request.index();
+        EXPECT_EQ(*app->notice, expected) << request.index();
+    }
+    (void)::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(app->generation, generation);
+    EXPECT_EQ(app->settings, saved);
+    EXPECT_EQ(app->active_tab, WorkspaceTab::Gop);
+    EXPECT_FALSE(app->export_job);
+    EXPECT_FALSE(app->probe_job);
 }
 
 }  // namespace

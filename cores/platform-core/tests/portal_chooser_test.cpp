@@ -72,6 +72,7 @@ TEST(PortalFileChooser, TurnsEachScriptedAnswerIntoAPathOrNone) {
     const struct {
         std::string answer;
         std::optional<std::string> path;
+        bool unavailable = false;  // the portal failed: no chooser was shown
     } cases[] = {
         {"uri:file:///home/me/caps/r%C3%A9seau%20one.pcap", "/home/me/caps/r\xc3\xa9seau one.pcap"},
         {"uri:file:///tmp/%FF.pcap", "/tmp/\xff.pcap"},
@@ -80,7 +81,7 @@ TEST(PortalFileChooser, TurnsEachScriptedAnswerIntoAPathOrNone) {
         {"uri:sftp://host/tmp/x.pcap", std::nullopt},
         {"uri:file:///tmp/a%00b", std::nullopt},
         {"changed:file:///tmp/legacy.pcap", "/tmp/legacy.pcap"},
-        {"error", std::nullopt},
+        {"error", std::nullopt, true},
         // malformed responses
         {"body:('not a response',)", std::nullopt},
         {"body:(uint32 0, @a{sv} {})", std::nullopt},
@@ -97,6 +98,7 @@ TEST(PortalFileChooser, TurnsEachScriptedAnswerIntoAPathOrNone) {
         const Waited waited = choose(bus.address());
         ASSERT_TRUE(waited.answer) << c.answer;
         EXPECT_EQ(waited.answer->path, c.path) << c.answer;
+        EXPECT_EQ(waited.answer->unavailable.has_value(), c.unavailable) << c.answer;
         EXPECT_EQ(waited.wakes, 1) << c.answer;
     }
 }
@@ -141,7 +143,7 @@ TEST(PortalFileChooser, NonUtf8TextsReachTheBusWithoutAborting) {
     EXPECT_THAT(calls[0], testing::HasSubstr("\"title\": \"cam \xef\xbf\xbd\""));
 }
 
-TEST(PortalFileChooser, WithoutPortalOrBusAnswersNoneAndSaysSoOnce) {
+TEST(PortalFileChooser, WithoutPortalOrBusEveryAnswerSaysSoAndStandardErrorOnce) {
     FakePortalBus bus(FakePortalOptions::without_portal());
     for (const std::string& address : {bus.address(), std::string("unix:path=/nonexistent/bus")}) {
         testing::internal::CaptureStderr();
@@ -153,6 +155,9 @@ TEST(PortalFileChooser, WithoutPortalOrBusAnswersNoneAndSaysSoOnce) {
             while (!answer && std::chrono::steady_clock::now() < deadline) answer = task.poll();
             ASSERT_TRUE(answer);
             EXPECT_FALSE(answer->path);
+            // Every time, not only the first: the window says so on each request.
+            ASSERT_TRUE(answer->unavailable);
+            EXPECT_THAT(*answer->unavailable, testing::HasSubstr("org.freedesktop.DBus.Error."));
         }
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;

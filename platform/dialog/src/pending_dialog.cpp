@@ -39,7 +39,8 @@ std::optional<DialogCompletion> poll_native_dialog(PendingDialog& slot) {
     if (!slot.running_) return std::nullopt;
     std::optional<platform::DialogAnswer> answer = slot.running_->task.poll();
     if (!answer) return std::nullopt;
-    DialogCompletion completion{std::move(slot.running_->purpose), std::move(answer->path)};
+    DialogCompletion completion{std::move(slot.running_->purpose), std::move(answer->path),
+                                answer->unavailable.has_value()};
     slot.running_.reset();
     return completion;
 }

@@ -48,7 +48,7 @@ TEST(PendingDialog, HoldsOneDialogAtATimeAndTakesTheNextAfterTheAnswer) {
     ASSERT_TRUE(s.chooser->answer("/tmp/caps/one.pcap"));
     EXPECT_TRUE(s.repaint_asked());
     EXPECT_EQ(poll_native_dialog(s.slot),
-              (DialogCompletion{OpenCapture{}, std::string("/tmp/caps/one.pcap")}));
+              (DialogCompletion{OpenCapture{}, std::string("/tmp/caps/one.pcap"), false}));
     EXPECT_FALSE(s.slot.busy());
     EXPECT_FALSE(poll_native_dialog(s.slot));
 
@@ -71,7 +71,7 @@ TEST(PendingDialog, HandsOverPathBytesOrNothingWithThePurpose) {
         Slot s;
         ASSERT_TRUE(request_file_dialog(s.slot, s.waker, c.purpose));
         ASSERT_TRUE(s.chooser->answer(c.path));
-        EXPECT_EQ(poll_native_dialog(s.slot), (DialogCompletion{c.purpose, c.path}));
+        EXPECT_EQ(poll_native_dialog(s.slot), (DialogCompletion{c.purpose, c.path, false}));
     }
 }
 
@@ -115,6 +115,26 @@ TEST(PendingDialog, DroppedWithAChooserThatNeverAnswersEndsAtOnce) {
     slot.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
     EXPECT_EQ(waker.use_count(), 1);  // the chooser's thread let go of it
+}
+
+TEST(PendingDialog, AChooserThatCannotBeShownSaysSoEachTimeAndFreesTheSlot) {
+    test_support::FakePortalBus bus(test_support::FakePortalOptions::without_portal());
+    PendingDialog slot(std::make_shared<platform::PortalFileChooser>(bus.address()));
+    const RepaintWaker waker([] {});
+    ::testing::internal::CaptureStderr();
+    for (const DialogPurpose& purpose :
+         {DialogPurpose{OpenCapture{}}, DialogPurpose{Recording{"cam-1"}}}) {
+        ASSERT_TRUE(request_file_dialog(slot, waker, purpose));
+        std::optional<DialogCompletion> done;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!done && std::chrono::steady_clock::now() < deadline) {
+            done = poll_native_dialog(slot);
+            if (!done) std::this_thread::sleep_for(2ms);
+        }
+        EXPECT_EQ(done, (DialogCompletion{purpose, std::nullopt, true}));
+        EXPECT_FALSE(slot.busy());
+    }
+    (void)::testing::internal::GetCapturedStderr();
 }
 
 }  // namespace

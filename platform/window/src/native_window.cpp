@@ -14,6 +14,7 @@
 #include "ondrel/platform/desktop_theme.hpp"
 #include "rounded_outline.hpp"
 #include "sdl_input.hpp"
+#include "x11_drag.hpp"
 #include "x11_window.hpp"
 
 namespace ondrel::window {
@@ -94,6 +95,8 @@ struct NativeWindow::Impl {
     // On X11 the program starts moves itself (StartWindowDrag), so presses on
     // the title bar reach the toolkit and a double click can be seen.
     std::optional<X11Window> x11;
+    // The files dragged over the window, where the platform tells them.
+    std::unique_ptr<X11DragWatcher> drag;
     SDL_Point press{};         // the last primary press, window coordinates
     SDL_Point press_origin{};  // the window's position at that press
     // While the window manager moves the window, the pointer's motion goes
@@ -123,6 +126,7 @@ struct NativeWindow::Impl {
     ~Impl() {
         // Its thread wakes the loop through SDL; it stops before SDL does.
         theme_watcher.reset();
+        drag.reset();
         if (ctx && backend_ready) {
             gui::ImGuiScope scope(ctx->imgui());
             ImGui_ImplOpenGL3_Shutdown();
@@ -213,6 +217,9 @@ struct NativeWindow::Impl {
                     SDL_free(e.drop.file);
                 }
                 dirty = true;
+                break;
+            case SDL_SYSWMEVENT:
+                if (drag && drag->observe(*e.syswm.msg)) dirty = true;
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) close = true;
@@ -391,6 +398,7 @@ tl::expected<std::unique_ptr<NativeWindow>, std::string> NativeWindow::open(
         return copy;
     });
     impl->x11 = X11Window::of(impl->window);
+    impl->drag = X11DragWatcher::start(impl->window);
     impl->update_shape();
     if (options.borderless) {
         impl->hit_test_installed =
@@ -490,6 +498,7 @@ void NativeWindow::run_frame(const Build& build) {
     s.events.clear();
     raw.dropped_files = std::move(s.dropped);
     s.dropped.clear();
+    if (s.drag) raw.hovered_files = s.drag->hovered();
     raw.modifiers = modifiers_from_sdl(static_cast<Uint16>(SDL_GetModState()));
     const auto flags = SDL_GetWindowFlags(s.window);
     raw.viewport.maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;

@@ -87,10 +87,10 @@ void show_central_panel(gui::Ui& root, gui::Rect& overlay, const AppSnapshot& sn
 
 void show_drop_overlay(gui::Ui& root, const AppSnapshot& snapshot, const ViewState& draft,
                        gui::Rect overlay) {
-    if (!snapshot.hovered_file || draft.active_modal != ActiveModal::None) return;
+    if (!snapshot.hovered_file_name || draft.active_modal != ActiveModal::None) return;
     gui::Context& ctx = root.ctx();
     const ecomp::ThemeTokens tokens = ecomp::ThemeTokens::resolve_for_ui(root);
-    const std::array<ecomp::TemplateArg, 1> file{{{"file", *snapshot.hovered_file}}};
+    const std::array<ecomp::TemplateArg, 1> file{{{"file", *snapshot.hovered_file_name}}};
     const std::string hint = i18n::product_catalog(ctx).format(i18n::keys::drop_overlay, file);
     gui::Painter p(ctx,
                    gui::LayerId{gui::Order::Foreground, gui::Id::from_text("ondrel-drop-overlay")},

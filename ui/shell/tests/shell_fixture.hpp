@@ -57,7 +57,7 @@ struct ShellFixture {
         s.status_text = status;
         s.notice = notice ? &*notice : nullptr;
         s.baseline = baseline ? &*baseline : nullptr;
-        if (hovered) s.hovered_file = *hovered;
+        if (hovered) s.hovered_file_name = *hovered;
         s.active_tab = tab;
         s.probe_running = probe_running;
         s.scanning = scanning;

@@ -10,20 +10,20 @@ ChooserConfig configure_chooser(ChooserConfig base, const DialogRequest& request
     return base;
 }
 
-void DialogChannel::finish(std::optional<std::string> path) {
+void DialogChannel::answer(DialogAnswer answer) {
     {
         const std::lock_guard lock(mutex_);
         if (answered_) return;
         answered_ = true;
-        path_ = std::move(path);
+        answer_ = std::move(answer);
     }
     finished_.store(true, std::memory_order_release);
     if (wake_) wake_();
 }
 
-std::optional<std::string> DialogChannel::take_path() {
+DialogAnswer DialogChannel::take_answer() {
     const std::lock_guard lock(mutex_);
-    return std::exchange(path_, std::nullopt);
+    return std::exchange(answer_, DialogAnswer{});
 }
 
 DialogTask& DialogTask::operator=(DialogTask&& other) noexcept {
@@ -44,9 +44,9 @@ void DialogTask::stop_and_join() noexcept {
     if (thread_.joinable()) thread_.join();
 }
 
-DialogTask DialogTask::answered(std::optional<std::string> path, DialogWake wake) {
+DialogTask DialogTask::unavailable(std::string why, DialogWake wake) {
     auto channel = std::make_shared<DialogChannel>(std::move(wake));
-    channel->finish(std::move(path));
+    channel->fail(std::move(why));
     return DialogTask(std::move(channel));
 }
 
@@ -54,7 +54,7 @@ std::optional<DialogAnswer> DialogTask::poll() {
     if (!channel_ || !channel_->finished()) return std::nullopt;
     // The chooser's thread, if any, answers as its last step; dropping the
     // task joins it without waiting.
-    return DialogAnswer{channel_->take_path()};
+    return channel_->take_answer();
 }
 
 DialogTask show_native_dialog(FileChooser& chooser, const ChooserConfig& base,

@@ -105,8 +105,9 @@ class DiagnosticsApp {
     void save_settings();
     // Routes one worker event by its ticket; stale events are dropped whole.
     void handle_worker_event(worker::WorkerEvent event);
-    // Acts on the path the user chose in a file dialog; without one, nothing.
-    void handle_dialog_outcome(dialog::DialogPurpose purpose, std::optional<std::string> path);
+    // Acts on the path the user chose in a file dialog; without one, nothing,
+    // unless no chooser could be shown: then a warning says what to do.
+    void handle_dialog_outcome(dialog::DialogCompletion done);
     // Starts the purpose's file dialog unless one is open already.
     void request_file_dialog(dialog::DialogPurpose purpose,
                              std::optional<std::string_view> suggested_name = std::nullopt);

@@ -24,8 +24,9 @@ namespace ondrel::application {
 // What the views read of the application during one pass. It only borrows:
 // nothing of the session is copied, and it is dropped after drawing.
 struct AppSnapshot {
-    // The first file dragged over the window whose path is valid text.
-    std::optional<std::string_view> hovered_file;
+    // The name (last path component) of the first file with a path dragged
+    // over the window, when that name is valid text; never the path.
+    std::optional<std::string_view> hovered_file_name;
     std::span<const exports::ClientRecipe> recipes;
     std::span<const std::uint64_t> packet_rows;  // positions into session.rtp_packets
     std::span<const discovery::DiscoveredCamera> discovered;
@@ -58,7 +59,7 @@ struct AppSnapshot {
     const settings::Settings& settings,
     const std::unordered_map<std::string, live::CameraWatchStatus>& watch_states,
     const std::unordered_map<std::string, cameras::TextureId>& frame_textures) {
-    return AppSnapshot{.hovered_file = std::nullopt,
+    return AppSnapshot{.hovered_file_name = std::nullopt,
                        .recipes = {},
                        .packet_rows = {},
                        .discovered = {},

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ondrel/platform/dialog_request.hpp"
@@ -35,6 +36,14 @@ struct ChooserConfig {
 // Called from any thread once the answer is ready.
 using DialogWake = std::function<void()>;
 
+// What a finished dialog answered: a path when the user chose a file; when
+// no chooser could be shown at all, why not (the user never saw a dialog).
+struct DialogAnswer {
+    std::optional<std::string> path;
+    std::optional<std::string> unavailable;
+    friend bool operator==(const DialogAnswer&, const DialogAnswer&) = default;
+};
+
 // The answer slot shared by a running chooser and its task. The chooser side
 // answers once (later answers are ignored) and watches the stop flag.
 class DialogChannel {
@@ -42,11 +51,13 @@ class DialogChannel {
     explicit DialogChannel(DialogWake wake) : wake_(std::move(wake)) {}
 
     // Stores the answer and wakes the poller; the first answer wins.
-    void finish(std::optional<std::string> path);
+    void finish(std::optional<std::string> path) { answer({std::move(path), std::nullopt}); }
+    // No chooser could be shown, for the reason given.
+    void fail(std::string why) { answer({std::nullopt, std::move(why)}); }
     [[nodiscard]] bool finished() const noexcept {
         return finished_.load(std::memory_order_acquire);
     }
-    [[nodiscard]] std::optional<std::string> take_path();
+    [[nodiscard]] DialogAnswer take_answer();
 
     void request_stop() noexcept { stop_.store(true, std::memory_order_release); }
     [[nodiscard]] bool stop_requested() const noexcept {
@@ -54,18 +65,14 @@ class DialogChannel {
     }
 
   private:
+    void answer(DialogAnswer answer);
+
     DialogWake wake_;
     std::mutex mutex_;
-    std::optional<std::string> path_;
+    DialogAnswer answer_;
     bool answered_ = false;
     std::atomic<bool> finished_{false};
     std::atomic<bool> stop_{false};
-};
-
-// What a finished dialog answered: a path when the user chose a file.
-struct DialogAnswer {
-    std::optional<std::string> path;
-    friend bool operator==(const DialogAnswer&, const DialogAnswer&) = default;
 };
 
 // The caller's end of one running chooser. Dropping it asks the chooser's
@@ -80,8 +87,8 @@ class DialogTask {
     DialogTask& operator=(const DialogTask&) = delete;
     ~DialogTask();
 
-    // A task that has already answered (a chooser that could not be shown).
-    [[nodiscard]] static DialogTask answered(std::optional<std::string> path, DialogWake wake);
+    // A task that has already answered: no chooser could be shown, for the reason given.
+    [[nodiscard]] static DialogTask unavailable(std::string why, DialogWake wake);
 
     // Nothing while the chooser is open; the answer once, when it has closed.
     // Cheap: one atomic load while pending.

@@ -26,8 +26,9 @@ class PortalFileChooser final : public FileChooser {
     explicit PortalFileChooser(std::optional<std::string> bus_address = std::nullopt);
 
     // OpenFile in open mode, SaveFile in save mode. Without a portal (or a
-    // bus) the task answers no path, and the first such failure of this
-    // chooser prints one line on standard error naming the D-Bus error.
+    // bus) the task answers that no chooser is available, with the D-Bus
+    // error, and the first such failure of this chooser prints one line on
+    // standard error naming it.
     [[nodiscard]] DialogTask show(const ChooserConfig& config, const DialogMode& mode,
                                   DialogWake wake) override;
 

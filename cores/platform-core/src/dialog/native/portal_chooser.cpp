@@ -298,29 +298,31 @@ DialogTask PortalFileChooser::show(const ChooserConfig& config, const DialogMode
     const std::optional<std::string> address = bus_address_ ? bus_address_ : session_bus_address();
     const auto report = [reported = failure_reported_](const std::string& text) {
         if (!reported->exchange(true)) {
-            std::fprintf(stderr,
-                         "ondrel: no desktop file chooser (%s); Open, Export, Snapshot and "
-                         "Record do nothing\n",
-                         text.c_str());
+            std::fprintf(stderr, "ondrel: no desktop file chooser (%s)\n", text.c_str());
         }
     };
     if (!address) {
-        report("org.freedesktop.DBus.Error.NotSupported: no session bus");
-        return DialogTask::answered(std::nullopt, std::move(wake));
+        const std::string why = "org.freedesktop.DBus.Error.NotSupported: no session bus";
+        report(why);
+        return DialogTask::unavailable(why, std::move(wake));
     }
     auto channel = std::make_shared<DialogChannel>(std::move(wake));
     const std::string token = fmt::format("ondrel{}", next_token_.fetch_add(1) + 1);
     try {
         std::thread thread([channel, address = *address, config, mode, token, report] {
             auto answer = run_dialog(address, config, mode, token, *channel);
-            if (!answer) report(answer.error().text);
             // Last step: the connection is closed by now, so joining is instant.
-            channel->finish(answer ? std::move(*answer) : std::nullopt);
+            if (answer) {
+                channel->finish(std::move(*answer));
+            } else {
+                report(answer.error().text);
+                channel->fail(std::move(answer.error().text));
+            }
         });
         return DialogTask(std::move(channel), std::move(thread));
     } catch (const std::system_error& error) {
         report(error.what());
-        channel->finish(std::nullopt);
+        channel->fail(error.what());
         return DialogTask(std::move(channel));
     }
 }

@@ -44,10 +44,11 @@ class RepaintWaker {
 };
 
 // What a closed dialog hands to the application: the purpose and, when the
-// user chose a file, its path as bytes.
+// user chose a file, its path as bytes; or that no chooser could be shown.
 struct DialogCompletion {
     DialogPurpose purpose;
     std::optional<std::string> path;
+    bool chooser_unavailable = false;
     friend bool operator==(const DialogCompletion&, const DialogCompletion&) = default;
 };
 

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include <SDL.h>
+
+#include "ondrel/gui/input.hpp"
+
+namespace ondrel::window {
+
+// The entries of a text/uri-list, each named by its URI as sent, with the
+// local path (bytes) when it is a file URI. Comment lines ("#") and blank
+// lines are skipped.
+[[nodiscard]] std::vector<gui::DroppedFile> files_from_uri_list(std::string_view list);
+
+// Follows a drag over an SDL window on X11. SDL 2 answers the XDND messages
+// itself but reports the drop only; this reads the same messages as
+// system-window events and, while the drag hovers, asks its source for the
+// file list on a window of its own (SDL would take a reply on its window for
+// the drop and end the drag).
+class X11DragWatcher {
+  public:
+    // None off X11. Turns SDL's system-window events on.
+    [[nodiscard]] static std::unique_ptr<X11DragWatcher> start(SDL_Window* window);
+    // Before SDL closes its display.
+    ~X11DragWatcher();
+    X11DragWatcher(const X11DragWatcher&) = delete;
+    X11DragWatcher& operator=(const X11DragWatcher&) = delete;
+
+    // One of SDL's system-window events; true when the hovering files changed.
+    bool observe(const SDL_SysWMmsg& message);
+
+    // The files of the drag over the window, empty when none hovers or its
+    // list is not known yet.
+    [[nodiscard]] const std::vector<gui::DroppedFile>& hovered() const { return files_; }
+
+  private:
+    struct Atoms {
+        unsigned long enter = 0;
+        unsigned long position = 0;
+        unsigned long leave = 0;
+        unsigned long drop = 0;
+        unsigned long selection = 0;
+        unsigned long type_list = 0;
+        unsigned long uri_list = 0;
+        unsigned long property = 0;
+    };
+    X11DragWatcher(void* display, unsigned long window, unsigned long requestor, Atoms atoms)
+        : display_(display), window_(window), requestor_(requestor), atoms_(atoms) {}
+
+    [[nodiscard]] bool source_offers_uris(const long* data) const;
+    bool end_drag();
+
+    void* display_;
+    unsigned long window_;
+    unsigned long requestor_;
+    Atoms atoms_;
+    unsigned long source_ = 0;  // None: no drag over the window
+    int version_ = 0;
+    bool offers_uris_ = false;
+    bool requested_ = false;
+    std::vector<gui::DroppedFile> files_;
+};
+
+}  // namespace ondrel::window
