@@ -282,12 +282,15 @@ TEST(DataTableHeader, TitlesArrowsAndColours) {
         EXPECT_EQ(r.frame_out.cursor, gui::CursorIcon::PointingHand);
 
         std::vector<gui::LineShape> lines = r.t.all<gui::LineShape>();
-        // Bottom line, then three dividers; icons may add lines of their own.
+        // Bottom line, then three dividers, each on its column edge's pixel;
+        // icons may add lines of their own.
         std::erase_if(lines,
                       [](const gui::LineShape& l) { return l.a.x != l.b.x || l.a.y == l.b.y; });
         std::vector<gui::LineShape> dividers;
         for (const auto& l : lines) {
-            if (l.a.x == ox + 100 || l.a.x == ox + 200 || l.a.x == ox + 300) dividers.push_back(l);
+            for (const float edge : {ox + 100, ox + 200, ox + 300}) {
+                if (l.a.x == gui::snap_line_to_pixels(edge, 1.0F)) dividers.push_back(l);
+            }
         }
         ASSERT_EQ(dividers.size(), 3U);
         EXPECT_EQ(dividers[0].stroke, (gui::Stroke{1.0F, linear_fade(k.border, 0.65F)}));

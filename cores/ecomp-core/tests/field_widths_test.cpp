@@ -3,10 +3,19 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "components/field_frame/field_frame.hpp"
+#include "ondrel/ecomp/controls.hpp"
+#include "ondrel/ecomp/fonts.hpp"
+#include "ondrel/ecomp/search_field.hpp"
+#include "ondrel/ecomp/secret_field.hpp"
 #include "ondrel/ecomp/select.hpp"
+#include "ondrel/ecomp/theme.hpp"
+#include "ondrel/gui/accessibility.hpp"
+#include "ondrel/test_support/gui_harness.hpp"
 
 namespace ondrel::ecomp {
 namespace {
@@ -48,6 +57,79 @@ TEST(FieldWidths, OneTableForTheThreeWidgets) {
         EXPECT_EQ(resolve_field_width(c.request, 260.0F, 64.0F, c.available), c.secret) << name;
         EXPECT_EQ(resolve_field_width(c.request, 280.0F, 72.0F, c.available), c.search) << name;
         EXPECT_EQ(select_button_width(c.request, c.available), c.select_button) << name;
+    }
+}
+
+// The product's placeholders are read whole: a field's text area ends
+// before its icons (the reveal eye, the search glyph) and still holds them.
+TEST(FieldWidths, PlaceholdersFitBetweenTheIcons) {
+    struct Case {
+        std::string_view placeholder;
+        float width;
+        ControlSize size;
+        bool search;
+        bool comfortable;
+    };
+    const Case cases[] = {
+        {"Password (memory-only, never persisted)", 230.0F, ControlSize::Small, false, true},
+        {"Filter seq, SSRC, PT, warning...", 190.0F, ControlSize::Auto, true, true},
+        {"Filter seq, SSRC, PT, warning...", 190.0F, ControlSize::Auto, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.placeholder) + (c.comfortable ? " comfortable" : " compact"));
+        gui::testing::Harness h;
+        install_fonts(h.ctx);
+        ThemeTokens tokens = ThemeTokens::dark_preset();
+        tokens.comfortable = c.comfortable;
+        apply_theme_to_ctx(tokens, h.ctx);
+        std::string text;
+        const auto body = [&](gui::Ui& ui) {
+            if (c.search) {
+                SearchFieldOptions o;
+                o.id = gui::Id::from_text("search");
+                o.text = &text;
+                o.width = c.width;
+                o.size = c.size;
+                o.placeholder = c.placeholder;
+                o.clear_label = "Clear search";
+                (void)search_field(ui, o);
+            } else {
+                SecretFieldOptions o;
+                o.id = gui::Id::from_text("pass");
+                o.text = &text;
+                o.masked = true;
+                o.width = c.width;
+                o.size = c.size;
+                o.placeholder = c.placeholder;
+                o.show_label = "Show secret";
+                o.hide_label = "Hide secret";
+                (void)secret_field(ui, o);
+            }
+        };
+        h.frame(body);
+        h.frame(body);
+        const gui::AccessibilityLog& log = h.ctx.accessibility();
+        std::optional<gui::Rect> area;
+        std::optional<gui::Rect> eye;
+        for (const gui::AccessNode& n : log.nodes()) {
+            if (n.role == gui::Role::TextInput) area = n.rect;
+            if (log.text(n.label) == "Show secret") eye = n.rect;
+        }
+        ASSERT_TRUE(area);
+        const float field_left = 0.0F;
+        const float font = control_metrics(c.size, c.comfortable).font_size;
+        const float needed = h.ctx
+                                 .layout(c.placeholder, {font, gui::FontFamily::Proportional, {}},
+                                         gui::TextWrap::None, 0.0F)
+                                 .size.x;
+        EXPECT_LE(needed, area->width());
+        if (eye) {
+            // The eye's own 14.5-point glyph, centred in its button.
+            EXPECT_LE(area->max.x, eye->center().x - 7.25F);
+        } else {
+            // The search glyph: 14.5 points centred 15 from the left edge.
+            EXPECT_GE(area->min.x, field_left + 15.0F + 7.25F);
+        }
     }
 }
 

@@ -77,6 +77,46 @@ TEST(MenuPopup, OpensOnTopAndAnyClickClosesIt) {
     EXPECT_TRUE(has_ring(m, m.file));
 }
 
+// A menu closed with Escape gives its title the keyboard focus and the ring;
+// opening another menu with the pointer then takes both: only one title
+// looks highlighted, in every frame from the press on.
+TEST(MenuPopup, EscapeThenAnotherMenuLeavesOneTitleHighlighted) {
+    for (const bool one_frame_click : {true, false}) {
+        SCOPED_TRACE(one_frame_click);
+        MenuFixture m;
+        m.click_open(&MenuFixture::file);
+        ASSERT_TRUE(m.open(m.file));
+        m.t.h.key(gui::Key::Escape);
+        m.frames(2);
+        ASSERT_FALSE(m.open(m.file));
+        EXPECT_EQ(m.focused(), m.file.id);
+
+        // The ring shows once the pointer leaves the title; hovering another
+        // one keeps the focus where it is.
+        const gui::Vec2 at = m.tools.rect.center();
+        m.t.h.move(at);
+        m.frame();
+        EXPECT_TRUE(has_ring(m, m.file));
+        if (one_frame_click) {
+            m.t.h.click(at);
+            m.frame();
+        } else {
+            m.t.h.press(at);
+            m.frame();
+            EXPECT_FALSE(has_ring(m, m.file)) << "after the press";
+            m.t.h.release(at);
+            m.frame();
+        }
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(m.open(m.tools));
+            EXPECT_FALSE(has_ring(m, m.file));
+            EXPECT_NE(m.focused(), m.file.id);
+            m.frame();
+        }
+    }
+}
+
 // Moving onto another bar button while a menu is open, per pass budget.
 TEST(MenuHoverSwitch, AtOnceWithTwoPassesLaterWithout) {
     struct Case {

@@ -324,10 +324,11 @@ TEST(StatusBar, PanelRightAreaAndNeutralDot) {
     ASSERT_FALSE(s.rects.empty());
     EXPECT_EQ(s.rects[0].fill, hex(0x15171E));
     EXPECT_EQ(s.rects[0].corner_radius, gui::CornerRadius{});
-    // The top border comes last, in the border colour.
+    // The top border comes last, in the border colour, on the bar's first
+    // pixel row.
     ASSERT_EQ(s.lines.size(), 1U);
     EXPECT_EQ(s.all.back(), t.h.ctx.shape_log().describe(
-                                gui::LineShape{{0, 171}, {600, 171}, {1.0F, hex(0x2D313F)}}));
+                                gui::LineShape{{0, 171.5F}, {600, 171.5F}, {1.0F, hex(0x2D313F)}}));
     // Right text in the last H points, H = its width (less than half the bar).
     ASSERT_EQ(s.texts.size(), 2U);
     EXPECT_EQ(t.text_of(s.texts[0]), joined);

@@ -96,7 +96,8 @@ TEST(Section, NormalFormIconEyebrowAndDivider) {
     const auto lines = t.all<gui::LineShape>();
     ASSERT_EQ(lines.size(), 1U);
     EXPECT_EQ(lines[0].stroke.color, t.tokens.border);
-    EXPECT_FLOAT_EQ(lines[0].a.y, r.rect.max.y - 0.5F);
+    // On a whole pixel row of the 1-point strip at the bottom.
+    EXPECT_FLOAT_EQ(lines[0].a.y, gui::snap_line_to_pixels(r.rect.max.y - 0.5F, 1.0F));
 }
 
 TEST(Section, NoIconBoxForNoneOrLargeAndTrailingAtRight) {
@@ -122,6 +123,40 @@ TEST(Section, NoIconBoxForNoneOrLargeAndTrailingAtRight) {
         EXPECT_EQ(texts[0].color, large ? t.tokens.text_muted : t.tokens.accent_strong);
         EXPECT_FLOAT_EQ(trailing.max.x, region.max.x) << large;
         EXPECT_TRUE(t.all<gui::PathShape>().empty()) << large;
+    }
+}
+
+// A trailing control taller than the title (a button beside a card's
+// heading) makes the title row taller; it never reaches above the heading,
+// where it would lift the card's top edge. Title and control share a middle.
+TEST(Section, TrailingItemsStayInTheTitleRow) {
+    for (const float height : {44.0F, 28.0F, 22.0F, 8.0F}) {
+        ThemedHarness t;
+        gui::Rect region;
+        gui::Rect trailing;
+        gui::Response heading;
+        const auto body = [&](gui::Ui& ui) {
+            region = ui.max_rect();
+            SectionOptions o;
+            o.title = "Interactive GOP";
+            o.icon = 129;
+            heading = show_section(ui, o, [&](gui::Ui& end) {
+                trailing = end.allocate_exact_size({90.0F, height}, gui::Sense::hover()).rect;
+            });
+        };
+        const gui::FrameOutput first = t.frame(body);
+        t.frame(body);
+        SCOPED_TRACE(height);
+        EXPECT_FLOAT_EQ(heading.rect.min.y, region.min.y);
+        EXPECT_GE(trailing.min.y, region.min.y);
+        EXPECT_LE(trailing.max.y, heading.rect.max.y);
+        const auto texts = t.all<gui::TextShape>();
+        ASSERT_EQ(texts.size(), 1U);
+        EXPECT_NEAR(texts[0].pos.y + 15.5F / 2.0F, trailing.center().y, 0.01F);
+        // A control as high as a button of the kit is known before it is drawn.
+        if (height == 28.0F) {
+            EXPECT_EQ(first.passes, 1U);
+        }
     }
 }
 

@@ -200,7 +200,7 @@ TEST(SearchField, WidthThresholds) {
         EXPECT_TRUE(mentions(
             lines, "rect (0,0)-(" + std::to_string(static_cast<int>(c.want_width)) + ",28)"))
             << name;
-        EXPECT_EQ(edit->rect.min.x, c.lead ? 28.0F : 4.0F) << name;
+        EXPECT_EQ(edit->rect.min.x, c.lead ? 24.0F : 4.0F) << name;
         EXPECT_EQ(s.h.ctx.accessibility().find(s.base().with("clear")) != nullptr, c.clear) << name;
         EXPECT_EQ(mentions(lines, "\"Ctrl+K\""), c.chip) << name;
     }

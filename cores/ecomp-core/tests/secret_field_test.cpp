@@ -152,8 +152,8 @@ TEST(SecretField, RevealFlipsLabelsIconsAndMasking) {
     ASSERT_NE(f.node("text"), nullptr);
     EXPECT_TRUE(f.node("text")->masked);
     EXPECT_FALSE(f.node("text")->value.has_value());
-    // The editor leaves room for the eye.
-    EXPECT_EQ(f.node("text")->rect.max.x, 234.0F);
+    // The editor ends before the eye's glyph (260 − 14 − 7.25).
+    EXPECT_EQ(f.node("text")->rect.max.x, 238.0F);
 
     f.h.click({246, 14});
     f.frame();
@@ -188,7 +188,7 @@ TEST(SecretField, ValidationDecorations) {
     };
     const std::vector<Case> cases = {
         {"success", {Kind::Success, {}}, false, 240.0F, true, -1, std::nullopt, false},
-        {"success masked", {Kind::Success, {}}, true, 234.0F, false, -1, std::nullopt, false},
+        {"success masked", {Kind::Success, {}}, true, 238.0F, false, -1, std::nullopt, false},
         {"warning", {Kind::Warning, "weak"}, false, 250.0F, false, 17, 133, false},
         {"error", {Kind::Error, "bad"}, false, 250.0F, false, 17, 134, true},
         {"error without message", {Kind::Error, ""}, false, 250.0F, false, 17, std::nullopt, true},

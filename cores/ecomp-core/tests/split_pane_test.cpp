@@ -188,7 +188,7 @@ TEST(SplitPane, HandlePaintIdleHoveredDragged) {
     Panes p = run(t, o);
     auto [line, grip] = handle_shapes();
     EXPECT_EQ(line.stroke, (gui::Stroke{1.0F, k.border}));
-    EXPECT_FLOAT_EQ(line.a.x, 204.0F);
+    EXPECT_FLOAT_EQ(line.a.x, 204.5F);  // the handle's middle pixel column
     EXPECT_EQ(grip.rect.size(), (gui::Vec2{2.0F, 14.0F}));
     EXPECT_EQ(grip.fill, mix_color(k.border, k.text_muted, 0.35F));
     const gui::Vec2 at = handle_centre(p, SplitSide::PrimaryLeft);

@@ -239,11 +239,18 @@ void FrameDriver::begin_pass(Context& ctx, Context::State& s, bool first_pass) {
     for (auto& action : s.actions) action.top = s.top_hit(action.pos);
     s.hover_top = now.pointer_pos ? s.top_hit(*now.pointer_pos) : Id();
     // A press that does not land on the focused widget takes the focus away,
-    // unless it lands on another focusable widget, which then takes it.
+    // unless it lands on another focusable widget, which then takes it: from
+    // the start of the frame, so that a widget drawn before it (a menu title
+    // that held the focus) no longer shows a focus ring in this frame.
     for (const auto& action : s.actions) {
         if (!action.pressed || action.top == now.focused) continue;
         const auto* target = s.prev_widget(action.top);
-        if (target == nullptr || !target->sense.focusable) now.focused = Id();
+        if (target == nullptr || !target->sense.focusable) {
+            now.focused = Id();
+        } else if (action.button == PointerButton::Primary &&
+                   (target->sense.click || target->sense.drag)) {
+            now.focused = target->id;
+        }
     }
 
     s.widgets.clear();

@@ -1,10 +1,19 @@
 #include "ondrel/gui/painter.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "context_state.hpp"
 
 namespace ondrel::gui {
+
+// A point is a pixel: the window draws at one pixel per point.
+float snap_line_to_pixels(float at, float width) {
+    if (!std::isfinite(at) || !std::isfinite(width)) return at;
+    const float pixels = std::max(std::round(width), 1.0F);
+    const float half = std::fmod(pixels, 2.0F) * 0.5F;
+    return std::round(at - half) + half;
+}
 
 Painter::Painter(Context& ctx, LayerId layer, Rect clip) : ctx_(&ctx), layer_(layer), clip_(clip) {}
 
@@ -62,6 +71,16 @@ void Painter::circle(Vec2 center, float radius, Color32 fill, Stroke stroke) {
 
 void Painter::line_segment(Vec2 a, Vec2 b, Stroke stroke) {
     add(LineShape{a, b, stroke});
+}
+
+void Painter::hline(float x_min, float x_max, float y, Stroke stroke) {
+    const float at = snap_line_to_pixels(y, stroke.width);
+    add(LineShape{{x_min, at}, {x_max, at}, stroke});
+}
+
+void Painter::vline(float x, float y_min, float y_max, Stroke stroke) {
+    const float at = snap_line_to_pixels(x, stroke.width);
+    add(LineShape{{at, y_min}, {at, y_max}, stroke});
 }
 
 void Painter::path(std::span<const Vec2> points, bool closed, Color32 fill, Stroke stroke) {

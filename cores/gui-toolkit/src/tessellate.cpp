@@ -92,9 +92,12 @@ void emit(ImDrawList* dl, const ShapeLog& log, const std::vector<FontEntry>& fon
                                   s.stroke.width);
                 }
             } else if constexpr (std::is_same_v<T, LineShape>) {
+                // Not ImGui's AddLine, which moves the line by half a pixel:
+                // a line lies where its points say, pixel centres at .5.
                 if (!s.stroke.is_empty()) {
-                    dl->AddLine(to_imgui(s.a), to_imgui(s.b), to_imgui(s.stroke.color),
-                                s.stroke.width);
+                    dl->PathLineTo(to_imgui(s.a));
+                    dl->PathLineTo(to_imgui(s.b));
+                    dl->PathStroke(to_imgui(s.stroke.color), ImDrawFlags_None, s.stroke.width);
                 }
             } else if constexpr (std::is_same_v<T, PathShape>) {
                 const auto points = log.points(s.points);

@@ -308,7 +308,7 @@ Response Ui::text_edit_singleline(std::string& text, const TextEditOptions& opti
             std::min(r.min.x + options.margin.x + shown.size.x, r.max.x - options.margin.x);
         Painter p = painter().with_clip_rect(clip_.intersect(r));
         const Rect pr = p.text({x, r.center().y}, Align2::left_center(), preedit, font, text_color);
-        p.line_segment({pr.min.x, pr.max.y}, {pr.max.x, pr.max.y}, Stroke{1.0F, text_color});
+        p.hline(pr.min.x, pr.max.x, pr.max.y, Stroke{1.0F, text_color});
     }
 
     const std::string_view label = options.label.empty() ? options.hint : options.label;

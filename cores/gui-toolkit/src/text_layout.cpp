@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include <imgui_internal.h>
@@ -14,6 +15,34 @@ constexpr std::string_view ellipsis = "\xE2\x80\xA6";  // "…"
 float text_width(ImFont* font, float size, std::string_view text) {
     if (text.empty()) return 0.0F;
     return font->CalcTextSizeA(size, FLT_MAX, 0.0F, text.data(), text.data() + text.size()).x;
+}
+
+bool is_blank(unsigned int c) {
+    return c == ' ' || c == '\t' || c == 0x3000;
+}
+
+// Where the row starting at `p` ends within `max_width`: after the last blank
+// that still fits, so a word is never broken at its punctuation (".odsession"
+// stays whole); inside the word only when a single word is wider than the
+// row. Blanks at the end of a row may overhang; the caller trims them.
+const char* wrap_position(ImFont* font, float scale, const char* p, const char* end,
+                          float max_width) {
+    float width = 0.0F;
+    const char* word_break = nullptr;
+    const char* at = p;
+    while (at < end) {
+        unsigned int c = 0;
+        const int len = std::max(ImTextCharFromUtf8(&c, at, end), 1);
+        const bool blank = is_blank(c);
+        width += font->GetCharAdvance(static_cast<ImWchar>(c)) * scale;
+        if (blank) {
+            word_break = at + len;
+        } else if (width > max_width) {
+            return word_break != nullptr ? word_break : at;
+        }
+        at += len;
+    }
+    return end;
 }
 
 }  // namespace
@@ -61,7 +90,7 @@ Galley Context::layout(std::string_view text, const FontId& font_id, TextWrap wr
             const char* q = p;
             do {
                 const float scale = size / font->FontSize;
-                const char* cut = font->CalcWordWrapPositionA(scale, q, line_end, max_width);
+                const char* cut = wrap_position(font, scale, q, line_end, max_width);
                 if (cut <= q) {
                     // Not even one character fits: take one anyway.
                     unsigned int c = 0;

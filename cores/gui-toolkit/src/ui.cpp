@@ -273,8 +273,8 @@ Response Ui::button(std::string_view text) {
 void Ui::separator() {
     const float w = std::isfinite(available_width()) ? available_width() : 0.0F;
     const Rect r = allocate_space({w, 1.0F});
-    painter().line_segment({r.min.x, r.center().y}, {r.max.x, r.center().y},
-                           style_->visuals.widgets.noninteractive.bg_stroke);
+    painter().hline(r.min.x, r.max.x, r.center().y,
+                    style_->visuals.widgets.noninteractive.bg_stroke);
 }
 
 }  // namespace ondrel::gui

@@ -92,6 +92,45 @@ TEST(Painter, ShapesOfEveryKindAreReadable) {
     EXPECT_GT(h.ctx.draw_data()->TotalVtxCount, 0);
 }
 
+// Separators land on whole pixels: a 1-point line on a pixel row's centre,
+// wherever its caller put it within that row, a 2-point line between rows;
+// and a line is drawn where its points say, not half a pixel beside them.
+TEST(Painter, AxisLinesLieOnWholePixels) {
+    const struct {
+        float at;
+        float width;
+        float snapped;
+    } cases[] = {
+        {43.5F, 1.0F, 43.5F}, {44.0F, 1.0F, 44.5F}, {43.2F, 1.0F, 43.5F}, {43.9F, 1.0F, 43.5F},
+        {43.5F, 2.0F, 44.0F}, {43.2F, 2.0F, 43.0F}, {10.0F, 1.5F, 10.0F}, {10.2F, 1.2F, 10.5F},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FLOAT_EQ(snap_line_to_pixels(c.at, c.width), c.snapped) << c.at << " " << c.width;
+    }
+
+    Harness h;
+    h.frame([&](Ui& ui) {
+        ui.painter().hline(0.0F, 200.0F, 44.0F, Stroke{1.0F, Color32::from_rgb(42, 49, 63)});
+        ui.painter().vline(100.2F, 0.0F, 50.0F, Stroke{1.0F, Color32::from_rgb(42, 49, 63)});
+    });
+    const auto lines = h.ctx.shape_log().describe();
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_EQ(lines[0], "line (0,44.5)-(200,44.5) stroke=1 #2a313fff");
+    EXPECT_EQ(lines[1], "line (100.5,0)-(100.5,50) stroke=1 #2a313fff");
+    // The stroke's vertices lie symmetric about the line's own row centre.
+    const ImDrawData* dd = h.ctx.draw_data();
+    float low = 1e9F;
+    float high = -1e9F;
+    for (int i = 0; i < dd->CmdListsCount; ++i) {
+        for (const auto& v : dd->CmdLists[i]->VtxBuffer) {
+            if (v.pos.x > 50.0F && v.pos.x < 150.0F) continue;  // the horizontal one only
+            low = std::min(low, v.pos.y);
+            high = std::max(high, v.pos.y);
+        }
+    }
+    EXPECT_FLOAT_EQ((low + high) / 2.0F, 44.5F);
+}
+
 TEST(Painter, ConvexFillsKeepTheirFringeOutsideWhicheverWayTheyRun) {
     const Vec2 clockwise[] = {{100, 100}, {140, 100}, {120, 140}};
     const Vec2 counter[] = {{100, 100}, {120, 140}, {140, 100}};
@@ -184,6 +223,34 @@ TEST(Text, OneLineElidedAndWrapped) {
         // A single word wider than the row is broken inside.
         const Galley word = ctx.layout("abcdefghijklmnop", font, TextWrap::Wrap, 20.0F);
         EXPECT_GE(word.row_count, 2U);
+    });
+}
+
+// A word is kept whole at its punctuation: a file name such as ".odsession"
+// goes to the next row entire, and only a word wider than the row is cut.
+TEST(Text, WrapsAtBlanksOnly) {
+    Harness h;
+    const FontId font{13.0F, FontFamily::Proportional, {}};
+    h.frame([&](Ui& ui) {
+        auto& ctx = ui.ctx();
+        const auto width = [&](std::string_view t) {
+            return ctx.layout(t, font, TextWrap::None, 0.0F).size.x;
+        };
+        const auto rows_of = [&](std::string_view t, float w) {
+            std::vector<std::string> out;
+            for (const auto& row : ctx.rows(ctx.layout(t, font, TextWrap::Wrap, w)))
+                out.emplace_back(ctx.row_text(row));
+            return out;
+        };
+        // Room for the name, not for the word before it as well.
+        const float room = width("PCAP/.odsession") + 1.0F;
+        ASSERT_LT(width("Open PCAP/."), room);
+        EXPECT_EQ(rows_of("Open PCAP/.odsession file", room),
+                  (std::vector<std::string>{"Open", "PCAP/.odsession", "file"}));
+        // Text without blanks (Chinese) still fills its rows.
+        const std::vector<std::string> cjk = rows_of("\u7f51\u7edc\u6444\u50cf\u673a\u8bca\u65ad",
+                                                     width("\u7f51\u7edc\u6444") + 1.0F);
+        EXPECT_EQ(cjk.size(), 3U);
     });
 }
 

@@ -179,7 +179,7 @@ std::optional<std::uint64_t> paint_gop_chart(gui::Ui& ui, const ecomp::CatalogRe
     const gui::Rect& plot = l.plot;
     const gui::Stroke grid{1.0F, palette.grid_line};
     for (const float y : {plot.max.y, (plot.min.y + plot.max.y) / 2.0F, plot.min.y}) {
-        painter.line_segment({plot.min.x, y}, {plot.max.x, y}, grid);
+        painter.hline(plot.min.x, plot.max.x, y, grid);
     }
     (void)paint_text_within(painter, {plot.min.x - 6.0F, plot.min.y}, gui::Align2::right_center(),
                             gop_axis_label(l.max_bytes), kAxisFont, tokens.text_muted,

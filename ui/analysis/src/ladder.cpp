@@ -141,8 +141,7 @@ void paint_ladder_rows(gui::Ui& ui, const ecomp::CatalogRef& texts, const Ladder
                  texts.lookup(keys::kLadderCamera), kHeadingFont, tokens.text_muted);
     const gui::Stroke lifeline{1.0F, palette.grid_line};
     for (const float x : {g.client_x, g.camera_x}) {
-        painter.line_segment({x, block.min.y + kLadderHeaderHeight}, {x, block.max.y - 8.0F},
-                             lifeline);
+        painter.vline(x, block.min.y + kLadderHeaderHeight, block.max.y - 8.0F, lifeline);
     }
 
     const gui::Id row_id = ui.make_id("ladder-row");
@@ -157,7 +156,9 @@ void paint_ladder_rows(gui::Ui& ui, const ecomp::CatalogRef& texts, const Ladder
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const model::HandshakeStep& step = steps[i];
         const gui::Rect row = ladder_row_rect(g, i);
-        const gui::Response r = ui.interact(row, row_id.with(i), gui::Sense::clickable());
+        // A step without a message has nothing to open: hover only, no focus.
+        const gui::Response r = ui.interact(
+            row, row_id.with(i), step.message_id ? gui::Sense::clickable() : gui::Sense::hover());
         const bool is_selected = step.message_id && selected && *step.message_id == *selected;
         if (is_selected) {
             painter.rect_filled(row, gui::CornerRadius::same(5), tokens.accent_subtle);

@@ -126,7 +126,7 @@ void paint_scope_chart(gui::Ui& ui, const ecomp::CatalogRef& texts,
     const gui::Stroke grid{1.0F, palette.grid_line};
     for (int k = 0; k < 4; ++k) {
         const float y = plot.max.y + static_cast<float>(k) / 3.0F * (plot.min.y - plot.max.y);
-        painter.line_segment({plot.min.x, y}, {plot.max.x, y}, grid);
+        painter.hline(plot.min.x, plot.max.x, y, grid);
     }
 
     // Each caption keeps to its half of the block, the axis labels to the block.
@@ -176,8 +176,7 @@ void paint_scope_chart(gui::Ui& ui, const ecomp::CatalogRef& texts,
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (points[i].lost_packets == 0) continue;
         const float x = bitrate[i].x;
-        painter.line_segment({x, plot.min.y + 4.0F}, {x, plot.max.y},
-                             gui::Stroke{1.5F, palette.red});
+        painter.vline(x, plot.min.y + 4.0F, plot.max.y, gui::Stroke{1.5F, palette.red});
         painter.circle({x, plot.min.y + 5.0F}, 3.5F, palette.red, {});
     }
 
@@ -196,8 +195,8 @@ void paint_scope_chart(gui::Ui& ui, const ecomp::CatalogRef& texts,
     if (hovered) {
         const model::TelemetryPoint& p = points[*hovered];
         const float x = bitrate[*hovered].x;
-        painter.line_segment({x, plot.min.y}, {x, plot.max.y},
-                             gui::Stroke{1.0F, ecomp::linear_fade(tokens.text, 0.55F)});
+        painter.vline(x, plot.min.y, plot.max.y,
+                      gui::Stroke{1.0F, ecomp::linear_fade(tokens.text, 0.55F)});
         const float box_w = std::min(plot.width() - 8.0F, kReadoutMaxWidth);
         const gui::Rect box{{x - box_w / 2.0F, plot.min.y + 1.5F},
                             {x + box_w / 2.0F, plot.min.y + 20.5F}};

@@ -1,5 +1,6 @@
 #include "ondrel/analysis/ladder.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -183,6 +184,34 @@ TEST_F(LadderDrawn, ClickingARowWithAMessageReportsItAndTheRowIsDrawnSelected) {
     EXPECT_EQ(fills[0].corner_radius, gui::CornerRadius::same(5));
     EXPECT_EQ(row_selected(2), true);
     EXPECT_EQ(row_selected(1), false);
+}
+
+// Tab stops only at the rows that open a message; the others (the TCP
+// connect, say) react to the pointer alone.
+TEST_F(LadderDrawn, TabReachesOnlyRowsWithAMessage) {
+    h.settle_on(
+        [&](gui::Ui& ui) { clicked = show_ladder_card(ui, testing::texts(), session, selected); });
+    std::vector<gui::Id> with_message;
+    std::vector<gui::Id> without;
+    std::size_t i = 0;
+    for (const auto& n : h.ctx.accessibility().nodes()) {
+        if (n.role != gui::Role::ListItem) continue;
+        (session.handshake.at(i++).message_id ? with_message : without).push_back(n.id);
+    }
+    ASSERT_FALSE(with_message.empty());
+    ASSERT_FALSE(without.empty());
+    std::vector<gui::Id> reached;
+    for (std::size_t k = 0; k < session.handshake.size() + 2; ++k) {
+        h.key(gui::Key::Tab);
+        draw();
+        reached.push_back(h.ctx.focused());
+    }
+    for (const gui::Id id : without) {
+        EXPECT_EQ(std::count(reached.begin(), reached.end(), id), 0);
+    }
+    for (const gui::Id id : with_message) {
+        EXPECT_GE(std::count(reached.begin(), reached.end(), id), 1);
+    }
 }
 
 TEST_F(LadderDrawn, NineStepsScrollBy23AndAHalf) {

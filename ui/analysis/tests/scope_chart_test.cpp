@@ -212,11 +212,12 @@ TEST_F(ScopeDrawn, CaptionsAxesAreaAndLossMarkers) {
     for (const char* t : {"1000k", "0", "50ms", "0ms", "0.0s", "0.5s", "1.0s"}) {
         EXPECT_TRUE(h.find_text(t)) << t;
     }
-    // Four grid lines, then two area quads in sky at alpha 34.
+    // Four grid lines, each on the pixel row below its value (142 and 54),
+    // then two area quads in sky at alpha 34.
     const auto lines = h.shapes_of<gui::LineShape>();
     ASSERT_GE(lines.size(), 4U);
-    EXPECT_EQ(lines[0].a.y, 142.0F);
-    EXPECT_EQ(lines[3].a.y, 54.0F);
+    EXPECT_EQ(lines[0].a.y, 142.5F);
+    EXPECT_EQ(lines[3].a.y, 54.5F);
     const auto paths = h.shapes_of<gui::PathShape>();
     ASSERT_EQ(paths.size(), 4U);  // two quads, the curve, the jitter line
     EXPECT_EQ(paths[0].fill, with_alpha(pal.sky, 34));
@@ -267,7 +268,7 @@ TEST_F(ScopeDrawn, ReadoutBoxIsCentredOnThePointEvenPastTheEdge) {
     const auto cursor = h.shapes_of<gui::LineShape>();
     EXPECT_TRUE(std::any_of(cursor.begin(), cursor.end(), [&](const gui::LineShape& l) {
         return l.stroke == gui::Stroke{1.0F, ecomp::linear_fade(h.tokens.text, 0.55F)} &&
-               l.a.x == 68.0F;
+               l.a.x == 68.5F;
     }));
 
     // Over the block but off the plot: no read-out.

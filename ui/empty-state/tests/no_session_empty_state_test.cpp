@@ -162,6 +162,35 @@ TEST(NoSessionEmptyState, IdleButtonsAppendTheirActions) {
     }
 }
 
+// The description breaks between words only, at every card width: never
+// inside ".odsession" or "rtsp://".
+TEST(NoSessionEmptyState, DescriptionWrapsBetweenWords) {
+    const std::string desc =
+        "Paste an rtsp:// URL in the toolbar and click Probe, click Diagnose on any live "
+        "camera tile, or open a PCAP/.odsession capture.";
+    for (float width = 360.0F; width <= 640.0F; width += 8.0F) {
+        SCOPED_TRACE(width);
+        EmptyStateFixture f;
+        f.area = gui::Rect{{0.0F, 0.0F}, {width, 700.0F}};
+        f.frames(2);
+        std::vector<std::pair<float, std::string>> rows;
+        const gui::ShapeLog& log = f.h.ctx.shape_log();
+        for (const auto index : log.paint_order()) {
+            for (const auto& clipped : log.layers()[index].shapes) {
+                const auto* t = std::get_if<gui::TextShape>(&clipped.shape);
+                if (t == nullptr) continue;
+                const std::string_view text = log.text(t->text);
+                if (text.size() > 4 && desc.find(text) != std::string::npos)
+                    rows.emplace_back(t->pos.y, std::string(text));
+            }
+        }
+        std::sort(rows.begin(), rows.end());
+        std::string joined;
+        for (const auto& [y, text] : rows) joined += (joined.empty() ? "" : " ") + text;
+        EXPECT_EQ(joined, desc);
+    }
+}
+
 TEST(NoSessionEmptyState, ButtonsShareOneWidthCentredInTheCard) {
     struct Case {
         float width;

@@ -127,9 +127,8 @@ void show_gop_zoom_bar(gui::Ui& ui, const ecomp::CatalogRef& texts, std::uint64_
     items.emplace_back([&](gui::Ui& r) {
         if (!row.navigation) return;
         const gui::Response line = r.allocate_exact_size({1.0F, 18.0F}, gui::Sense::hover());
-        r.painter().line_segment({line.rect.center().x, line.rect.min.y},
-                                 {line.rect.center().x, line.rect.max.y},
-                                 gui::Stroke{1.0F, tokens.border});
+        r.painter().vline(line.rect.center().x, line.rect.min.y, line.rect.max.y,
+                          gui::Stroke{1.0F, tokens.border});
     });
     items.emplace_back([&](gui::Ui& r) {
         if (!row.navigation) return;

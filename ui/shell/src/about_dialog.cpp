@@ -39,8 +39,7 @@ void show_link(gui::Ui& ui, std::string_view url, const ecomp::ThemeTokens& toke
     p.galley(r.rect.min, g, tokens.accent_strong);
     if (r.hovered || r.has_focus) {
         const float y = r.rect.max.y - 1.0F;
-        p.line_segment({r.rect.min.x, y}, {r.rect.max.x, y},
-                       gui::Stroke{1.0F, tokens.accent_strong});
+        p.hline(r.rect.min.x, r.rect.max.x, y, gui::Stroke{1.0F, tokens.accent_strong});
         ctx.set_cursor(gui::CursorIcon::PointingHand);
     }
     if (r.clicked) ctx.open_url(std::string(url));

@@ -101,7 +101,7 @@ void show_heading(gui::Ui& ui, std::string_view text, gui::Color32 colour) {
     (void)ui.label_styled(text, kHeadingFont, colour, gui::TextWrap::Wrap);
 }
 
-// A label with the slider at the row's right end, so both sliders line up.
+// A label and, as the row's next item, its slider.
 template <class T>
 void show_slider_row(gui::Ui& ui, std::string_view label, gui::Color32 colour, T& value,
                      const ecomp::SliderOptions& options) {
@@ -109,10 +109,7 @@ void show_slider_row(gui::Ui& ui, std::string_view label, gui::Color32 colour, T
     const float h = ecomp::control_metrics(ecomp::ControlSize::Auto, tokens.comfortable).height;
     (void)show_row(ui, h, [&](gui::Ui& row) {
         (void)row.label_styled(label, kHeadingFont, colour, gui::TextWrap::None);
-        gui::UiBuilder right;
-        right.layout = gui::Layout::right_to_left(gui::Align::Center);
-        (void)row.child(std::move(right),
-                        [&](gui::Ui& end) { (void)ecomp::show_slider(end, value, options); });
+        (void)ecomp::show_slider(row, value, options);
     });
 }
 

@@ -163,8 +163,7 @@ bool show_title_bar(gui::Ui& root, const TitleBarColors& colors, MenuData menus,
                                             ctx.viewport().focused.value_or(true), labels);
     }
 
-    root.painter().line_segment({bar.min.x, bar.max.y - 0.5F}, {bar.max.x, bar.max.y - 0.5F},
-                                gui::Stroke{1.0F, colors.border});
+    root.painter().hline(bar.min.x, bar.max.x, bar.max.y - 0.5F, gui::Stroke{1.0F, colors.border});
     return close;
 }
 

@@ -27,8 +27,7 @@ constexpr float kTabSpacing = 8.0F;
 gui::Ui panel(gui::Ui& root, gui::Rect strip, std::string_view id, gui::Color32 fill,
               gui::Color32 border, float margin_x, gui::Layout layout) {
     root.painter().rect_filled(strip, gui::CornerRadius{}, fill);
-    root.painter().line_segment({strip.min.x, strip.max.y - 0.5F},
-                                {strip.max.x, strip.max.y - 0.5F}, gui::Stroke{1.0F, border});
+    root.painter().hline(strip.min.x, strip.max.x, strip.max.y - 0.5F, gui::Stroke{1.0F, border});
     gui::UiBuilder b;
     b.id_salt = gui::Id::from_text(id);
     b.max_rect =

@@ -511,6 +511,33 @@ TEST(Preferences, SlidersStepInsideTheirRanges) {
     }
 }
 
+// Each slider is its row's next item after the label, one item spacing
+// away, whatever its value text ("4 s" or "4000 ms") makes it measure.
+TEST(Preferences, EachSliderFollowsItsLabel) {
+    DialogFixture f;
+    f.draft.active_modal = ActiveModal::Settings;
+    f.draft.pref_duration_secs = 4;
+    f.draft.pref_timeout_ms = 4000;
+    f.runs(2);
+    std::vector<float> gaps;
+    for (const std::string_view label :
+         {"Probe Capture Window (seconds)", "Connect / Control Timeout (ms)"}) {
+        std::optional<gui::Rect> text;
+        std::optional<gui::Rect> slider;
+        const auto& log = f.h.ctx.accessibility();
+        for (const gui::AccessNode& n : log.nodes()) {
+            if (log.text(n.label) != label) continue;
+            (n.role == gui::Role::Slider ? slider : text) = n.rect;
+        }
+        ASSERT_TRUE(text && slider) << label;
+        EXPECT_NEAR(slider->center().y, text->center().y, 0.5F) << label;
+        gaps.push_back(slider->min.x - text->max.x);
+    }
+    EXPECT_GE(gaps[0], 0.0F);
+    EXPECT_LE(gaps[0], 12.0F);
+    EXPECT_FLOAT_EQ(gaps[0], gaps[1]);
+}
+
 TEST(About, ShowsVersionTaglineNoticesAndOpensTheLink) {
     DialogFixture f;
     f.notices = "Ondrel \u2014 Open-source notices\n\nfmt 9.1.0 \u2014 MIT\n";

@@ -285,9 +285,10 @@ TEST(Toolbar, AuthOpensTheStripInTheSamePass) {
     // Left to right: the label, the user name, the password at the right edge,
     // all in the 36-point strip under the toolbar.
     EXPECT_LE(label->rect.max.x, user->rect.min.x);
-    // 8 points apart; each text area sits 10 points inside its field.
+    // 8 points apart; each text area sits 10 points inside its field, the
+    // password's ends 22 before the field's edge, where the eye begins.
     EXPECT_NEAR(pass->rect.min.x - user->rect.max.x, 8.0F + 20.0F, 0.5F);
-    EXPECT_NEAR(pass->rect.max.x + 26.0F, 1380.0F - 14.0F, 0.5F);
+    EXPECT_NEAR(pass->rect.max.x + 22.0F, 1380.0F - 14.0F, 0.5F);
     for (const gui::AccessNode* n : {user, pass, label}) {
         EXPECT_NEAR(n->rect.center().y, 44.0F + 46.0F + 18.0F, 1.0F);
     }

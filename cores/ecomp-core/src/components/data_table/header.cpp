@@ -33,7 +33,7 @@ void DataTable::show_header(gui::Ui& ui, gui::Id table_id, const ThemeTokens& to
     if (ui.is_rect_visible(header)) {
         painter.rect_filled(header, gui::CornerRadius{10, 10, 0, 0}, tokens.surface);
         const float y = header.max.y - 0.5F;
-        painter.line_segment({header.min.x, y}, {header.max.x, y}, {1.0F, tokens.border});
+        painter.hline(header.min.x, header.max.x, y, {1.0F, tokens.border});
     }
     // A widths list shorter than the columns is walked only as far as it goes.
     const std::size_t n = std::min(columns.size(), widths.size());
@@ -140,7 +140,7 @@ void DataTable::show_header(gui::Ui& ui, gui::Id table_id, const ThemeTokens& to
                 const gui::Stroke stroke =
                     active ? gui::Stroke{2.0F, tokens.accent}
                            : gui::Stroke{1.0F, linear_fade(tokens.border, 0.65F)};
-                painter.line_segment({edge, top + t}, {edge, bottom - t}, stroke);
+                painter.vline(edge, top + t, bottom - t, stroke);
             }
         }
         x = edge;

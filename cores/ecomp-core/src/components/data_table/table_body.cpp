@@ -63,8 +63,7 @@ TableOutput show_table_body(const DataTableOptions& options, gui::Ui& ui, std::s
         DataTable::show_header(inner, table, tokens, options.columns, widths, w, content, header_h,
                                options.sort, out);
         const gui::Rect sep = inner.allocate_exact_size({w, 1.0F}, {}).rect;
-        inner.painter().line_segment({sep.min.x, sep.center().y}, {sep.max.x, sep.center().y},
-                                     {1.0F, tokens.border});
+        inner.painter().hline(sep.min.x, sep.max.x, sep.center().y, {1.0F, tokens.border});
         if (row_count > 0) {
             RowListOptions list;
             list.table_id = table;

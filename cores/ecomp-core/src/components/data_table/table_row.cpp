@@ -97,8 +97,7 @@ void paint_table_row_background(gui::Ui& ui, gui::Rect rect, std::size_t index,
     }
     if (index + 1 < row_count) {
         const float y = rect.max.y - 0.5F;
-        painter.line_segment({rect.min.x, y}, {rect.max.x, y},
-                             {1.0F, linear_fade(tokens.border, 0.44F)});
+        painter.hline(rect.min.x, rect.max.x, y, {1.0F, linear_fade(tokens.border, 0.44F)});
     }
     if (focused) {
         painter.rect_stroke(rect.shrink(1.0F), gui::CornerRadius::same(3), {1.25F, tokens.accent},

@@ -37,9 +37,8 @@ gui::Color32 badge_colour(const ThemeTokens& tokens, Tone tone) {
 void separator(gui::Ui& ui, float width, gui::Color32 colour) {
     const gui::Rect strip = ui.allocate_space({width, 1.0F});
     if (!ui.is_rect_visible(strip)) return;
-    const float y = strip.center().y;
-    ui.painter().line_segment({strip.min.x, y}, {strip.min.x + width, y},
-                              gui::Stroke{1.0F, colour});
+    ui.painter().hline(strip.min.x, strip.min.x + width, strip.center().y,
+                       gui::Stroke{1.0F, colour});
 }
 
 gui::Id body_height_id(gui::Id id_salt) {

@@ -60,7 +60,7 @@ void set_field_frame(gui::Painter& painter, gui::ShapeSlot slot, const FieldFram
     shapes[n++] = RectShape{frame.rect, radius, frame.fill, Stroke{}, StrokeKind::Inside};
     if (frame.dark_line) {
         const float r = frame.radius;
-        const float y = frame.rect.max.y - 0.5F;
+        const float y = snap_line_to_pixels(frame.rect.max.y - 0.5F, 1.0F);
         shapes[n++] = LineShape{{frame.rect.min.x + r, y},
                                 {frame.rect.max.x - r, y},
                                 Stroke{1.0F, Color32::from_rgba_premultiplied(12, 12, 12, 12)}};

@@ -116,7 +116,8 @@ SearchFieldResponse search_field(gui::Ui& ui, const SearchFieldOptions& o) {
         right_inset = std::max(hint_w + 10.0F, 20.0F) + 12.0F;
     }
     const bool lead_glyph = width >= 64.0F;
-    const float left_inset = lead_glyph ? 28.0F : 4.0F;
+    // The text starts just after the glyph (14.5 wide, centred 15 in).
+    const float left_inset = lead_glyph ? 24.0F : 4.0F;
     const float left = std::min(field.min.x + left_inset, field.max.x - 24.0F);
     const float right = std::min(field.max.x, std::max(field.max.x - right_inset, left + 24.0F));
     const Rect text_rect{{left, field.min.y}, {right, field.max.y}};

@@ -19,6 +19,10 @@ constexpr IconId icon_error = 134;
 constexpr IconId icon_eye = 135;
 constexpr IconId icon_eye_off = 136;
 
+// The text area ends just before the eye's glyph (14.5 wide, centred 14 in
+// from the right edge), so a placeholder is read to its last character.
+constexpr float kEyeReserve = 22.0F;
+
 gui::FontId side_font() {
     return {12.0F, gui::FontFamily::Proportional, {}};
 }
@@ -56,7 +60,9 @@ void body(gui::Ui& ui, const SecretFieldOptions& o, const Resolved& m, gui::Id b
     const float suffix_w = side_width(o.suffix);
     const float prefix_part = prefix_w > 0.0F ? prefix_w + 3.0F : 0.0F;
     const float suffix_part = suffix_w > 0.0F ? suffix_w + 8.0F : 0.0F;
-    const float trailing = o.masked ? 26.0F : o.validation.kind == Kind::Success ? 20.0F : 0.0F;
+    const float trailing = o.masked                             ? kEyeReserve
+                           : o.validation.kind == Kind::Success ? 20.0F
+                                                                : 0.0F;
     const float inset = o.inset.value_or(10.0F);
     const float lead = o.leading_icon != ICON_NONE ? 26.0F : inset;
     const float left = std::min(field.max.x - 24.0F, field.min.x + lead + prefix_part);
@@ -165,7 +171,9 @@ void body(gui::Ui& ui, const SecretFieldOptions& o, const Resolved& m, gui::Id b
                      tk.text_muted);
     }
     if (suffix_w > 0.0F) {
-        const float slot_w = o.masked ? 26.0F : o.validation.kind == Kind::Success ? 20.0F : 0.0F;
+        const float slot_w = o.masked                             ? kEyeReserve
+                             : o.validation.kind == Kind::Success ? 20.0F
+                                                                  : 0.0F;
         const float x = std::max(right, field.max.x - slot_w - suffix_w - 8.0F);
         painter.text({x, cy}, Align2::left_center(), *o.suffix, side_font(), tk.text_muted);
     }

@@ -1,9 +1,12 @@
 #include "ondrel/ecomp/section.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
+#include "ondrel/ecomp/controls.hpp"
 #include "ondrel/ecomp/fonts.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/text/ascii.hpp"
@@ -15,6 +18,8 @@ namespace {
 constexpr float kIconBox = 14.0F;
 constexpr float kIconSize = 13.5F;
 
+constexpr std::string_view kTrailingMeasuredReason = "section header measured its actions";
+
 using Trailing = gui::FunctionRef<void(gui::Ui&)>;
 
 void title_row(gui::Ui& ui, const ThemeTokens& tokens, const SectionOptions& options,
@@ -24,8 +29,18 @@ void title_row(gui::Ui& ui, const ThemeTokens& tokens, const SectionOptions& opt
     const gui::TextWrap wrap = options.large ? gui::TextWrap::Wrap : gui::TextWrap::None;
     const float title_height =
         ui.ctx().layout(options.title, font, wrap, ui.available_width()).size.y;
+    // The row is as high as its trailing items were in the last pass, so that
+    // a button taller than the title sits in the row, not above the heading.
+    const gui::Id trailing_id = ui.id().with("trailing-height");
+    const float trailing_height =
+        trailing == nullptr
+            ? 0.0F
+            : ui.ctx()
+                  .get_temp<float>(trailing_id)
+                  .value_or(control_metrics(ControlSize::Auto, tokens.comfortable).height);
+    const float least = std::max(title_height, icon ? kIconBox : 0.0F);
     const gui::Rect row_rect = gui::Rect::from_min_size(
-        ui.cursor(), {ui.available_width(), std::max(title_height, icon ? kIconBox : 0.0F)});
+        ui.cursor(), {ui.available_width(), std::max(least, trailing_height)});
     gui::UiBuilder row;
     row.max_rect = row_rect;
     row.layout = options.large ? gui::Layout::right_to_left(gui::Align::Center)
@@ -34,7 +49,13 @@ void title_row(gui::Ui& ui, const ThemeTokens& tokens, const SectionOptions& opt
         if (trailing == nullptr) return;
         gui::UiBuilder end;
         end.layout = gui::Layout::right_to_left(gui::Align::Center);
-        r.child(std::move(end), *trailing);
+        // Centred items reach as far below the row's middle as above it.
+        const float bottom = r.child(std::move(end), *trailing).rect.max.y;
+        const float drawn = std::max(2.0F * (bottom - row_rect.center().y), 0.0F);
+        if (std::abs(drawn - trailing_height) <= 0.5F) return;
+        ui.ctx().insert_temp(trailing_id, drawn);
+        if (std::abs(std::max(least, drawn) - row_rect.height()) > 0.5F)
+            ui.ctx().request_discard(kTrailingMeasuredReason);
     };
     ui.child(std::move(row), [&](gui::Ui& r) {
         r.expand_to_include(gui::Rect::from_min_size(row_rect.min, {0.0F, row_rect.height()}));
@@ -94,8 +115,7 @@ void paint_divider_strip(gui::Ui& ui, gui::Color32 colour) {
         ui.allocate_exact_size({ui.available_width(), 1.0F}, gui::Sense::hover());
     if (!ui.is_rect_visible(strip.rect)) return;
     const float y = strip.rect.center().y;
-    ui.painter().line_segment({strip.rect.min.x, y}, {strip.rect.max.x, y},
-                              gui::Stroke{1.0F, colour});
+    ui.painter().hline(strip.rect.min.x, strip.rect.max.x, y, gui::Stroke{1.0F, colour});
 }
 
 gui::Response show_section(gui::Ui& ui, const SectionOptions& options) {

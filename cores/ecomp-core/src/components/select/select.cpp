@@ -105,8 +105,7 @@ PopupResult popup_body(gui::Ui& ui, const SelectOptions& o, std::span<const Sele
         });
         ui.add_space(3.0F);
         const Rect line = ui.allocate_space({content_width, 1.0F});
-        ui.painter().line_segment({line.min.x, line.center().y}, {line.max.x, line.center().y},
-                                  Stroke{1.0F, tk.border});
+        ui.painter().hline(line.min.x, line.max.x, line.center().y, Stroke{1.0F, tk.border});
         ui.add_space(2.0F);
         query = text::to_ascii_lower(text::trim(*o.search));
     }

@@ -64,9 +64,9 @@ void paint_handle(gui::Ui& ui, const ThemeTokens& tokens, gui::Rect handle, bool
     const gui::Stroke stroke{active ? 1.5F : 1.0F, line};
     const gui::Vec2 c = handle.center();
     if (vertical_line) {
-        painter.line_segment({c.x, handle.min.y}, {c.x, handle.max.y}, stroke);
+        painter.vline(c.x, handle.min.y, handle.max.y, stroke);
     } else {
-        painter.line_segment({handle.min.x, c.y}, {handle.max.x, c.y}, stroke);
+        painter.hline(handle.min.x, handle.max.x, c.y, stroke);
     }
     const float across = active ? 3.0F : 2.0F;
     const float along = active ? 26.0F : 14.0F;

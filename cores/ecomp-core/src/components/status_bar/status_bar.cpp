@@ -85,7 +85,7 @@ gui::Response show_status_bar_panel(gui::Ui& ui, const StatusBarOptions& options
     const gui::Response panel = ui.bottom_panel(
         frame, [&](gui::Ui& inner) { (void)show_status_bar_content(inner, options, tokens); });
     const gui::Rect r = panel.rect;
-    ui.painter().line_segment({r.min.x, r.min.y}, {r.max.x, r.min.y}, {1.0F, tokens.border});
+    ui.painter().hline(r.min.x, r.max.x, r.min.y, {1.0F, tokens.border});
     return panel;
 }
 

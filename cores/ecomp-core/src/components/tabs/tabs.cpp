@@ -114,7 +114,7 @@ gui::Response show_tabs(gui::Ui& ui, TabsOptions& options) {
                       gui::Stroke{1.0F, tokens.border}, gui::StrokeKind::Inside);
         } else {
             const float y = strip.max.y - 0.5F;
-            base.line_segment({strip.min.x, y}, {strip.max.x, y}, gui::Stroke{1.0F, tokens.border});
+            base.hline(strip.min.x, strip.max.x, y, gui::Stroke{1.0F, tokens.border});
         }
     }
 

@@ -50,8 +50,7 @@ void paint_glyph(gui::Painter& p, WindowControlKind kind, bool maximized, gui::V
     const gui::Color32 ink = unmultiplied(0x00000091);
     switch (kind) {
         case WindowControlKind::Minimize:
-            p.line_segment(c + gui::Vec2{-2.65F, 0.0F}, c + gui::Vec2{2.65F, 0.0F},
-                           gui::Stroke{1.2F, ink});
+            p.hline(c.x - 2.65F, c.x + 2.65F, c.y, gui::Stroke{1.2F, ink});
             return;
         case WindowControlKind::Close:
             p.line_segment(c + gui::Vec2{-2.25F, -2.25F}, c + gui::Vec2{2.25F, 2.25F},

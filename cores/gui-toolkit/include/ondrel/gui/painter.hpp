@@ -25,6 +25,10 @@ struct Align2 {
     [[nodiscard]] static constexpr Align2 right_center() { return {Align::Max, Align::Center}; }
 };
 
+// Where a line of `width` across `at` lies on whole pixels: on a pixel's
+// centre for an odd width, on the edge between two for an even one.
+[[nodiscard]] float snap_line_to_pixels(float at, float width);
+
 struct ShapeSlot {
     std::size_t layer_index = 0;
     std::size_t shape_index = 0;
@@ -52,6 +56,11 @@ class Painter {
     void rect_stroke(Rect rect, CornerRadius radius, Stroke stroke, StrokeKind kind);
     void circle(Vec2 center, float radius, Color32 fill, Stroke stroke);
     void line_segment(Vec2 a, Vec2 b, Stroke stroke);
+    // Separators and rules: a line along one axis, moved across it so that a
+    // stroke of whole pixels covers whole pixel rows (or columns) instead of
+    // two of them at half strength.
+    void hline(float x_min, float x_max, float y, Stroke stroke);
+    void vline(float x, float y_min, float y_max, Stroke stroke);
     void path(std::span<const Vec2> points, bool closed, Color32 fill, Stroke stroke);
     void mesh(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices,
               std::uint64_t texture = 0);
