@@ -63,7 +63,7 @@ void DiagnosticsApp::add_camera(AddCameraRequest request) {
     save_settings();
 
     view.selected_camera = camera.id;
-    view.probe_url = camera.sanitized_url;
+    transaction::point_probe_form_at(view, camera.sanitized_url);
     if (!camera.username.empty()) view.probe_username = camera.username;
     view.show_startup = false;
     active_tab = WorkspaceTab::Wall;

@@ -95,10 +95,7 @@ bool DiagnosticsApp::dispatch_action(Action action, gui::Context& ctx) {
                 const settings::SavedCamera* camera = saved_camera(a.camera_id);
                 if (!camera) return false;
                 wall->watch_camera(*camera);
-                view.selected_camera = camera->id;
-                view.probe_url = camera->sanitized_url;
-                view.probe_username = camera->username;
-                view.probe_transport = camera->transport;
+                load_saved_camera_into_form(view, *camera);
                 return false;
             },
             [this](actions::StopWatching& a) {

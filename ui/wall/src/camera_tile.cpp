@@ -6,13 +6,13 @@
 #include <string>
 
 #include "ondrel/analysis/palette.hpp"
+#include "ondrel/application/view_state.hpp"
 #include "ondrel/ecomp/badge.hpp"
 #include "ondrel/ecomp/button.hpp"
 #include "ondrel/ecomp/catalog.hpp"
 #include "ondrel/ecomp/fonts.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/i18n/product_catalog.hpp"
-#include "probe_form_target.hpp"
 #include "tile_texts.hpp"
 #include "wall_paint.hpp"
 
@@ -119,7 +119,7 @@ void show_video_area(gui::Ui& body, ViewState& draft, const ecomp::CatalogRef& c
     const gui::Rect video = response.rect;
     body.record(
         gui::widget_info(response.id, gui::Role::Image, camera.name, body.is_enabled(), video));
-    if (response.clicked) load_saved_camera_into_form(draft, camera);
+    if (response.clicked) application::load_saved_camera_into_form(draft, camera);
     if (!body.is_rect_visible(video)) return;
     gui::Painter painter = body.painter();
     painter.rect_filled(video, gui::CornerRadius::same(6), palette.chart_background);

@@ -6,7 +6,6 @@
 
 #include "ondrel/ecomp/controls.hpp"
 #include "ondrel/model/source.hpp"
-#include "probe_form_target.hpp"
 #include "tile_texts.hpp"
 
 namespace ondrel::wall {
@@ -180,37 +179,6 @@ TEST(TileTexts, CornerLabelDetailAndRecordingBadge) {
 
     EXPECT_EQ(recording_badge_text(0), "REC 0s");
     EXPECT_EQ(recording_badge_text(12), "REC 12s");
-}
-
-TEST(ProbeFormTarget, PasswordStaysOnlyForTheSameHostAndPort) {
-    struct Case {
-        const char* form_url;
-        const char* camera_url;
-        bool same;
-    };
-    const Case cases[] = {
-        {"rtsp://10.0.0.5/live", "rtsp://10.0.0.5/other", true},
-        {"rtsp://admin:pw@10.0.0.5:554/live", "rtsp://10.0.0.5/sub", true},
-        {"  rtsp://Cam.Local/a ", "rtsp://cam.local/b", true},
-        {"rtsp://10.0.0.5/live", "rtsp://10.0.0.6/live", false},
-        {"rtsp://10.0.0.5:8554/live", "rtsp://10.0.0.5/live", false},
-        {"rtsp://10.0.0.5/live", "rtsps://10.0.0.5/live", false},
-        {"", "rtsp://10.0.0.5/live", false},
-        {"not a url", "rtsp://10.0.0.5/live", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.form_url);
-        EXPECT_EQ(same_probe_target(c.form_url, c.camera_url), c.same);
-        application::ViewState form;
-        form.probe_url = c.form_url;
-        form.probe_username = "someone";
-        form.probe_password = " typed ";
-        load_camera_into_probe_form(form, c.camera_url, "viewer", model::Transport::Udp);
-        EXPECT_EQ(form.probe_url, c.camera_url);
-        EXPECT_EQ(form.probe_username, "viewer");
-        EXPECT_EQ(form.probe_transport, model::Transport::Udp);
-        EXPECT_EQ(form.probe_password, c.same ? " typed " : "");
-    }
 }
 
 }  // namespace
