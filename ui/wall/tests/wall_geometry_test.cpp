@@ -39,6 +39,35 @@ TEST(WallGeometry, CellsShareThePaneAndNeverShrinkBelowTheMinimum) {
     }
 }
 
+TEST(WallGeometry, GridScrollsEitherWayOnlyWhereItsCellsOverflow) {
+    struct Case {
+        const char* name;
+        WallLayout layout;
+        gui::Vec2 pane;
+        float min_width;  // what the widest tile's buttons need
+        WallGrid grid;
+    };
+    constexpr float kGutter = 6.0F;
+    const Case cases[] = {
+        // The cells fill the pane; no bar.
+        {"fits", WallLayout::Grid2x2, {1000, 600}, 0, {{495, 295}, {1000, 600}}},
+        // The right bar narrows the cells.
+        {"too short", WallLayout::Grid4x4, {1060, 690}, 0, {{256, 196}, {1054, 814}}},
+        // The bottom bar lowers them.
+        {"too narrow", WallLayout::Grid4x4, {600, 900}, 0, {{220, 216}, {910, 894}}},
+        // The tiles' buttons need more than a share, or less.
+        {"wide buttons", WallLayout::Grid4x4, {1060, 690}, 310, {{310, 196}, {1270, 814}}},
+        {"narrow buttons", WallLayout::Grid2x2, {1000, 600}, 310, {{495, 295}, {1000, 600}}},
+        // The bottom bar makes the grid too short as well.
+        {"one bar brings the other", WallLayout::Single, {200, 198}, 0, {{220, 196}, {220, 196}}},
+        {"both ways at the floor", WallLayout::Grid4x4, {500, 400}, 0, {{220, 196}, {910, 814}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(wall_grid(c.layout, c.pane, c.min_width, kGutter), c.grid);
+    }
+}
+
 TEST(WallGeometry, PictureIsLetterboxedTo16By9InsideTheInset) {
     struct Case {
         const char* name;
