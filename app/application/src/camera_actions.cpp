@@ -14,6 +14,24 @@
 
 namespace ondrel::application {
 
+namespace {
+
+// The start's notice said the file was being written: one left with nothing
+// in it (or never made) is no success.
+StatusNotice empty_recording_notice(const live::EndedRecording& ended) {
+    const std::string path = text::decode_utf8_lossy(ended.path);
+    return StatusNotice::warning_with(
+        "Nothing recorded",
+        ended.left_behind
+            ? fmt::format("No media reached {} before the recording ended; the empty file could "
+                          "not be removed",
+                          path)
+            : fmt::format("No media reached {} before the recording ended, so no file was kept",
+                          path));
+}
+
+}  // namespace
+
 const settings::SavedCamera* DiagnosticsApp::saved_camera(std::string_view camera_id) const {
     const auto& saved = settings.saved_cameras;
     const auto found =
@@ -63,14 +81,18 @@ void DiagnosticsApp::add_camera(AddCameraRequest request) {
     save_settings();
 
     view.selected_camera = camera.id;
-    view.probe_url = camera.sanitized_url;
+    transaction::point_probe_form_at(view, camera.sanitized_url);
     if (!camera.username.empty()) view.probe_username = camera.username;
     view.show_startup = false;
     active_tab = WorkspaceTab::Wall;
-    if (request.watch) wall->watch_camera(camera);
+    if (request.watch) {
+        end_recording_of(camera.id);  // watching again restarts the camera
+        wall->watch_camera(camera);
+    }
 }
 
 void DiagnosticsApp::remove_camera(const std::string& camera_id) {
+    end_recording_of(camera_id);
     wall->stop_camera(camera_id);
     wall->passwords.erase(camera_id);
     wall->secret_queries.erase(camera_id);
@@ -89,14 +111,29 @@ void DiagnosticsApp::remove_camera(const std::string& camera_id) {
 void DiagnosticsApp::toggle_recording(const std::string& camera_id) {
     const auto status = wall->statuses.find(camera_id);
     if (status != wall->statuses.end() && status->second.recording) {
-        if (auto path = wall->monitor().stop_recording(camera_id)) {
-            notice = StatusNotice::success_with(
-                "Recording saved",
-                fmt::format("MP4 finalized cleanly at {}", text::decode_utf8_lossy(*path)));
+        if (auto ended = wall->monitor().stop_recording(camera_id)) {
+            notice = ended->empty ? empty_recording_notice(*ended)
+                                  : StatusNotice::success_with(
+                                        "Recording saved",
+                                        fmt::format("MP4 finalized cleanly at {}",
+                                                    text::decode_utf8_lossy(ended->path)));
         }
         return;
     }
     request_file_dialog(dialog::Recording{camera_id}, camera_id + "-recording.mp4");
+}
+
+void DiagnosticsApp::end_recording_of(const std::string& camera_id) {
+    const auto ended = wall->monitor().stop_recording(camera_id);
+    if (ended && ended->empty) notice = empty_recording_notice(*ended);
+}
+
+void DiagnosticsApp::report_recordings_ended() {
+    for (const auto& [id, status] : wall->statuses) {
+        if (status.recording_ended && status.recording_ended->empty) {
+            notice = empty_recording_notice(*status.recording_ended);
+        }
+    }
 }
 
 void DiagnosticsApp::diagnose_camera(const std::string& camera_id) {
@@ -142,9 +179,11 @@ void DiagnosticsApp::save_recording_to(const std::string& camera_id, const std::
     if (!wall->monitor().is_watching(camera.id)) wall->watch_camera(camera);
     auto started = wall->start_recording(camera, path);
     if (started) {
+        // Video is copied as the camera sends it; audio becomes AAC, which
+        // MP4 holds where the cameras' G.711 has no place.
         notice = StatusNotice::success_with(
-            "Recording started",
-            fmt::format("Writing lossless MP4 to {}", text::decode_utf8_lossy(path)));
+            "Recording started", fmt::format("Writing MP4 to {} (video as sent, any audio as AAC)",
+                                             text::decode_utf8_lossy(path)));
     } else {
         notice = StatusNotice::error_with("Recording failed", std::move(started.error()));
     }

@@ -121,6 +121,7 @@ void DiagnosticsApp::update(gui::Ui& root) {
     if (pass == 0) {
         run_startup_source();
         wall->poll_cameras();
+        report_recordings_ended();
         while (auto event = worker.events.try_recv()) handle_worker_event(std::move(*event));
         if (auto done = dialog::poll_native_dialog(pending_dialog)) {
             handle_dialog_outcome(std::move(*done));

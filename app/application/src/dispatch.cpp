@@ -94,14 +94,13 @@ bool DiagnosticsApp::dispatch_action(Action action, gui::Context& ctx) {
             [this](actions::WatchCamera& a) {
                 const settings::SavedCamera* camera = saved_camera(a.camera_id);
                 if (!camera) return false;
+                end_recording_of(camera->id);
                 wall->watch_camera(*camera);
-                view.selected_camera = camera->id;
-                view.probe_url = camera->sanitized_url;
-                view.probe_username = camera->username;
-                view.probe_transport = camera->transport;
+                load_saved_camera_into_form(view, *camera);
                 return false;
             },
             [this](actions::StopWatching& a) {
+                end_recording_of(a.camera_id);
                 wall->stop_camera(a.camera_id);
                 return false;
             },

@@ -1,5 +1,7 @@
 #include "ondrel/application/view_state.hpp"
 
+#include "ondrel/transaction/probe_form.hpp"
+
 namespace ondrel::application {
 
 ViewState initial_view_state(const settings::Settings& settings, bool has_startup_source) {
@@ -14,6 +16,12 @@ ViewState initial_view_state(const settings::Settings& settings, bool has_startu
     view.pref_user_agent = settings.default_user_agent;
     view.show_startup = !has_startup_source;
     return view;
+}
+
+void load_saved_camera_into_form(ViewState& form, const settings::SavedCamera& camera) {
+    form.selected_camera = camera.id;
+    transaction::load_camera_into_probe_form(form, camera.sanitized_url, camera.username,
+                                             camera.transport);
 }
 
 }  // namespace ondrel::application

@@ -74,7 +74,8 @@ TEST_F(CameraStub, WatchedSnapshottedAndRecorded) {
     ASSERT_TRUE(closed_with(mp4.string()));
     ASSERT_TRUE(app->notice);
     EXPECT_EQ(app->notice->title, "Recording started") << app->notice->detail;
-    EXPECT_EQ(app->notice->detail, "Writing lossless MP4 to " + mp4.string());
+    EXPECT_EQ(app->notice->detail,
+              "Writing MP4 to " + mp4.string() + " (video as sent, any audio as AAC)");
     ASSERT_TRUE(frames_until([this] { return app->wall->statuses.at("cam-1").recording; }, 10s));
 
     perform({actions::ToggleRecording{"cam-1"}});
@@ -82,6 +83,52 @@ TEST_F(CameraStub, WatchedSnapshottedAndRecorded) {
     ASSERT_TRUE(app->notice);
     EXPECT_EQ(app->notice->title, "Recording saved") << app->notice->detail;
     EXPECT_EQ(app->notice->detail, "MP4 finalized cleanly at " + mp4.string());
+}
+
+TEST_F(CameraStub, ARecordingThatEndsWithNothingInItSaysSoAndLeavesNoFile) {
+    struct Case {
+        const char* name;
+        const char* url;  // what the stand-in recorder does with it
+        bool stop;        // stopped from the tile, else it ends by itself
+    };
+    const Case cases[] = {
+        {"stopped before the first packet", "rtsp://stub/ignore-q/fps=30/frames=-1", true},
+        {"ended by itself before the first packet", "rtsp://stub/err=refused/exit=1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(settings_file());
+        start({.camera_monitor = [](std::function<void()> repaint) {
+            return std::make_unique<cameras::LiveCameraMonitor>(std::move(repaint),
+                                                                live::MonitorOptions{10ms});
+        }});
+        perform({actions::AddCamera{AddCameraRequest{.name = "Stub",
+                                                     .url = c.url,
+                                                     .username = "",
+                                                     .password = "",
+                                                     .vendor = std::nullopt,
+                                                     .watch = true,
+                                                     .transport = model::Transport::Tcp}}});
+        frame();
+        perform({actions::ToggleRecording{"cam-1"}});
+        const fs::path mp4 = dir / "empty.mp4";
+        ASSERT_TRUE(closed_with(mp4.string()));
+        ASSERT_TRUE(app->notice);
+        ASSERT_EQ(app->notice->title, "Recording started") << app->notice->detail;
+        if (c.stop) {
+            std::ofstream(mp4).flush();  // as ffmpeg opens its output
+            ASSERT_TRUE(frames_until([this] { return app->wall->statuses.at("cam-1").recording; }));
+            perform({actions::ToggleRecording{"cam-1"}});
+        } else {
+            ASSERT_TRUE(frames_until([this] { return app->notice->title != "Recording started"; }));
+        }
+        ASSERT_TRUE(app->notice);
+        EXPECT_EQ(app->notice->kind, NoticeKind::Warning);
+        EXPECT_EQ(app->notice->title, "Nothing recorded");
+        EXPECT_EQ(app->notice->detail, "No media reached " + mp4.string() +
+                                           " before the recording ended, so no file was kept");
+        EXPECT_FALSE(fs::exists(mp4));
+    }
 }
 
 }  // namespace

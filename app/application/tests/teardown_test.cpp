@@ -65,7 +65,7 @@ class OrderMonitor final : public cameras::CameraMonitor {
                                                     const std::filesystem::path&) override {
         return {};
     }
-    std::optional<std::string> stop_recording(const std::string&) override { return {}; }
+    std::optional<live::EndedRecording> stop_recording(const std::string&) override { return {}; }
     tl::expected<std::uint64_t, std::string> save_snapshot(const std::string&,
                                                            const std::filesystem::path&) override {
         return 0;

@@ -88,7 +88,7 @@ class FakeMonitor final : public CameraMonitor {
         recordings.push_back({id, url + " -> " + path.string(), transport});
         return tl::make_unexpected(std::string("no recorder here"));
     }
-    std::optional<std::string> stop_recording(const std::string&) override { return {}; }
+    std::optional<live::EndedRecording> stop_recording(const std::string&) override { return {}; }
     tl::expected<std::uint64_t, std::string> save_snapshot(const std::string&,
                                                            const std::filesystem::path&) override {
         return 0;

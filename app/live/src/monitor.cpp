@@ -142,6 +142,7 @@ std::unordered_map<std::string, CameraWatchStatus> LiveVideoMonitor::statuses() 
         // The recorder is the UI thread's own; only its effect goes under the lock.
         bool recorder_ended = false;
         std::optional<std::string> recorder_error;
+        std::optional<EndedRecording> ended;
         if (watcher->recorder) {
             auto status = watcher->recorder->child.try_wait();
             if (status && status->has_value()) {
@@ -149,6 +150,7 @@ std::unordered_map<std::string, CameraWatchStatus> LiveVideoMonitor::statuses() 
                 if (watcher->recorder->errors) {
                     recorder_error = recorder_error_text(watcher->recorder->errors->finish());
                 }
+                ended = settle_recording(*watcher->recorder);
             }
         }
         const bool had_recorder = watcher->recorder.has_value();
@@ -168,7 +170,8 @@ std::unordered_map<std::string, CameraWatchStatus> LiveVideoMonitor::statuses() 
                         .count());
             }
         }
-        result.emplace(id, info);
+        auto& copy = result.emplace(id, info).first->second;
+        copy.recording_ended = std::move(ended);
     }
     return result;
 }
@@ -214,8 +217,10 @@ tl::expected<void, std::string> LiveVideoMonitor::start_recording(
     auto& watcher = *found->second;
     process::SpawnRequest request;
     request.program = "ffmpeg";
+    std::filesystem::path file;
     try {
         request.args = recorder_arguments(url, transport, output_path);
+        file = std::filesystem::absolute(output_path).lexically_normal();
     } catch (const std::filesystem::filesystem_error& error) {
         return tl::unexpected(
             fmt::format("Failed to start ffmpeg recorder: {}", error.code().message()));
@@ -232,6 +237,7 @@ tl::expected<void, std::string> LiveVideoMonitor::start_recording(
     }
     RecorderProcess recorder;
     recorder.output_path = display_path(output_path);
+    recorder.file = std::move(file);
     recorder.errors = std::make_unique<ErrorDrain>(std::move(child->stderr_pipe()));
     recorder.child = std::move(*child);
     recorder.started = std::chrono::steady_clock::now();
@@ -239,6 +245,8 @@ tl::expected<void, std::string> LiveVideoMonitor::start_recording(
         auto previous = std::move(*watcher.recorder);
         watcher.recorder.reset();
         (void)stop_recorder_process(previous);
+        // Into the same file, the new recorder owns it now.
+        if (previous.file != recorder.file) (void)settle_recording(previous);
     }
     watcher.state->update([&](WatchState& s) {
         s.info.recording = true;
@@ -251,7 +259,7 @@ tl::expected<void, std::string> LiveVideoMonitor::start_recording(
     return {};
 }
 
-std::optional<std::string> LiveVideoMonitor::stop_recording(const std::string& camera_id) {
+std::optional<EndedRecording> LiveVideoMonitor::stop_recording(const std::string& camera_id) {
     const auto found = watchers_.find(camera_id);
     if (found == watchers_.end() || !found->second->recorder) return std::nullopt;
     auto& watcher = *found->second;
@@ -263,7 +271,7 @@ std::optional<std::string> LiveVideoMonitor::stop_recording(const std::string& c
         s.info.recording_secs = 0;
     });
     repaint();
-    return recorder.output_path;
+    return settle_recording(recorder);
 }
 
 tl::expected<std::uint64_t, std::string> LiveVideoMonitor::save_snapshot(

@@ -1,7 +1,14 @@
 #include "recorder.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <span>
+#include <string_view>
 #include <system_error>
 
+#include "ondrel/bytes/byte_reader.hpp"
 #include "ondrel/live/decoder_errors.hpp"
 
 namespace ondrel::live {
@@ -57,6 +64,58 @@ std::optional<std::string> stop_recorder_process(RecorderProcess& recorder) {
         (void)child.wait();
     }
     return recorder.errors ? recorder.errors->finish() : std::nullopt;
+}
+
+bool recording_holds_media(const std::filesystem::path& file) {
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    if (status.type() == std::filesystem::file_type::not_found) return false;
+    if (error || !std::filesystem::is_regular_file(status)) return true;
+    const std::uint64_t size = std::filesystem::file_size(file, error);
+    if (error) return true;
+    if (size == 0) return false;
+    std::ifstream in(file, std::ios::binary);
+    // The top-level boxes: a header of a 32-bit size (1: a 64-bit one
+    // follows; 0: to the end of the file) and a type. Samples live in "mdat".
+    constexpr int kMostBoxes = 64;
+    std::uint64_t at = 0;
+    for (int box = 0; box < kMostBoxes && at < size; ++box) {
+        std::array<std::uint8_t, 16> header{};
+        in.seekg(static_cast<std::streamoff>(at));
+        in.read(reinterpret_cast<char*>(header.data()), header.size());
+        const auto got = static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0));
+        in.clear();
+        const bytes::ByteReader reader(std::span(header.data(), got));
+        const auto size32 = reader.u32(0);
+        const auto type = reader.slice(4, 4);
+        if (!size32 || !type) return true;
+        const std::string_view name(reinterpret_cast<const char*>(type->data()), type->size());
+        if (box == 0 && name != "ftyp") return true;  // not an MP4
+        std::uint64_t length = *size32;
+        std::uint64_t header_length = 8;
+        if (*size32 == 1) {
+            const auto size64 = reader.u64(8);
+            if (!size64) return true;
+            length = *size64;
+            header_length = 16;
+        } else if (*size32 == 0) {
+            length = size - at;
+        }
+        if (length < header_length) return true;  // not a box: leave it be
+        if (name == "mdat" && std::min(length, size - at) > header_length) return true;
+        at += length;
+    }
+    return at < size;  // more boxes than any recording header has
+}
+
+EndedRecording settle_recording(const RecorderProcess& recorder) {
+    EndedRecording ended{recorder.output_path};
+    if (recording_holds_media(recorder.file)) return ended;
+    ended.empty = true;
+    std::error_code error;
+    (void)std::filesystem::remove(recorder.file, error);
+    ended.left_behind = static_cast<bool>(error);
+    return ended;
 }
 
 }  // namespace ondrel::live

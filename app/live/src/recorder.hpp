@@ -1,11 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "ondrel/live/watch_status.hpp"
 #include "ondrel/process/child.hpp"
 
 namespace ondrel::live {
@@ -28,7 +30,8 @@ class ErrorDrain {
 };
 
 struct RecorderProcess {
-    std::string output_path;  // display form
+    std::string output_path;     // display form
+    std::filesystem::path file;  // absolute
     process::Child child;
     std::chrono::steady_clock::time_point started;
     std::unique_ptr<ErrorDrain> errors;
@@ -37,5 +40,13 @@ struct RecorderProcess {
 // Asks the recorder to quit with "q" so the MP4 gets finished, then kills it
 // when it has not ended within 20 × 50 ms. Returns its first error line.
 std::optional<std::string> stop_recorder_process(RecorderProcess& recorder);
+
+// Whether the recording at `file` holds media. Only a missing or empty file,
+// or an MP4 whose boxes carry no sample data, holds none: any other file (a
+// container the chosen name asked for) counts as written and is left alone.
+[[nodiscard]] bool recording_holds_media(const std::filesystem::path& file);
+
+// What a reaped recorder left: a file without media is removed.
+[[nodiscard]] EndedRecording settle_recording(const RecorderProcess& recorder);
 
 }  // namespace ondrel::live

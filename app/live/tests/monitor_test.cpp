@@ -425,7 +425,8 @@ TEST_F(StubFfmpeg, RecordingStartsStopsWithQAndKeepsItsPath) {
 
     const int repaints = monitor.repaints();
     monitor.with([&](LiveVideoMonitor& m) {
-        EXPECT_EQ(m.stop_recording("cam"), output.string());
+        // The stand-in's file is no MP4: written, and kept.
+        EXPECT_EQ(m.stop_recording("cam"), (EndedRecording{output.string()}));
         const auto status = m.statuses().at("cam");
         EXPECT_FALSE(status.recording);
         EXPECT_EQ(status.recording_path, output.string());
@@ -442,13 +443,16 @@ TEST_F(StubFfmpeg, RecordingStartsStopsWithQAndKeepsItsPath) {
     EXPECT_EQ(content, "recorded");  // the stub quit on "q" and finished its file
 }
 
-TEST_F(StubFfmpeg, ARecorderThatIgnoresQIsKilled) {
+TEST_F(StubFfmpeg, ARecorderThatIgnoresQIsKilledAndItsEmptyFileRemoved) {
     WatchedMonitor monitor;
+    const fs::path output = dir_ / "out" / "a.mp4";
     monitor.with([&](LiveVideoMonitor& m) {
         m.start_watching("cam", "rtsp://stub/hang", Transport::Tcp);
-        ASSERT_TRUE(m.start_recording("cam", "rtsp://stub/ignore-q", Transport::Tcp,
-                                      dir_ / "out" / "a.mp4"));
+        ASSERT_TRUE(m.start_recording("cam", "rtsp://stub/ignore-q", Transport::Tcp, output));
     });
+    // As ffmpeg opens its output before the first packet comes.
+    fs::create_directories(output.parent_path());
+    std::ofstream(output).flush();
     pid_t recorder = 0;
     ASSERT_TRUE(eventually([&] {
         for (const auto& run : runs()) {
@@ -458,9 +462,11 @@ TEST_F(StubFfmpeg, ARecorderThatIgnoresQIsKilled) {
     }));
     const auto started = std::chrono::steady_clock::now();
     monitor.with([&](LiveVideoMonitor& m) {
-        EXPECT_EQ(m.stop_recording("cam"), (dir_ / "out" / "a.mp4").string());
+        EXPECT_EQ(m.stop_recording("cam"),
+                  (EndedRecording{.path = output.string(), .empty = true}));
     });
     EXPECT_GE(std::chrono::steady_clock::now() - started, 900ms);  // asked first, then killed
+    EXPECT_FALSE(fs::exists(output));
     // Killed with its guard; whoever adopts it reaps it a moment later.
     EXPECT_TRUE(eventually([&] { return process_gone(recorder); }, 5s));
 }
@@ -495,8 +501,16 @@ TEST_F(StubFfmpeg, ARecorderThatEndsByItselfLeavesItsFirstLine) {
             "rtsp://stub/err=%0A[mp4]%20Could%20not%20find%20tag%20for%20codec%0Amore/exit=1",
             Transport::Tcp, dir_ / "out" / "r.mp4"));
     });
-    ASSERT_TRUE(eventually([&] { return !monitor.status("cam").recording; }));
+    // The one status that saw it end says what it left: nothing.
+    std::optional<EndedRecording> ended;
+    ASSERT_TRUE(eventually([&] {
+        const auto seen = monitor.status("cam");
+        ended = seen.recording_ended;
+        return !seen.recording;
+    }));
+    EXPECT_EQ(ended, (EndedRecording{.path = (dir_ / "out" / "r.mp4").string(), .empty = true}));
     const auto status = monitor.status("cam");
+    EXPECT_FALSE(status.recording_ended) << "told once";
     EXPECT_EQ(status.recording_error, "[mp4] Could not find tag for codec");
     EXPECT_EQ(status.recording_path, (dir_ / "out" / "r.mp4").string());
     monitor.with([](LiveVideoMonitor& m) { EXPECT_EQ(m.stop_recording("cam"), std::nullopt); });

@@ -187,7 +187,7 @@ TEST_F(RealFfmpeg, RecordingGivesAnMp4WithH264AndTheAudioAsAac) {
     ASSERT_TRUE(eventually([&] { return fs::exists(output); }, 30s));
     std::this_thread::sleep_for(3s);
     EXPECT_TRUE(monitor.statuses().at("cam").recording);
-    EXPECT_EQ(monitor.stop_recording("cam"), output.string());
+    EXPECT_EQ(monitor.stop_recording("cam"), (EndedRecording{output.string()}));
     const std::chrono::duration<double> recorded = std::chrono::steady_clock::now() - started_at;
     EXPECT_FALSE(monitor.statuses().at("cam").recording_error.has_value());
 
@@ -200,6 +200,24 @@ TEST_F(RealFfmpeg, RecordingGivesAnMp4WithH264AndTheAudioAsAac) {
     ASSERT_TRUE(report.duration) << report.text;
     EXPECT_GE(*report.duration, 3.0) << report.text;
     EXPECT_LE(*report.duration, recorded.count() + 0.5) << report.text;
+}
+
+// Stopped before the first packet: whatever the recorder had begun is gone,
+// and the caller learns that nothing was recorded.
+TEST_F(RealFfmpeg, ARecordingStoppedAtOnceLeavesNoFile) {
+    LiveVideoMonitor monitor([] {});
+    monitor.start_watching("cam", url(), Transport::Tcp);
+    for (const auto wait : {0ms, 300ms}) {
+        SCOPED_TRACE(wait.count());
+        const auto output = dir_ / ("at-once-" + std::to_string(wait.count()) + ".mp4");
+        auto started = monitor.start_recording("cam", url(), Transport::Tcp, output);
+        ASSERT_TRUE(started) << started.error();
+        std::this_thread::sleep_for(wait);
+        EXPECT_EQ(monitor.stop_recording("cam"),
+                  (EndedRecording{.path = output.string(), .empty = true}));
+        EXPECT_FALSE(fs::exists(output));
+        EXPECT_FALSE(monitor.statuses().at("cam").recording);
+    }
 }
 
 // kill -9 of the program while it records: the recorder is told to finish

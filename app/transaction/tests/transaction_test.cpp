@@ -95,6 +95,49 @@ TEST(ProbeConfig, TrimsUrlAndUserKeepsPasswordAndClampsLimits) {
     }
 }
 
+// The probe form's fields that loading a camera touches.
+struct Form {
+    std::string probe_url;
+    std::string probe_username = "someone";
+    std::string probe_password = " typed ";
+    model::Transport probe_transport = model::Transport::AutoDual;
+};
+
+TEST(ProbeFormTarget, PasswordStaysOnlyForTheSameHostAndPort) {
+    struct Case {
+        const char* form_url;
+        const char* camera_url;
+        bool same;
+    };
+    const Case cases[] = {
+        {"rtsp://10.0.0.5/live", "rtsp://10.0.0.5/other", true},
+        {"rtsp://admin:pw@10.0.0.5:554/live", "rtsp://10.0.0.5/sub", true},
+        {"  rtsp://Cam.Local/a ", "rtsp://cam.local/b", true},
+        {"RTSP://10.0.0.5/live", "rtsp://10.0.0.5/live", true},
+        {"rtsps://h:322/a", "rtsps://h/b", true},
+        {"rtsp://10.0.0.5/live", "rtsp://10.0.0.6/live", false},
+        {"rtsp://10.0.0.5:8554/live", "rtsp://10.0.0.5/live", false},
+        {"rtsp://10.0.0.5/live", "rtsps://10.0.0.5/live", false},
+        {"", "rtsp://10.0.0.5/live", false},
+        {"not a url", "rtsp://10.0.0.5/live", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form_url);
+        EXPECT_EQ(same_probe_target(c.form_url, c.camera_url), c.same);
+        Form form{c.form_url};
+        load_camera_into_probe_form(form, c.camera_url, "viewer", model::Transport::Udp);
+        EXPECT_EQ(form.probe_url, c.camera_url);
+        EXPECT_EQ(form.probe_username, "viewer");
+        EXPECT_EQ(form.probe_transport, model::Transport::Udp);
+        EXPECT_EQ(form.probe_password, c.same ? " typed " : "");
+
+        Form pointed{c.form_url};
+        point_probe_form_at(pointed, c.camera_url);
+        EXPECT_EQ(pointed.probe_password, form.probe_password);
+        EXPECT_EQ(pointed.probe_username, "someone") << "pointing leaves the user name";
+    }
+}
+
 TEST(StatusNotice, ConstructorsSetTheirKind) {
     const struct {
         StatusNotice notice;

@@ -349,6 +349,44 @@ TEST(ButtonGeometry, ShortcutAndClippedLabel) {
     }
 }
 
+TEST(ButtonGeometry, WidthIsKnownBeforeTheButtonIsDrawn) {
+    ThemedHarness t;
+    const gui::KeyboardShortcut ctrl_o{{false, true, false, false}, gui::Key::O};
+    const std::vector<ButtonOptions> cases = {
+        make<ButtonOptions>([](ButtonOptions& o) {
+            o.label = "Diagnose";
+            o.leading_icon = 177;
+            o.size = ControlSize::Small;
+        }),
+        make<ButtonOptions>([&](ButtonOptions& o) {
+            o.label = "Open";
+            o.shortcut = ctrl_o;
+            o.trailing_icon = 4;
+            o.dot = Tone::Success;
+            o.size = ControlSize::Medium;
+        }),
+        make<ButtonOptions>([](ButtonOptions& o) {
+            o.label = "Wide";
+            o.min_width = 180.0F;
+        }),
+        make<ButtonOptions>([](ButtonOptions& o) { o.leading_icon = 4; }),
+    };
+    for (const bool comfortable : {true, false}) {
+        t.tokens.comfortable = comfortable;
+        for (const ButtonOptions& o : cases) {
+            SCOPED_TRACE(std::string(o.label) + (comfortable ? " comfortable" : " compact"));
+            float measured = 0.0F;
+            float drawn = 0.0F;
+            t.frame([&](gui::Ui& ui) {
+                measured = button_width(ui, o);
+                drawn = show_button(ui, o).rect.width();
+            });
+            EXPECT_GT(measured, 0.0F);
+            EXPECT_FLOAT_EQ(measured, drawn);
+        }
+    }
+}
+
 // Finds the first filled, stroke-less rect that is not a shadow.
 std::optional<Color32> fill_of(const ThemedHarness& t) {
     for (const auto& r : t.all<gui::RectShape>()) {

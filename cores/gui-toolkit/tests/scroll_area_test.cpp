@@ -108,6 +108,63 @@ TEST(ScrollArea, ShrinksToShortContentAndDragsTheBar) {
     EXPECT_FLOAT_EQ(d.out.offset, 100.0F) << "20 points of bar are 100 of content";
 }
 
+TEST(ScrollArea, WideContentScrollsSidewaysByWheelShiftAndBar) {
+    Rig r;
+    auto style = std::make_shared<Style>(Style::dark());
+    style->spacing.scroll.floating = false;
+    style->spacing.scroll.bar_width = 8.0F;
+    style->spacing.scroll.bar_inner_margin = 4.0F;
+    style->spacing.scroll.bar_outer_margin = 0.0F;
+    r.style = style;
+    r.options.shrink_to_content = false;
+    r.options.no_gutter_when_fits = true;
+    r.options.content_height = 150;  // fits until the bottom bar takes its 12
+    r.options.content_width = 2000;
+    r.frame();
+    const float gutter = 12.0F;
+    EXPECT_FLOAT_EQ(r.out.viewport.height(), 200.0F - gutter);
+    EXPECT_FLOAT_EQ(r.out.max_offset, 0.0F);
+    EXPECT_FLOAT_EQ(r.out.viewport.width(), r.h.screen.x) << "no vertical bar while it fits";
+    EXPECT_FLOAT_EQ(r.out.max_offset_x, 2000.0F - r.h.screen.x);
+
+    r.h.move(r.out.viewport.center());
+    r.h.pending.emplace_back(WheelEvent{{-40, 0}, {}});
+    r.frame();
+    EXPECT_FLOAT_EQ(r.out.offset_x, 40.0F);
+    EXPECT_FLOAT_EQ(r.viewport_seen.min.x, 40.0F);
+    EXPECT_EQ(r.pending_after.x, 0.0F) << "the area took the sideways wheel";
+
+    r.h.modifiers.shift = true;
+    r.h.pending.emplace_back(WheelEvent{{0, -60}, {}});
+    r.frame();
+    r.h.modifiers.shift = false;
+    EXPECT_FLOAT_EQ(r.out.offset_x, 100.0F) << "Shift turns the wheel sideways";
+    EXPECT_EQ(r.pending_after, (Vec2{0, 0}));
+
+    // The bottom bar: a quarter of the track is a quarter of the content.
+    const Vec2 bar{r.out.viewport.min.x + 60.0F, r.out.viewport.max.y + 6.0F};
+    r.h.move(bar);
+    r.frame();
+    r.h.press(bar);
+    r.frame();
+    r.h.move({bar.x + r.out.viewport.width() / 4.0F, bar.y});
+    r.frame();
+    EXPECT_FLOAT_EQ(r.out.offset_x, 600.0F);
+    r.h.release({bar.x + r.out.viewport.width() / 4.0F, bar.y});
+    r.frame();
+
+    // Taller content: both bars, each leaving the other's corner free.
+    r.options.content_height = 1000;
+    r.h.move(r.out.viewport.center());
+    r.h.pending.emplace_back(WheelEvent{{-5000, -5000}, {}});
+    r.frame();
+    EXPECT_FLOAT_EQ(r.out.viewport.width(), r.h.screen.x - gutter);
+    EXPECT_FLOAT_EQ(r.out.max_offset, 1000.0F - (200.0F - gutter));
+    EXPECT_FLOAT_EQ(r.out.offset, r.out.max_offset);
+    EXPECT_FLOAT_EQ(r.out.offset_x, r.out.max_offset_x);
+    EXPECT_FLOAT_EQ(r.viewport_seen.max.x, 2000.0F) << "the far end is reached whole";
+}
+
 // The last two filled rectangles of the frame: the bar's track, then its handle.
 std::pair<RectShape, RectShape> bar_shapes(const testing::Harness& h) {
     std::vector<RectShape> rects;

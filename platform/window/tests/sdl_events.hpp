@@ -11,14 +11,19 @@
 
 namespace ondrel::window::testing {
 
-// A move to `at` and a left press and release there.
-inline void push_click(gui::Vec2 at) {
+// The pointer moved to `at`.
+inline void push_move(gui::Vec2 at) {
     SDL_Event move{};
     move.type = SDL_MOUSEMOTION;
     move.motion.windowID = 1;
     move.motion.x = static_cast<Sint32>(at.x);
     move.motion.y = static_cast<Sint32>(at.y);
     SDL_PushEvent(&move);
+}
+
+// A move to `at` and a left press and release there.
+inline void push_click(gui::Vec2 at) {
+    push_move(at);
     for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
         SDL_Event b{};
         b.type = type;
@@ -43,6 +48,21 @@ inline void push_text(std::string_view text) {
         std::copy_n(part.data(), part.size(), e.text.text);
         SDL_PushEvent(&e);
     }
+}
+
+// A move to `at` and the wheel turned there by `notches` (positive x scrolls
+// right, positive y up).
+inline void push_wheel(gui::Vec2 at, gui::Vec2 notches) {
+    push_move(at);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = 1;
+    wheel.wheel.x = static_cast<Sint32>(notches.x);
+    wheel.wheel.y = static_cast<Sint32>(notches.y);
+    wheel.wheel.preciseX = notches.x;
+    wheel.wheel.preciseY = notches.y;
+    wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&wheel);
 }
 
 }  // namespace ondrel::window::testing

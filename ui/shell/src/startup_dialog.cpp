@@ -205,7 +205,7 @@ void show_recent_sources(gui::Ui& ui, const AppSnapshot& snapshot, const ecomp::
         o.fill_width = true;
         if (!ecomp::show_button(ui, o).clicked) continue;
         if (source.kind == settings::SourceKind::LiveUrl) {
-            draft.probe_url = source.target;
+            transaction::point_probe_form_at(draft, source.target);
             draft.probe_transport = source.transport;
             actions.emplace_back(act::StartProbe{transaction::build_probe_config(draft)});
         } else {

@@ -278,6 +278,7 @@ TEST(StartupDialog, RecentSourcesListTheFirstFour) {
         {SourceKind::LiveUrl, "Eighth", "rtsp://10.0.0.10/", Transport::Udp},
     };
     f.draft.probe_url = "rtsp://typed/";
+    f.draft.probe_password = "for-typed";
     f.runs(2);
     EXPECT_TRUE(f.shown("Recent Cameras & Captures"));
     for (const std::string_view label : {"Gate camera", "lobby.pcap", "old.odsession", "Yard"})
@@ -293,7 +294,19 @@ TEST(StartupDialog, RecentSourcesListTheFirstFour) {
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->config.url, "rtsp://10.0.0.5/gate");
     EXPECT_EQ(start->config.transport, Transport::Tcp);
+    EXPECT_EQ(start->config.password, "") << "a password typed for another server stays behind";
+    EXPECT_EQ(f.draft.probe_password, "");
     EXPECT_FALSE(f.draft.show_startup);
+
+    // A recent camera on the server the form points at keeps the password.
+    DialogFixture same;
+    same.settings.recent_sources = f.settings.recent_sources;
+    same.draft.probe_url = "rtsp://10.0.0.5/other";
+    same.draft.probe_password = "for-gate";
+    same.runs(2);
+    same.tap("Gate camera");
+    ASSERT_EQ(same.actions.size(), 1U);
+    EXPECT_EQ(std::get<act::StartProbe>(same.actions[0]).config.password, "for-gate");
 
     DialogFixture g;
     g.settings.recent_sources = f.settings.recent_sources;

@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <string>
 
 #include "ondrel/analysis/palette.hpp"
+#include "ondrel/application/view_state.hpp"
 #include "ondrel/ecomp/badge.hpp"
 #include "ondrel/ecomp/button.hpp"
 #include "ondrel/ecomp/catalog.hpp"
 #include "ondrel/ecomp/fonts.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/i18n/product_catalog.hpp"
-#include "probe_form_target.hpp"
 #include "tile_texts.hpp"
 #include "wall_paint.hpp"
 
@@ -119,7 +120,7 @@ void show_video_area(gui::Ui& body, ViewState& draft, const ecomp::CatalogRef& c
     const gui::Rect video = response.rect;
     body.record(
         gui::widget_info(response.id, gui::Role::Image, camera.name, body.is_enabled(), video));
-    if (response.clicked) load_saved_camera_into_form(draft, camera);
+    if (response.clicked) application::load_saved_camera_into_form(draft, camera);
     if (!body.is_rect_visible(video)) return;
     gui::Painter painter = body.painter();
     painter.rect_filled(video, gui::CornerRadius::same(6), palette.chart_background);
@@ -132,14 +133,20 @@ void show_video_area(gui::Ui& body, ViewState& draft, const ecomp::CatalogRef& c
     }
 }
 
-// Adds the button and, on a click, the action it stands for.
-void tile_button(gui::Ui& ui, std::vector<Action>& actions, std::string_view label,
-                 ecomp::ButtonVariant variant, ecomp::IconId icon, bool enabled, Action action) {
+ecomp::ButtonOptions tile_button_options(std::string_view label, ecomp::ButtonVariant variant,
+                                         ecomp::IconId icon) {
     ecomp::ButtonOptions o;
     o.label = label;
     o.variant = variant;
     o.leading_icon = icon;
     o.size = ecomp::ControlSize::Small;
+    return o;
+}
+
+// Adds the button and, on a click, the action it stands for.
+void tile_button(gui::Ui& ui, std::vector<Action>& actions, std::string_view label,
+                 ecomp::ButtonVariant variant, ecomp::IconId icon, bool enabled, Action action) {
+    const ecomp::ButtonOptions o = tile_button_options(label, variant, icon);
     gui::Response clicked;
     if (enabled) {
         clicked = ecomp::show_button(ui, o);
@@ -187,6 +194,21 @@ void show_camera_tile_actions(gui::Ui& body, std::vector<Action>& actions,
 }
 
 }  // namespace
+
+float camera_tile_min_width(const gui::Ui& ui) {
+    using ecomp::ButtonVariant;
+    const ecomp::CatalogRef catalog = i18n::product_catalog(ui.ctx());
+    const auto width = [&](std::string_view key, ButtonVariant variant, ecomp::IconId icon) {
+        return ecomp::button_width(ui, tile_button_options(catalog.lookup(key), variant, icon));
+    };
+    const float row = std::max(width(keys::bar_stop, ButtonVariant::Ghost, 106),
+                               width(keys::wall_watch, ButtonVariant::Primary, 104)) +
+                      width(keys::wall_snapshot, ButtonVariant::Ghost, 130) +
+                      std::max(width(keys::wall_stop_rec, ButtonVariant::DangerSubtle, 106),
+                               width(keys::wall_record, ButtonVariant::Ghost, 107)) +
+                      width(keys::wall_diagnose, ButtonVariant::Secondary, 177) + 3.0F * kButtonGap;
+    return std::ceil(row) + 2.0F * kTileMargin;
+}
 
 void show_camera_tile(gui::Ui& ui, const AppSnapshot& snapshot, ViewState& draft,
                       std::vector<Action>& actions, const settings::SavedCamera& camera,

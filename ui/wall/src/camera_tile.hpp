@@ -21,6 +21,10 @@ void show_camera_tile(gui::Ui& ui, const application::AppSnapshot& snapshot,
                       application::ViewState& draft, std::vector<application::Action>& actions,
                       const settings::SavedCamera& camera, CellSize cell);
 
+// The narrowest tile whose button row shows whole, whatever the camera's
+// state: the widest of each pair (Watch or Stop, Rec MP4 or Stop Rec).
+[[nodiscard]] float camera_tile_min_width(const gui::Ui& ui);
+
 // A cell without a camera; `slot` counts from 1.
 void show_empty_wall_slot(gui::Ui& ui, std::size_t slot, CellSize cell);
 

@@ -101,20 +101,23 @@ void show_grid(gui::Ui& ui, const AppSnapshot& snapshot, ViewState& draft,
     const auto& cameras = snapshot.settings.saved_cameras;
     const std::size_t columns = layout_columns(layout);
     const std::size_t shown = std::min(cameras.size(), layout_slots(layout));
-    const CellSize cell = wall_cell_size(layout, ui.available_size());
-    const auto n = static_cast<float>(columns - 1);
+    // Cells at their floor wider or taller than the pane scroll that way, so
+    // every tile, its buttons included, can be reached whole.
+    const WallGrid grid = wall_grid(layout, ui.available_size(), camera_tile_min_width(ui),
+                                    gui::scroll_bar_gutter(ui.style().spacing.scroll));
+    const CellSize cell = grid.cell;
     gui::ScrollAreaOptions scroll;
     scroll.id = gui::Id::from_text("rtsp-live-wall-grid");
     scroll.max_height = ui.available_size().y;
     scroll.min_height = 0.0F;
-    scroll.content_height = cell.height * (n + 1.0F) + kWallGap * n;
+    scroll.content_height = grid.content.y;
+    scroll.content_width = grid.content.x;
     scroll.shrink_to_content = false;
     scroll.no_gutter_when_fits = true;
     (void)gui::show_scroll_area(ui, scroll, [&](gui::Ui& inner, gui::Rect) {
         inner.set_item_spacing({kWallGap, kWallGap});
-        const float row_width = cell.width * (n + 1.0F) + kWallGap * n;
         for (std::size_t row = 0; row < columns; ++row) {
-            const gui::Rect rect = inner.allocate_space({row_width, cell.height});
+            const gui::Rect rect = inner.allocate_space({grid.content.x, cell.height});
             gui::Ui line = child_in(inner, rect, gui::Layout::left_to_right(), gui::Id().with(row));
             line.set_item_spacing({kWallGap, 0.0F});
             for (std::size_t column = 0; column < columns; ++column) {

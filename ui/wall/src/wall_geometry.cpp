@@ -33,10 +33,36 @@ std::string_view layout_label(settings::WallLayout layout) {
     return kLabels[layout_number(layout)];
 }
 
-CellSize wall_cell_size(settings::WallLayout layout, gui::Vec2 available) {
+CellSize wall_cell_size(settings::WallLayout layout, gui::Vec2 available, float min_width) {
     const auto n = static_cast<float>(layout_number(layout));
-    return {std::max((available.x - kWallGap * n) / (n + 1.0F), 220.0F),
+    return {std::max({(available.x - kWallGap * n) / (n + 1.0F), 220.0F, min_width}),
             std::max((available.y - kWallGap * n) / (n + 1.0F), 196.0F)};
+}
+
+WallGrid wall_grid(settings::WallLayout layout, gui::Vec2 available, float min_cell_width,
+                   float gutter) {
+    const auto n = static_cast<float>(layout_number(layout));
+    // A bar once needed stays: the space it takes only makes the cells
+    // overflow more, so three passes settle both.
+    bool right_bar = false;
+    bool bottom_bar = false;
+    WallGrid grid;
+    for (int pass = 0; pass < 3; ++pass) {
+        const gui::Vec2 view{available.x - (right_bar ? gutter : 0.0F),
+                             available.y - (bottom_bar ? gutter : 0.0F)};
+        grid.cell = wall_cell_size(layout, view, min_cell_width);
+        const gui::Vec2 content{grid.cell.width * (n + 1.0F) + kWallGap * n,
+                                grid.cell.height * (n + 1.0F) + kWallGap * n};
+        constexpr float kRounding = 0.5F;
+        const bool tall = content.y > view.y + kRounding;
+        const bool wide = content.x > view.x + kRounding;
+        grid.content = {wide ? content.x : std::min(content.x, view.x),
+                        tall ? content.y : std::min(content.y, view.y)};
+        if (tall == right_bar && wide == bottom_bar) break;
+        right_bar = right_bar || tall;
+        bottom_bar = bottom_bar || wide;
+    }
+    return grid;
 }
 
 gui::Rect letterbox_rect(gui::Rect video_area) {

@@ -26,9 +26,21 @@ struct CellSize {
     float height = 0.0F;
     bool operator==(const CellSize&) const = default;
 };
-// The layout's share of the space, never below 220 × 196: a small pane
-// scrolls instead of squeezing its tiles.
-[[nodiscard]] CellSize wall_cell_size(settings::WallLayout layout, gui::Vec2 available);
+// The layout's share of the space, never below 220 × 196 nor narrower than
+// `min_width`: a small pane scrolls instead of squeezing its tiles.
+[[nodiscard]] CellSize wall_cell_size(settings::WallLayout layout, gui::Vec2 available,
+                                      float min_width = 0.0F);
+
+struct WallGrid {
+    CellSize cell;
+    gui::Vec2 content;  // all cells and the gaps between them
+    bool operator==(const WallGrid&) const = default;
+};
+// The cells in a pane `available` large whose scroll bars, where the cells
+// overflow it, take `gutter` from its right or bottom edge. Content that fits
+// is exactly as large as the space left to it, so no bar shows for a rounding.
+[[nodiscard]] WallGrid wall_grid(settings::WallLayout layout, gui::Vec2 available,
+                                 float min_cell_width, float gutter);
 
 // Where a 16:9 picture sits in a tile's video area: inside a 1-point inset,
 // as large as fits, centred.

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dock/camera_form.hpp"
-#include "probe_form_target.hpp"
+#include "ondrel/application/view_state.hpp"
 
 namespace ondrel::wall {
 namespace {
@@ -249,15 +249,13 @@ TEST(SavedCameraClick, LoadsTheCameraAndKeepsThePasswordOnlyForTheSamePeer) {
         form.probe_username = "someone";
         form.probe_password = "typed";
         form.probe_transport = Transport::Tcp;
-        load_saved_camera_into_form(form, camera);
+        application::load_saved_camera_into_form(form, camera);
         EXPECT_EQ(form.probe_password, c.keeps ? "typed" : "") << c.probe_url;
         EXPECT_EQ(form.selected_camera, "cam-2");
         EXPECT_EQ(form.probe_url, "rtsp://10.0.0.2/live");
         EXPECT_EQ(form.probe_username, "ops");
         EXPECT_EQ(form.probe_transport, Transport::Udp);
     }
-    EXPECT_TRUE(same_probe_target("rtsp://Cam.Local/a", "rtsp://cam.local:554/b"));
-    EXPECT_FALSE(same_probe_target("rtsps://h/a", "rtsp://h/a"));
 }
 
 }  // namespace

@@ -140,6 +140,54 @@ TEST_F(WallApp, PasswordTypedForOneCameraIsNotSentToAnotherTilesProbe) {
     EXPECT_EQ(app->view.probe_password, "");
 }
 
+TEST_F(WallApp, EveryWayOfLoadingACameraKeepsThePasswordOnlyForItsServer) {
+    struct Case {
+        const char* road;
+        const char* form_url;  // where the form points when the password is typed
+        bool keeps;
+    };
+    const Case cases[] = {
+        {"Watch on a tile", "rtsp://10.0.0.1/live", false},
+        {"Watch on a tile", "rtsp://10.0.0.2/other", true},
+        {"Watch in the dock", "rtsp://10.0.0.1/live", false},
+        {"Watch in the dock", "rtsp://10.0.0.2:554/other", true},
+        {"adding a camera", "rtsp://10.0.0.1/live", false},
+        {"adding a camera", "rtsp://10.0.0.2/live", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.road) + " from " + c.form_url);
+        fs::remove(settings_file());  // a fresh application with no camera saved
+        start();
+        add("Front", "rtsp://10.0.0.1/live");
+        add("Back", "rtsp://10.0.0.2/live");
+        perform({act::SetWallLayout{settings::WallLayout::Grid2x2}});
+        show_wall();
+        app->view.probe_url = c.form_url;
+        app->view.probe_password = "typed";
+        const std::string_view road = c.road;
+        if (road == "Watch on a tile") {
+            click_button("Back", "Watch");
+        } else if (road == "Watch in the dock") {
+            // The dock's row of the second camera: its Watch icon, left of the wall.
+            const auto& log = h->ctx.accessibility();
+            std::vector<gui::Rect> watch;
+            for (const gui::AccessNode& n : log.nodes()) {
+                if (log.text(n.label) == "Watch" && n.rect.max.x < 284.0F) watch.push_back(n.rect);
+            }
+            ASSERT_EQ(watch.size(), 2U);
+            click(watch[1].center());
+        } else {
+            add("Back", "rtsp://10.0.0.2/live");
+        }
+        if (road != "adding a camera") {
+            EXPECT_EQ(appended, std::vector<Action>{act::WatchCamera{"cam-2"}});
+        }
+        EXPECT_EQ(app->view.selected_camera, "cam-2");
+        EXPECT_EQ(app->view.probe_url, "rtsp://10.0.0.2/live");
+        EXPECT_EQ(app->view.probe_password, c.keeps ? "typed" : "");
+    }
+}
+
 class WallAppStub : public WallApp {
   protected:
     void SetUp() override {

@@ -6,7 +6,6 @@
 
 #include "ondrel/ecomp/controls.hpp"
 #include "ondrel/model/source.hpp"
-#include "probe_form_target.hpp"
 #include "tile_texts.hpp"
 
 namespace ondrel::wall {
@@ -37,6 +36,35 @@ TEST(WallGeometry, CellsShareThePaneAndNeverShrinkBelowTheMinimum) {
         EXPECT_EQ(wall_cell_size(c.layout, c.pane), c.cell);
         EXPECT_EQ(layout_slots(c.layout), c.slots);
         EXPECT_EQ(layout_label(c.layout), c.label);
+    }
+}
+
+TEST(WallGeometry, GridScrollsEitherWayOnlyWhereItsCellsOverflow) {
+    struct Case {
+        const char* name;
+        WallLayout layout;
+        gui::Vec2 pane;
+        float min_width;  // what the widest tile's buttons need
+        WallGrid grid;
+    };
+    constexpr float kGutter = 6.0F;
+    const Case cases[] = {
+        // The cells fill the pane; no bar.
+        {"fits", WallLayout::Grid2x2, {1000, 600}, 0, {{495, 295}, {1000, 600}}},
+        // The right bar narrows the cells.
+        {"too short", WallLayout::Grid4x4, {1060, 690}, 0, {{256, 196}, {1054, 814}}},
+        // The bottom bar lowers them.
+        {"too narrow", WallLayout::Grid4x4, {600, 900}, 0, {{220, 216}, {910, 894}}},
+        // The tiles' buttons need more than a share, or less.
+        {"wide buttons", WallLayout::Grid4x4, {1060, 690}, 310, {{310, 196}, {1270, 814}}},
+        {"narrow buttons", WallLayout::Grid2x2, {1000, 600}, 310, {{495, 295}, {1000, 600}}},
+        // The bottom bar makes the grid too short as well.
+        {"one bar brings the other", WallLayout::Single, {200, 198}, 0, {{220, 196}, {220, 196}}},
+        {"both ways at the floor", WallLayout::Grid4x4, {500, 400}, 0, {{220, 196}, {910, 814}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(wall_grid(c.layout, c.pane, c.min_width, kGutter), c.grid);
     }
 }
 
@@ -180,37 +208,6 @@ TEST(TileTexts, CornerLabelDetailAndRecordingBadge) {
 
     EXPECT_EQ(recording_badge_text(0), "REC 0s");
     EXPECT_EQ(recording_badge_text(12), "REC 12s");
-}
-
-TEST(ProbeFormTarget, PasswordStaysOnlyForTheSameHostAndPort) {
-    struct Case {
-        const char* form_url;
-        const char* camera_url;
-        bool same;
-    };
-    const Case cases[] = {
-        {"rtsp://10.0.0.5/live", "rtsp://10.0.0.5/other", true},
-        {"rtsp://admin:pw@10.0.0.5:554/live", "rtsp://10.0.0.5/sub", true},
-        {"  rtsp://Cam.Local/a ", "rtsp://cam.local/b", true},
-        {"rtsp://10.0.0.5/live", "rtsp://10.0.0.6/live", false},
-        {"rtsp://10.0.0.5:8554/live", "rtsp://10.0.0.5/live", false},
-        {"rtsp://10.0.0.5/live", "rtsps://10.0.0.5/live", false},
-        {"", "rtsp://10.0.0.5/live", false},
-        {"not a url", "rtsp://10.0.0.5/live", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.form_url);
-        EXPECT_EQ(same_probe_target(c.form_url, c.camera_url), c.same);
-        application::ViewState form;
-        form.probe_url = c.form_url;
-        form.probe_username = "someone";
-        form.probe_password = " typed ";
-        load_camera_into_probe_form(form, c.camera_url, "viewer", model::Transport::Udp);
-        EXPECT_EQ(form.probe_url, c.camera_url);
-        EXPECT_EQ(form.probe_username, "viewer");
-        EXPECT_EQ(form.probe_transport, model::Transport::Udp);
-        EXPECT_EQ(form.probe_password, c.same ? " typed " : "");
-    }
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "camera_tile.hpp"
 #include "ondrel/analysis/palette.hpp"
+#include "ondrel/gui/scroll_area.hpp"
 #include "wall_fixture.hpp"
 #include "wall_geometry.hpp"
 
@@ -62,10 +64,17 @@ TEST(WallView, SmallPaneKeepsMinimumCellsAndScrolls) {
     WallFixture f;
     add_cameras(f, 16, WallLayout::Grid4x4);
     f.h.screen = {980.0F, 620.0F};
+    float buttons = 0.0F;
+    f.h.frame([&](gui::Ui& ui) {
+        ecomp::apply_theme(f.tokens, ui);
+        buttons = camera_tile_min_width(ui);
+    });
     f.frames(3);
     const gui::Rect first = f.video("Camera 1");
-    // Video width is the cell less the tile's margins.
-    EXPECT_FLOAT_EQ(first.width(), 220.0F - 16.0F);
+    // Video width is the cell less the tile's margins; the cell is as narrow
+    // as the floor or the tile's buttons allow.
+    EXPECT_GT(buttons, 220.0F) << "four labelled buttons need more than the floor";
+    EXPECT_FLOAT_EQ(first.width(), std::max(220.0F, buttons) - 16.0F);
     EXPECT_FLOAT_EQ(first.height(), std::max(196.0F - 90.0F, 90.0F));
     // The last row lies below the pane until the grid is scrolled.
     EXPECT_GT(f.video("Camera 16").min.y, 620.0F);
@@ -73,6 +82,67 @@ TEST(WallView, SmallPaneKeepsMinimumCellsAndScrolls) {
     f.h.pending.emplace_back(gui::WheelEvent{{0.0F, -2000.0F}, {}});
     f.frames(2);
     EXPECT_LT(f.video("Camera 16").max.y, 620.0F);
+}
+
+TEST(WallView, FourByFourInTheFirstWindowReachesEveryTileWhole) {
+    for (const bool recording : {false, true}) {
+        SCOPED_TRACE(recording ? "watched and recording" : "standby");
+        WallFixture f;  // the first window size
+        add_cameras(f, 16, WallLayout::Grid4x4);
+        if (recording) {
+            for (const auto& camera : f.settings.saved_cameras) {
+                auto status = watch_status(WatchStatus::Live);
+                status.recording = true;
+                f.watch[camera.id] = status;
+            }
+        }
+        f.frames(3);
+        const auto panes = f.rects();
+        const auto pane = std::find_if(panes.begin(), panes.end(), [&](const gui::RectShape& r) {
+            return r.fill == f.tokens.background && r.rect.max.x == f.h.screen.x;
+        });
+        ASSERT_NE(pane, panes.end());
+        // The grid's viewport: the pane inside its margins, less the bars.
+        const float gutter = gui::scroll_bar_gutter(f.h.ctx.style()->spacing.scroll);
+        const float right = pane->rect.max.x - 14.0F - gutter;
+        const float bottom = pane->rect.max.y - 10.0F - gutter;
+        EXPECT_GT(f.video("Camera 4").max.x, right) << "the fourth column starts out of view";
+
+        // Each Diagnose sits whole in its tile, after the other buttons.
+        const char* rec = recording ? "Stop Rec" : "Rec MP4";
+        for (int i = 1; i <= 16; ++i) {
+            const std::string name = "Camera " + std::to_string(i);
+            SCOPED_TRACE(name);
+            const gui::AccessNode* diagnose = f.tile_button(name, "Diagnose");
+            const gui::AccessNode* record = f.tile_button(name, rec);
+            ASSERT_NE(diagnose, nullptr);
+            ASSERT_NE(record, nullptr);
+            EXPECT_GE(diagnose->rect.min.x, record->rect.max.x + 5.0F);
+            EXPECT_LE(diagnose->rect.max.x, f.video(name).max.x + 0.01F);
+        }
+
+        // Scrolled to the far corner, the last column and row show whole.
+        const gui::Rect start = f.video("Camera 1");
+        f.h.move(f.video("Camera 6").center());
+        f.h.pending.emplace_back(gui::WheelEvent{{-5000.0F, -5000.0F}, {}});
+        f.frames(2);
+        for (const int i : {4, 8, 12, 16}) {
+            const std::string name = "Camera " + std::to_string(i);
+            SCOPED_TRACE(name);
+            const gui::AccessNode* diagnose = f.tile_button(name, "Diagnose");
+            ASSERT_NE(diagnose, nullptr);
+            EXPECT_LE(diagnose->rect.max.x, right);
+            EXPECT_LE(diagnose->rect.max.y, bottom);
+            EXPECT_LE(f.video(name).max.x + 8.0F, right) << "the tile's own edge too";
+        }
+        // And back: Shift with the wheel moves sideways only.
+        f.h.modifiers.shift = true;
+        f.h.pending.emplace_back(gui::WheelEvent{{0.0F, 5000.0F}, {}});
+        f.frames(2);
+        f.h.modifiers.shift = false;
+        EXPECT_FLOAT_EQ(f.video("Camera 1").min.x, start.min.x);
+        EXPECT_LT(f.video("Camera 1").min.y, start.min.y) << "still scrolled down";
+    }
 }
 
 TEST(WallView, HeaderCountsEveryLiveCameraAndSwitchesLayouts) {

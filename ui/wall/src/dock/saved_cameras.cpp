@@ -4,11 +4,11 @@
 
 #include "dock_views.hpp"
 #include "dock_widgets.hpp"
+#include "ondrel/application/view_state.hpp"
 #include "ondrel/ecomp/fonts.hpp"
 #include "ondrel/ecomp/icon_button.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/i18n/product_catalog.hpp"
-#include "probe_form_target.hpp"
 
 namespace ondrel::wall {
 namespace {
@@ -76,7 +76,7 @@ void show_saved_camera_row(gui::Ui& ui, const settings::SavedCamera& camera,
                                       column.rect),
                      selected);
             if (column.hovered && r.is_enabled()) r.ctx().set_cursor(gui::CursorIcon::PointingHand);
-            if (column.clicked) load_saved_camera_into_form(draft, camera);
+            if (column.clicked) application::load_saved_camera_into_form(draft, camera);
 
             gui::UiBuilder end;
             end.layout = gui::Layout::right_to_left(gui::Align::Center);

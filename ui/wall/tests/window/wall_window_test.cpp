@@ -26,6 +26,7 @@
 #include "ondrel/test_support/scripted_chooser.hpp"
 #include "ondrel/wall/live_wall.hpp"
 #include "ondrel/window/native_window.hpp"
+#include "sdl_events.hpp"
 #include "wall_geometry.hpp"
 #include "xvfb.hpp"
 
@@ -226,19 +227,57 @@ TEST_F(StubWall, SixteenCamerasInFourByFour) {
     shots::save_gallery_shot(img, "wall_4x4.png");
     EXPECT_EQ(textures->live_count(), 16U);
     // Cells keep their minimum size in this small window: what is in view
-    // shows its camera, the rest is reached by scrolling or a wider pane.
+    // shows its camera, the rest is reached by scrolling.
     std::size_t checked = 0;
-    for (std::size_t i = 0; i < 16; ++i) {
+    const auto shown_whole = [&](const window::RgbaImage& shot, std::size_t i) {
         const auto area = video(fmt::format("Stub {}", i + 1));
-        ASSERT_TRUE(area) << i;
+        if (!area) return false;
         const gui::Vec2 c = letterbox_rect(*area).center();
-        if (c.x >= static_cast<float>(img.width) || c.y >= static_cast<float>(img.height)) {
-            continue;
+        // Right of the dock, inside the window.
+        if (c.x < 300.0F || c.y < 0.0F || c.x >= static_cast<float>(shot.width) ||
+            c.y >= static_cast<float>(shot.height)) {
+            return false;
         }
-        EXPECT_EQ(pixel(img, c.x, c.y), camera_colour(i)) << "tile " << i + 1;
-        ++checked;
+        EXPECT_EQ(pixel(shot, c.x, c.y), camera_colour(i)) << "tile " << i + 1;
+        return true;
+    };
+    for (std::size_t i = 0; i < 16; ++i) checked += shown_whole(img, i) ? 1U : 0U;
+    EXPECT_GE(checked, 4U);
+    const auto diagnose_of = [&](std::string_view camera) -> std::optional<gui::Rect> {
+        const auto area = video(camera);
+        if (!area) return std::nullopt;
+        const gui::AccessibilityLog& log = win->ctx().accessibility();
+        for (const gui::AccessNode& n : log.nodes()) {
+            if (log.text(n.label) == "Diagnose" && n.rect.min.y > area->max.y &&
+                n.rect.center().x > area->min.x && n.rect.center().x < area->max.x) {
+                return n.rect;
+            }
+        }
+        return std::nullopt;
+    };
+    const auto last = diagnose_of("Stub 16");
+    ASSERT_TRUE(last);
+    EXPECT_GT(last->max.x, static_cast<float>(img.width)) << "the last column starts out of view";
+
+    // Scrolled right and down as far as it goes, the bottom right tiles are
+    // in view whole and the last column's right edge too, each Diagnose
+    // inside its tile.
+    shots::push_wheel(letterbox_rect(*video("Stub 6")).center(), {60.0F, -60.0F});
+    for (int i = 0; i < 4; ++i) frame();
+    const window::RgbaImage scrolled = win->last_frame();
+    shots::save_gallery_shot(scrolled, "wall_4x4_scrolled.png");
+    for (const std::size_t i : {3U, 7U, 11U, 14U, 15U}) {
+        const std::string name = fmt::format("Stub {}", i + 1);
+        SCOPED_TRACE(name);
+        const auto diagnose = diagnose_of(name);
+        ASSERT_TRUE(diagnose);
+        EXPECT_LE(diagnose->max.x, static_cast<float>(scrolled.width));
+        EXPECT_LE(diagnose->max.x, video(name)->max.x + 0.01F);
+        if (i < 12) continue;
+        EXPECT_TRUE(shown_whole(scrolled, i));
+        EXPECT_GE(diagnose->min.x, 300.0F);
+        EXPECT_LE(diagnose->max.y, static_cast<float>(scrolled.height));
     }
-    EXPECT_GE(checked, 6U);
 }
 
 TEST_F(WallWindow, EmptyWallWithAUrlTyped) {

@@ -145,6 +145,11 @@ class DiagnosticsApp {
     void add_camera(AddCameraRequest request);
     void remove_camera(const std::string& camera_id);
     void toggle_recording(const std::string& camera_id);
+    // Ends the camera's recording ahead of its live view; one that holds
+    // nothing says so.
+    void end_recording_of(const std::string& camera_id);
+    // A recorder that ended by itself with nothing in its file says so.
+    void report_recordings_ended();
     void diagnose_camera(const std::string& camera_id);
     void scan_lan();
     void save_recording_to(const std::string& camera_id, const std::string& path);

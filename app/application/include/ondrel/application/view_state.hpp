@@ -62,4 +62,8 @@ struct ViewState {
 [[nodiscard]] ViewState initial_view_state(const settings::Settings& settings,
                                            bool has_startup_source);
 
+// A saved camera chosen from the wall: selected and loaded into the probe
+// form, whose password stays only for the same server.
+void load_saved_camera_into_form(ViewState& form, const settings::SavedCamera& camera);
+
 }  // namespace ondrel::application

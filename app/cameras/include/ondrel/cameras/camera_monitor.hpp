@@ -33,7 +33,7 @@ class CameraMonitor {
     [[nodiscard]] virtual tl::expected<void, std::string> start_recording(
         const std::string& camera_id, const std::string& url, model::Transport transport,
         const std::filesystem::path& output_path) = 0;
-    virtual std::optional<std::string> stop_recording(const std::string& camera_id) = 0;
+    virtual std::optional<live::EndedRecording> stop_recording(const std::string& camera_id) = 0;
     [[nodiscard]] virtual tl::expected<std::uint64_t, std::string> save_snapshot(
         const std::string& camera_id, const std::filesystem::path& path) = 0;
 };
@@ -66,7 +66,7 @@ class LiveCameraMonitor final : public CameraMonitor {
         const std::filesystem::path& output_path) override {
         return monitor_.start_recording(camera_id, url, transport, output_path);
     }
-    std::optional<std::string> stop_recording(const std::string& camera_id) override {
+    std::optional<live::EndedRecording> stop_recording(const std::string& camera_id) override {
         return monitor_.stop_recording(camera_id);
     }
     tl::expected<std::uint64_t, std::string> save_snapshot(

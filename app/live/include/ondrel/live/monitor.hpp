@@ -53,8 +53,8 @@ class LiveVideoMonitor {
     [[nodiscard]] tl::expected<void, std::string> start_recording(
         const std::string& camera_id, const std::string& url, model::Transport transport,
         const std::filesystem::path& output_path);
-    // The output path (display form) of the recording that was running.
-    std::optional<std::string> stop_recording(const std::string& camera_id);
+    // What the recording that was running left behind.
+    std::optional<EndedRecording> stop_recording(const std::string& camera_id);
     [[nodiscard]] tl::expected<std::uint64_t, std::string> save_snapshot(
         const std::string& camera_id, const std::filesystem::path& path);
 

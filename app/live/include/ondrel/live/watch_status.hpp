@@ -22,12 +22,26 @@ enum class WatchStatus : std::uint8_t {
     Error = 4
 };
 
+// What a recording that ended left behind.
+struct EndedRecording {
+    std::string path;  // display form
+    // Nothing was recorded: ffmpeg wrote no media before it ended, and the file
+    // it may have begun (empty, or an MP4 header that no player opens) is gone.
+    bool empty = false;
+    bool left_behind = false;  // such a file that could not be removed
+
+    friend bool operator==(const EndedRecording&, const EndedRecording&) = default;
+};
+
 struct CameraWatchStatus {
     std::string camera_id;
     std::string status_text;
     std::optional<std::string> recording_path;  // last recording started; never cleared
     // First line of a recorder that ended by itself, cleaned like a decoder's.
     std::optional<std::string> recording_error;
+    // Only in the one copy taken when the recorder was found to have ended
+    // by itself.
+    std::optional<EndedRecording> recording_ended;
     std::uint64_t frames_total = 0;
     std::uint64_t recording_secs = 0;
     std::uint64_t frame_seq = 0;

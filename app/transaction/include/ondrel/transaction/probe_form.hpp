@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "ondrel/model/source.hpp"
@@ -31,6 +32,31 @@ template <class View>
     return build_probe_config(ProbeForm{view.probe_url, view.probe_username, view.probe_password,
                                         view.probe_timeout_ms, view.probe_duration_secs,
                                         view.probe_transport, view.probe_user_agent});
+}
+
+// Whether two URLs reach the same server: the same host (letter case aside)
+// and the same port, a missing port counting as the scheme's usual one.
+// Credentials and paths do not matter; a text that is no URL reaches nothing,
+// so it matches nothing.
+[[nodiscard]] bool same_probe_target(std::string_view a, std::string_view b);
+
+// Points the form at `url`. The typed password stays only while the URL still
+// reaches the same server: a password typed for one camera is never sent to
+// another by the next probe. Every way of loading a camera into the form
+// comes through here.
+template <class View>
+void point_probe_form_at(View& form, std::string_view url) {
+    if (!same_probe_target(form.probe_url, url)) form.probe_password.clear();
+    form.probe_url = std::string(url);
+}
+
+// The same with the camera's user name and transport.
+template <class View>
+void load_camera_into_probe_form(View& form, std::string_view url, std::string_view username,
+                                 model::Transport transport) {
+    point_probe_form_at(form, url);
+    form.probe_username = std::string(username);
+    form.probe_transport = transport;
 }
 
 }  // namespace ondrel::transaction

@@ -70,6 +70,9 @@ struct ButtonAccessInfo {
 };
 [[nodiscard]] ButtonAccessInfo button_widget_info(const ButtonOptions& options, bool enabled);
 
+// The width show_button gives the button where it does not fill its row.
+[[nodiscard]] float button_width(const gui::Ui& ui, const ButtonOptions& options);
+
 gui::Response show_button(gui::Ui& ui, const ButtonOptions& options);
 gui::Response show_button_inner(gui::Ui& ui, const ButtonOptions& options);
 

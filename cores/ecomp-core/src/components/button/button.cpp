@@ -54,8 +54,39 @@ gui::FontId label_font(const gui::Style& style, float size) {
     return font;
 }
 
-gui::Galley one_line(gui::Ui& ui, std::string_view text, const gui::FontId& font) {
+gui::Galley one_line(const gui::Ui& ui, std::string_view text, const gui::FontId& font) {
     return ui.ctx().layout(text, font, gui::TextWrap::None, std::numeric_limits<float>::infinity());
+}
+
+// What a button holds side by side, measured once for its size and its paint.
+struct ButtonContent {
+    gui::Galley label;
+    gui::Galley shortcut;
+    float shortcut_slot = 0.0F;
+    float leading_slot = 0.0F;
+    float trailing_slot = 0.0F;
+    float width = 0.0F;
+};
+
+ButtonContent measure_content(const gui::Ui& ui, const ButtonOptions& options,
+                              const ControlMetrics& m) {
+    ButtonContent c;
+    c.label = one_line(ui, options.label, label_font(ui.style(), m.font_size));
+    if (options.shortcut) {
+        c.shortcut = one_line(ui, format_shortcut_text(*options.shortcut),
+                              {kShortcutSize, gui::FontFamily::Proportional, {}});
+        c.shortcut_slot = c.shortcut.size.x + 2.0F * kShortcutGap;
+    }
+    const float icon_slot = options.label.empty() ? m.icon_size : m.icon_size + kIconGap;
+    c.leading_slot = options.leading_icon != ICON_NONE ? icon_slot : 0.0F;
+    c.trailing_slot = options.trailing_icon != ICON_NONE ? icon_slot : 0.0F;
+    c.width = c.label.size.x + (options.dot != Tone::None ? kDotSlot : 0.0F) + c.leading_slot +
+              c.shortcut_slot + c.trailing_slot;
+    return c;
+}
+
+float natural_width(const ButtonOptions& options, const ControlMetrics& m, float content_width) {
+    return max_finite(m.height, max_finite(options.min_width, content_width + 2.0F * m.padding_x));
 }
 
 }  // namespace
@@ -137,6 +168,12 @@ ButtonAccessInfo button_widget_info(const ButtonOptions& options, bool enabled) 
     return out;
 }
 
+float button_width(const gui::Ui& ui, const ButtonOptions& options) {
+    const ControlMetrics m =
+        control_metrics(options.size, ThemeTokens::resolve_for_ui(ui).comfortable);
+    return natural_width(options, m, measure_content(ui, options, m).width);
+}
+
 gui::Response show_button(gui::Ui& ui, const ButtonOptions& options) {
     return show_button_inner(ui, options);
 }
@@ -149,29 +186,20 @@ gui::Response show_button_inner(gui::Ui& ui, const ButtonOptions& options) {
     const gui::Color32 text_colour =
         label_color(tokens, options.variant, options.selected, enabled);
 
-    const gui::Galley label = one_line(ui, options.label, label_font(ui.style(), m.font_size));
-    std::string shortcut_text;
-    gui::Galley shortcut;
-    float shortcut_slot = 0.0F;
-    if (options.shortcut) {
-        shortcut_text = format_shortcut_text(*options.shortcut);
-        shortcut = one_line(ui, shortcut_text, {kShortcutSize, gui::FontFamily::Proportional, {}});
-        shortcut_slot = shortcut.size.x + 2.0F * kShortcutGap;
-    }
+    const ButtonContent measured = measure_content(ui, options, m);
+    const gui::Galley& label = measured.label;
+    const gui::Galley& shortcut = measured.shortcut;
+    const float shortcut_slot = measured.shortcut_slot;
+    const float leading_slot = measured.leading_slot;
+    const float trailing_slot = measured.trailing_slot;
+    const float content_width = measured.width;
     const bool has_label = !options.label.empty();
-    const float icon_slot = has_label ? m.icon_size + kIconGap : m.icon_size;
     const bool has_leading = options.leading_icon != ICON_NONE;
     const bool has_trailing = options.trailing_icon != ICON_NONE;
     const bool has_dot = options.dot != Tone::None;
-    const float leading_slot = has_leading ? icon_slot : 0.0F;
-    const float trailing_slot = has_trailing ? icon_slot : 0.0F;
-    const float content_width =
-        label.size.x + (has_dot ? kDotSlot : 0.0F) + leading_slot + shortcut_slot + trailing_slot;
 
-    const float width = options.fill_width
-                            ? max_finite(m.height, ui.available_width())
-                            : max_finite(m.height, max_finite(options.min_width,
-                                                              content_width + 2.0F * m.padding_x));
+    const float width = options.fill_width ? max_finite(m.height, ui.available_width())
+                                           : natural_width(options, m, content_width);
     const gui::Response response =
         ui.allocate_exact_size({width, m.height}, sense_of(options.sense));
     ButtonAccessInfo access = button_widget_info(options, enabled);
