@@ -3,14 +3,17 @@
 // cannot read fails the build with the line number.
 //
 // Data: one row per key, fields separated by tabs: key, English, then the
-// texts for zh-CN, zh-Hant, ja, ko, de, fr, es, pt and ru. An empty or missing
-// field means "no text" (the English one is shown). '#' starts a comment line.
+// texts for zh-CN, zh-Hant, ja, ko, de, fr, es, pt and ru. '#' starts a
+// comment line. A catalog may hold English alone; once one row is translated,
+// every row needs all nine texts, each naming the same placeholders as its
+// English text, since a gap or a misspelt "{count}" would only show at run time.
 //
 // usage: catalog_table_gen <catalog.txt> <out.cpp> <namespace> <name> [<keys.hpp>]
 //   defines <namespace>::<name>_entries() and <name>_translations(); with a
 //   keys header, also one constant per key in <namespace>::keys ("tab.wall"
 //   becomes keys::tab_wall), so code naming a key the data lacks fails to build.
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -21,16 +24,49 @@
 #include <string_view>
 #include <vector>
 
+#include "ondrel/ecomp/catalog_template.hpp"
+
 namespace {
 
 constexpr std::array<std::string_view, 9> kLanguages = {
     "ChineseSimplified", "ChineseTraditional", "Japanese", "Korean", "German", "French",
     "Spanish",           "Portuguese",         "Russian"};
+// The same languages as the catalog header names them, for messages.
+constexpr std::array<std::string_view, 9> kCodes = {"zh-CN", "zh-Hant", "ja", "ko", "de",
+                                                    "fr",    "es",      "pt", "ru"};
 
 struct Row {
+    int line = 0;
     std::string key;
     std::vector<std::string> texts;  // English first; empty: no text
 };
+
+// The placeholder names of a text, sorted, each as often as it occurs.
+std::vector<std::string_view> placeholder_names(std::string_view text) {
+    std::vector<std::string_view> names;
+    for (const auto& segment : ondrel::ecomp::parse_catalog_template(text)) {
+        if (const auto* p = std::get_if<ondrel::ecomp::TemplatePlaceholder>(&segment)) {
+            names.push_back(p->name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Why a translated row cannot be used, or empty when it can.
+std::string translation_fault(const std::vector<std::string>& fields) {
+    if (fields.size() != 2 + kLanguages.size()) return "a translated row needs all nine texts";
+    const std::vector<std::string_view> english = placeholder_names(fields[1]);
+    for (std::size_t i = 0; i < kLanguages.size(); ++i) {
+        const std::string& text = fields[2 + i];
+        const std::string language(kCodes[i]);
+        if (text.empty()) return "the " + language + " text is empty";
+        if (placeholder_names(text) != english) {
+            return "the " + language + " text's placeholders differ from the English ones";
+        }
+    }
+    return {};
+}
 
 std::vector<std::string> split_tabs(const std::string& line) {
     std::vector<std::string> out;
@@ -108,12 +144,26 @@ int main(int argc, char** argv) {
             return fail("the key is empty or has a space");
         if (fields[1].empty()) return fail("the English text is empty");
         if (!keys.insert(fields[0]).second) return fail("the key '" + fields[0] + "' repeats");
+        if (fields.size() > 2) {
+            if (const std::string fault = translation_fault(fields); !fault.empty()) {
+                return fail(fault);
+            }
+        }
         fields.resize(2 + kLanguages.size());
-        rows.push_back({fields[0], {fields.begin() + 1, fields.end()}});
+        rows.push_back({number, fields[0], {fields.begin() + 1, fields.end()}});
     }
     if (rows.empty()) {
         std::cerr << argv[1] << ": no rows\n";
         return 1;
+    }
+    const auto translated = [](const Row& row) { return !row.texts[1].empty(); };
+    if (std::any_of(rows.begin(), rows.end(), translated)) {
+        const auto bare = std::find_if_not(rows.begin(), rows.end(), translated);
+        if (bare != rows.end()) {
+            std::cerr << argv[1] << ":" << bare->line
+                      << ": no translations, while other rows have them\n";
+            return 1;
+        }
     }
 
     std::ostringstream out;

@@ -117,7 +117,7 @@ TEST(Catalog, KitWindowLabelsInEveryLanguage) {
     }
 }
 
-TEST(Catalog, KitTextsWithoutTranslationShowEnglish) {
+TEST(Catalog, KitTextsInEnglish) {
     struct Case {
         std::string_view key;
         std::string_view english;
@@ -131,7 +131,7 @@ TEST(Catalog, KitTextsWithoutTranslationShowEnglish) {
         {"search.clear", "Clear search"},
     };
     gui::testing::Harness h;
-    for (int l = 0; l <= 10; ++l) {
+    for (const int l : {0, 10}) {  // English, and no language set
         set_language(h.ctx, static_cast<LanguageId>(l));
         const CatalogRef kit = kit_catalog(h.ctx);
         for (const Case& c : cases) EXPECT_EQ(kit.lookup(c.key), c.english) << l << " " << c.key;
@@ -218,12 +218,11 @@ TEST(Catalog, DataFileBecomesTables) {
     };
     const std::vector<Case> cases = {
         {LanguageId::ChineseSimplified, "greet", "ni hao"},
-        {LanguageId::ChineseTraditional, "greet", "Hello"},  // empty field
+        {LanguageId::ChineseTraditional, "greet", "nei hou"},
         {LanguageId::German, "greet", "Hallo"},
-        {LanguageId::French, "greet", "Hello"},  // past the row's last field
         {LanguageId::English, "quote", "Say \"{name}\" \\\\ done"},
-        {LanguageId::German, "only.de", "Nur Deutsch"},
-        {LanguageId::Japanese, "only.de", "English only"},
+        {LanguageId::German, "quote", "Sag \"{name}\" \\\\ fertig"},
+        {LanguageId::German, "braces", "{{Anzahl}} bleibt"},
         {LanguageId::Russian, "last", "RU"},
         {LanguageId::Portuguese, "last", "8"},
     };
@@ -232,9 +231,14 @@ TEST(Catalog, DataFileBecomesTables) {
                              testing::sample_catalog_translations(), c.language};
         EXPECT_EQ(ref.lookup(c.key), c.want) << static_cast<int>(c.language) << " " << c.key;
     }
+    const std::vector<TemplateArg> args = {{"a", "1"}, {"b", "2"}};
+    EXPECT_EQ((CatalogRef{testing::sample_catalog_entries(), testing::sample_catalog_translations(),
+                          LanguageId::Japanese}
+                   .format("order", args)),
+              "2 / 1");
     for (const CatalogTranslation& t : testing::sample_catalog_translations()) {
-        ASSERT_EQ(t.entries.size(), 4U);
-        EXPECT_EQ(t.entries[3].key, "last");
+        ASSERT_EQ(t.entries.size(), 5U);
+        EXPECT_EQ(t.entries[4].key, "last");
     }
 }
 
