@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ondrel/app/app_icon.hpp"
+#include "ondrel/ecomp/theme.hpp"
 #include "ondrel/ecomp/window_chrome.hpp"
 #include "ondrel/gl_textures/gl_texture_store.hpp"
 #include "ondrel/platform/desktop_bus.hpp"
@@ -35,6 +36,8 @@ window::WindowOptions native_options(std::string_view identifier, std::string_vi
     o.corner_radius = ecomp::kWindowCornerRadius;
     o.icon = app::app_icon();
     o.desktop_theme_bus = platform::session_bus_address();
+    // The dark theme is the first frame's unless the settings say otherwise.
+    o.background = ecomp::ThemeTokens::dark_preset().background;
     return o;
 }
 

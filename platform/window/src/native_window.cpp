@@ -23,6 +23,12 @@ namespace {
 
 constexpr int cursor_count = static_cast<int>(gui::CursorIcon::Grabbing) + 1;
 
+void paint_background(gui::Color32 c) {
+    glClearColor(static_cast<float>(c.r) / 255.0F, static_cast<float>(c.g) / 255.0F,
+                 static_cast<float>(c.b) / 255.0F, 1.0F);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
 SDL_SystemCursor sdl_cursor(gui::CursorIcon c) {
     switch (c) {
         case gui::CursorIcon::PointingHand:
@@ -364,6 +370,10 @@ tl::expected<std::unique_ptr<NativeWindow>, std::string> NativeWindow::open(
         return tl::unexpected(std::string("cannot create an OpenGL context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(impl->window, impl->gl);
     SDL_GL_SetSwapInterval(1);
+    // The fonts and the first frame take a moment; until then the desktop
+    // shows whatever was painted last.
+    paint_background(options.background);
+    SDL_GL_SwapWindow(impl->window);
     impl->remember_normal_geometry();
     if (saved.geometry) impl->normal = *saved.geometry;
 
@@ -530,8 +540,7 @@ void NativeWindow::run_frame(const Build& build) {
     dd->FramebufferScale = ImVec2(w > 0 ? static_cast<float>(dw) / static_cast<float>(w) : 1.0F,
                                   h > 0 ? static_cast<float>(dh) / static_cast<float>(h) : 1.0F);
     glViewport(0, 0, dw, dh);
-    glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
-    glClear(GL_COLOR_BUFFER_BIT);
+    paint_background(s.options.background);
     ImGui_ImplOpenGL3_RenderDrawData(dd);
     if (s.options.capture_frames && dw > 0 && dh > 0) {
         auto& img = s.last;

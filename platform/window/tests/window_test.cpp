@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -20,6 +21,14 @@
 #include "ondrel/window/native_window.hpp"
 #include "png_file.hpp"
 #include "xvfb.hpp"
+
+// Last: Xlib defines macros (None, Bool, Status) that other headers use as names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef Success
+#undef None
+#undef Bool
+#undef Status
 
 // The GL driver and D-Bus keep allocations until exit by design; leak checks
 // stay on for the toolkit's own tests.
@@ -392,6 +401,42 @@ TEST_F(WindowTest, DrawsTheKitFieldsGallery) {
             write_png(out_dir / (dark ? "kit_fields_dark.png" : "kit_fields_light.png"), img));
         expect_colour(img, 5, 515, tokens.background, "background");
     }
+}
+
+// The colour the X server shows at a point of the screen, as a person would
+// see it: whatever window is on top there.
+std::optional<Pixel> screen_pixel(int x, int y) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return std::nullopt;
+    std::optional<Pixel> found;
+    if (XImage* image =
+            XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap)) {
+        const unsigned long p = XGetPixel(image, 0, 0);
+        found = Pixel{static_cast<int>((p >> 16U) & 0xFFU), static_cast<int>((p >> 8U) & 0xFFU),
+                      static_cast<int>(p & 0xFFU)};
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return found;
+}
+
+TEST_F(WindowTest, TheWindowShowsItsBackgroundBeforeTheFirstFrame) {
+    WindowOptions o = options({320, 200});
+    o.background = gui::Color32::from_hex(0x2A6F4D);
+    auto opened = NativeWindow::open(o);
+    ASSERT_TRUE(opened) << opened.error();
+    // No frame has run: what shows is what opening the window painted. The
+    // window is centred on the 1024 × 768 screen.
+    std::optional<Pixel> seen;
+    for (int tries = 0; tries < 100; ++tries) {
+        seen = screen_pixel(512, 384);
+        if (seen && seen->r == 0x2A && seen->g == 0x6F && seen->b == 0x4D) break;
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->r, 0x2A);
+    EXPECT_EQ(seen->g, 0x6F);
+    EXPECT_EQ(seen->b, 0x4D);
 }
 
 TEST_F(WindowTest, ADelayedRepaintWakesTheSleepingLoop) {

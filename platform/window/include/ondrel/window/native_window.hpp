@@ -11,6 +11,7 @@
 
 #include <tl/expected.hpp>
 
+#include "ondrel/gui/color.hpp"
 #include "ondrel/gui/context.hpp"
 #include "ondrel/gui/ui.hpp"
 #include "ondrel/window/hit_test.hpp"
@@ -42,6 +43,9 @@ struct WindowOptions {
     // preference, read from the portal on this bus (session_bus_address() for
     // the login's own); a change asks for a frame. Absent: dark.
     std::optional<std::string> desktop_theme_bus;
+    // Painted the moment the window exists and behind every frame, so the
+    // window never shows black while the first frame is being prepared.
+    gui::Color32 background = gui::Color32::from_rgb(0, 0, 0);
 };
 
 // A native SDL2 window with an OpenGL 3 context that hosts one toolkit
