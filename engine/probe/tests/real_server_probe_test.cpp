@@ -29,7 +29,7 @@ class FfprobeRun {
   public:
     explicit FfprobeRun(const std::string& url) {
         const std::string command =
-            "timeout 15 ffprobe -v error -rtsp_transport tcp -show_entries "
+            "timeout 30 ffprobe -v error -rtsp_transport tcp -show_entries "
             "stream=codec_name,profile,level,width,height -of default=nw=1 '" +
             url + "' 2>/dev/null";
         pipe_ = popen(command.c_str(), "r");
@@ -75,6 +75,9 @@ std::string level_text(const std::string& codec, int level) {
 ProbeConfig signed_in(const std::string& url, std::uint16_t seconds,
                       model::Transport transport = model::Transport::Tcp) {
     ProbeConfig config = config_for(url, seconds);
+    // The server holds its main loop for seconds while a busy machine starts
+    // or stops the encoders; these runs check figures, not response times.
+    config.connect_timeout_ms = 10000;
     config.username = "user";
     config.password = "pa ss";
     config.transport = transport;
