@@ -13,10 +13,10 @@
 namespace ondrel::window::testing {
 
 // A private X server without a screen (Mesa's llvmpipe draws), started for one
-// test process and stopped with it.
+// test process and stopped with it. `screen` is its WIDTHxHEIGHTxDEPTH.
 class Xvfb {
   public:
-    Xvfb() {
+    explicit Xvfb(const std::string& screen = "1024x768x24") {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return;
         pid_ = ::fork();
@@ -30,7 +30,7 @@ class Xvfb {
             // The display number comes back on the pipe's write end.
             const int out = ::dup(fds[1]);
             const std::string fd = std::to_string(out);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                      "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             ::_exit(127);
         }

@@ -71,7 +71,7 @@ inline void push_key(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
 struct ShellWindow : ::testing::Test {
     void SetUp() override {
         if (!shots::have_xvfb()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh)";
-        server.emplace();
+        server.emplace(screen);
         ASSERT_TRUE(server->running());
         dir = fs::temp_directory_path() / ("ondrel-shell-window-" + std::to_string(::getpid()));
         fs::remove_all(dir);
@@ -89,7 +89,7 @@ struct ShellWindow : ::testing::Test {
     void open(application::AppServices services = {}, std::optional<std::string> bus = std::nullopt,
               application::MainWindowView view = {}) {
         window::WindowOptions o = launch::native_options("ondrel", "Ondrel");
-        o.inner_size = {1000.0F, 700.0F};  // inside the test server's screen
+        o.inner_size = window_size;
         o.state_file = dir / "window-state.json";
         o.capture_frames = true;
         o.desktop_theme_bus = std::move(bus);
@@ -173,6 +173,10 @@ struct ShellWindow : ::testing::Test {
         frames(3);
     }
 
+    // The test server's screen and the window inside it; a test's constructor
+    // may give others.
+    std::string screen = "1024x768x24";
+    gui::Vec2 window_size{1000.0F, 700.0F};
     std::optional<shots::Xvfb> server;
     fs::path dir;
     cameras::FakeTextureStore textures;
