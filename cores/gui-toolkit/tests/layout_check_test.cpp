@@ -105,6 +105,27 @@ TEST(LayoutCheck, MeasuresAgainstTheInnermostBoxPaintedBeforeTheText) {
     EXPECT_THAT(tall.offences(), ElementsAre(HasSubstr("by 2.0")));
 }
 
+TEST(LayoutCheck, ReportsATextRunningIntoTheButtonBesideIt) {
+    const Rect card{{0.0F, 0.0F}, {400.0F, 200.0F}};
+    Frame f;
+    f.rect(card)
+        .text("Diagramme de séquence", {20.0F, 60.0F}, 130.0F)
+        .rect(Rect{{140.0F, 56.0F}, {200.0F, 78.0F}})  // a badge after the title
+        .rect(Rect{{20.0F, 75.0F}, {300.0F, 76.0F}});  // a rule under it
+    EXPECT_THAT(f.offences(), ElementsAre("text 'Diagramme de séquence' (20.0,60.0)-(150.0,74.0) "
+                                          "runs into rect (140.0,56.0)-(200.0,78.0)"));
+}
+
+// A list scrolled part way: its last row shows only in part, and under that
+// part lies the card of the next row, wholly hidden by the list's clip.
+TEST(LayoutCheck, JudgesAPartlyScrolledRowByWhatShows) {
+    const Rect list{{0.0F, 0.0F}, {300.0F, 100.0F}};
+    Frame f;
+    f.rect(Rect{{10.0F, 100.0F}, {100.0F, 130.0F}}, list)
+        .text("A long row of findings that wraps later", {20.0F, 94.0F}, 250.0F, list);
+    EXPECT_THAT(f.offences(), ElementsAre());
+}
+
 TEST(LayoutCheck, ReportsOverlappingTextsButNotATextsShadow) {
     Frame f;
     f.text("Kameras", {10.0F, 10.0F}, 60.0F)

@@ -23,6 +23,7 @@ namespace ondrel::gui::testing {
 enum class LayoutRule : std::uint8_t {
     Clip,     // the text is cut by the clip it is drawn under
     Box,      // the text runs past the innermost rect it starts in
+    Intrude,  // the text runs into a rect beside it (a button, a badge)
     Overlap,  // two texts of one layer lie over each other
 };
 
@@ -52,6 +53,7 @@ struct PlacedText {
     std::string_view text;
     Rect rect;
     Rect clip;
+    Rect shown;             // the part inside the clip, which the box rules judge
     std::size_t index = 0;  // in the layer's shapes
 };
 
@@ -95,23 +97,49 @@ inline std::vector<PlacedText> visible_texts(const ShapeLog& log, const LayerSha
         const Rect rect = Rect::from_min_size(t->pos, {t->width, t->font_size});
         const Rect& clip = layer.shapes[i].clip;
         if (!rect.intersect(clip).is_positive()) continue;
-        out.push_back({text, rect, clip, i});
+        out.push_back({text, rect, clip, rect.intersect(clip), i});
     }
     return out;
 }
 
+// Where a text begins to show: the left edge, the middle of its shown rows.
+inline Vec2 start_of(const PlacedText& t) {
+    return {t.shown.min.x + 0.5F, t.shown.center().y};
+}
+
 // The smallest painted rect, before the text in its layer, that holds the
-// text's start (left edge, middle of the row): its card, button or field.
+// text's start: its card, button or field.
 inline std::optional<Rect> box_of(const LayerShapes& layer, const PlacedText& t) {
-    const Vec2 start{t.rect.min.x + 0.5F, t.rect.center().y};
+    const Vec2 start = start_of(t);
     std::optional<Rect> best;
     for (std::size_t i = 0; i < t.index; ++i) {
         const auto* r = std::get_if<RectShape>(&layer.shapes[i].shape);
-        if (r == nullptr || !visible(*r) || !r->rect.contains(start)) continue;
+        // Where the rect shows: a card scrolled out under the text is not its box.
+        if (r == nullptr || !visible(*r) ||
+            !r->rect.intersect(layer.shapes[i].clip).contains(start))
+            continue;
         const float area = r->rect.width() * r->rect.height();
         if (!best || area < best->width() * best->height()) best = r->rect;
     }
     return best;
+}
+
+// A painted rect of the layer, not holding the text's start, that the text
+// runs into: a neighbouring button, badge or field. Rules and accent bars
+// (under 3 points thick) are lines, not boxes.
+inline std::optional<Rect> intruded(const LayerShapes& layer, const PlacedText& t, float tol) {
+    const Vec2 start = start_of(t);
+    const Rect core = t.shown.shrink(tol);
+    if (!core.is_positive()) return std::nullopt;
+    for (const auto& c : layer.shapes) {
+        const auto* r = std::get_if<RectShape>(&c.shape);
+        if (r == nullptr || !visible(*r) || r->rect.contains(start)) continue;
+        if (r->rect.width() < 3.0F || r->rect.height() < 3.0F) continue;
+        const Rect shown = r->rect.intersect(c.clip);
+        const Rect both = core.intersect(shown);
+        if (both.is_positive()) return r->rect;
+    }
+    return std::nullopt;
 }
 
 // A text drawn twice a point or two apart (a shadow, an emboss) overlaps only
@@ -141,14 +169,18 @@ inline bool echo(const PlacedText& a, const PlacedText& b) {
                                           rect_text(t.clip), cut));
             }
             const std::optional<Rect> box = box_of(layer, t);
-            const float past = box ? overrun(t.rect, *box) : 0.0F;
+            const float past = box ? overrun(t.shown, *box) : 0.0F;
             if (past > tol && !allowed(check, t.text, LayoutRule::Box)) {
                 out.push_back(fmt::format("{} runs past rect {} by {:.1f}", text_text(t),
                                           rect_text(*box), past));
             }
+            if (const auto other = intruded(layer, t, tol);
+                other && !allowed(check, t.text, LayoutRule::Intrude)) {
+                out.push_back(fmt::format("{} runs into rect {}", text_text(t), rect_text(*other)));
+            }
             for (std::size_t j = i + 1; j < texts.size(); ++j) {
                 const PlacedText& u = texts[j];
-                const Rect both = t.rect.intersect(t.clip).intersect(u.rect.intersect(u.clip));
+                const Rect both = t.shown.intersect(u.shown);
                 if (both.width() <= tol || both.height() <= tol || echo(t, u)) continue;
                 if (allowed(check, t.text, LayoutRule::Overlap) ||
                     allowed(check, u.text, LayoutRule::Overlap)) {
