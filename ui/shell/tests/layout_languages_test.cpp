@@ -191,8 +191,9 @@ TEST(LayoutInEveryLanguage, StartupEmptyStateAndPreferencesKeepTheirTextsInTheir
 }
 
 // Saved cameras with long names on the wall and its dock; the example trace
-// pinned as A and loaded again as B; a notice on the status bar; each menu
-// of the bar opened over the loaded session.
+// pinned as A and loaded again as B; a notice on the status bar; the
+// toolbar's credentials strip; each menu of the bar opened over the loaded
+// session.
 TEST(LayoutInEveryLanguage, WallDockMenusAndTheLoadedComparisonKeepTheirTextsInTheirBoxes) {
     LayoutSweep s("loaded");
     const std::array<std::string_view, 3> names{
@@ -223,6 +224,12 @@ TEST(LayoutInEveryLanguage, WallDockMenusAndTheLoadedComparisonKeepTheirTextsInT
              t.settle();
          }},
     };
+    screens.push_back({"toolbar with credentials", [](LayoutSweep& t) {
+                           t.reset(WorkspaceTab::Wall);
+                           t.app->view.show_auth_strip = true;
+                           t.settle();
+                           t.app->view.show_auth_strip = false;
+                       }});
     // One screen per menu of the bar, opened by a click on its title.
     for (std::size_t i = 0; i < 5; ++i) {
         screens.push_back({fmt::format("menu {}", i + 1), [i](LayoutSweep& t) {
