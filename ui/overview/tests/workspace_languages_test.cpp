@@ -3,14 +3,8 @@
 // Diagnosis, GOP & codec or Wire & RTP workspace is cut by its clip, runs past
 // its card, tile, badge or button, or lies over another text, from the top of
 // each page to its bottom.
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <functional>
-#include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,19 +15,16 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "../../../app/cameras/tests/fakes.hpp"
-#include "ondrel/application/diagnostics_app.hpp"
+#include "app_fixture.hpp"
 #include "ondrel/capture/capture_import.hpp"
 #include "ondrel/diagnosis/diagnosis.hpp"
 #include "ondrel/diagnosis/example_trace.hpp"
 #include "ondrel/shell/main_window.hpp"
-#include "ondrel/test_support/gui_harness.hpp"
 #include "ondrel/test_support/layout_check.hpp"
 
 namespace ondrel::overview {
 namespace {
 
-namespace fs = std::filesystem;
 namespace act = application::actions;
 using application::WorkspaceTab;
 
@@ -85,51 +76,40 @@ gui::ShapeLog shown_part(const gui::ShapeLog& log) {
     return out;
 }
 
-class WorkspaceLanguages : public ::testing::TestWithParam<std::string_view> {
+class WorkspaceLanguages : public application::testing::AppFixture,
+                           public ::testing::WithParamInterface<std::string_view> {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("ondrel-languages-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        application::AppServices services;
-        services.settings_store = settings::SettingsStore(dir / "settings.json");
-        services.camera_monitor = [](std::function<void()>) {
-            return std::make_unique<cameras::FakeMonitor>();
+        AppFixture::SetUp();
+        start();
+        draw = [](gui::Ui& ui, const application::AppSnapshot& s, application::ViewState& d) {
+            return shell::show_main_window(ui, s, d);
         };
-        app = application::create_app(
-            h.ctx, std::nullopt,
-            [](gui::Ui& ui, const application::AppSnapshot& s, application::ViewState& d) {
-                return shell::show_main_window(ui, s, d);
-            },
-            textures, std::move(services));
-        frame();
+        step();
         app->view.show_startup = false;
     }
-    void TearDown() override {
-        app.reset();
-        fs::remove_all(dir);
-    }
-    void frame() {
-        h.frame([this](gui::Ui& ui) { app->update(ui); });
+    // One frame with the harness's scripted input.
+    void step() {
+        h->frame([this](gui::Ui& ui) { app->update(ui); });
     }
     void settle() {
-        for (int i = 0; i < 3; ++i) frame();
+        for (int i = 0; i < 3; ++i) step();
     }
 
     [[nodiscard]] gui::Rect workspace() const {
-        return {{0.0F, kWorkspaceTop}, {h.screen.x, h.screen.y - kStatusBarHeight}};
+        return {{0.0F, kWorkspaceTop}, {h->screen.x, h->screen.y - kStatusBarHeight}};
     }
     // The offences of the workspace as it shows now.
     [[nodiscard]] std::vector<std::string> offences() const {
         gui::testing::LayoutCheck check;
         check.region = workspace();
-        return gui::testing::layout_offences(shown_part(h.ctx.shape_log()), check);
+        return gui::testing::layout_offences(shown_part(h->ctx.shape_log()), check);
     }
     // The workspace's texts and where they are: they stop changing at the
     // page's end.
     [[nodiscard]] std::vector<std::pair<std::string, gui::Vec2>> page_texts() const {
         std::vector<std::pair<std::string, gui::Vec2>> out;
-        const gui::ShapeLog& log = h.ctx.shape_log();
+        const gui::ShapeLog& log = h->ctx.shape_log();
         for (const std::uint32_t i : log.paint_order()) {
             for (const auto& s : log.layers()[i].shapes) {
                 const auto* t = std::get_if<gui::TextShape>(&s.shape);
@@ -143,12 +123,12 @@ class WorkspaceLanguages : public ::testing::TestWithParam<std::string_view> {
     // Checks the page from its top to its end, a screenful at a time, with
     // the wheel over the page's own scroll bar.
     void check_whole_page() {
-        const gui::Vec2 over_bar{h.screen.x - 14.0F, kWorkspaceTop + 40.0F};
-        const float step = h.screen.y - kWorkspaceTop - kStatusBarHeight - 40.0F;
+        const gui::Vec2 over_bar{h->screen.x - 14.0F, kWorkspaceTop + 40.0F};
+        const float screen_step = h->screen.y - kWorkspaceTop - kStatusBarHeight - 40.0F;
         const auto wheel = [&](float by) {
-            h.move(over_bar);
-            frame();
-            h.pending.emplace_back(gui::WheelEvent{{0.0F, by}, {}});
+            h->move(over_bar);
+            step();
+            h->pending.emplace_back(gui::WheelEvent{{0.0F, by}, {}});
             settle();
         };
         wheel(1.0e5F);  // the page keeps its place from the last case
@@ -156,16 +136,11 @@ class WorkspaceLanguages : public ::testing::TestWithParam<std::string_view> {
             SCOPED_TRACE(fmt::format("screenful {}", screenful));
             for (const std::string& offence : offences()) ADD_FAILURE() << offence;
             const auto before = page_texts();
-            wheel(-step);
+            wheel(-screen_step);
             if (page_texts() == before) return;
         }
         ADD_FAILURE() << "the page did not end";
     }
-
-    fs::path dir;
-    gui::testing::Harness h;
-    cameras::FakeTextureStore textures;
-    std::unique_ptr<application::DiagnosticsApp> app;
 };
 
 TEST_P(WorkspaceLanguages, NoTextLeavesItsBoxAtEitherSize) {
@@ -196,11 +171,11 @@ TEST_P(WorkspaceLanguages, NoTextLeavesItsBoxAtEitherSize) {
     } kTabs[] = {{"Diagnosis", WorkspaceTab::Overview},
                  {"GOP & codec", WorkspaceTab::Gop},
                  {"Wire & RTP", WorkspaceTab::Wire}};
-    (void)app->dispatch_action(act::SetLanguage{std::string(GetParam())}, h.ctx);
+    (void)app->dispatch_action(act::SetLanguage{std::string(GetParam())}, h->ctx);
     for (const auto& s : sessions) {
         app->apply_session(s.session);
         for (const gui::Vec2 size : kSizes) {
-            h.screen = size;
+            h->screen = size;
             for (const auto& t : kTabs) {
                 SCOPED_TRACE(
                     fmt::format("{}, {}, {} at {}×{}", GetParam(), s.name, t.name, size.x, size.y));
