@@ -115,8 +115,8 @@ void paint_scope_chart(gui::Ui& ui, const ecomp::CatalogRef& texts,
                  gui::Stroke{1.0F, tokens.border}, gui::StrokeKind::Inside);
     if (points.size() < 2) {
         const std::string_view empty = texts.lookup(keys::kScopeEmpty);
-        painter.text(block.center(), gui::Align2::center_center(), empty, kEmptyFont,
-                     tokens.text_muted);
+        (void)paint_text_within(painter, block.center(), gui::Align2::center_center(), empty,
+                                kEmptyFont, tokens.text_muted, block.shrink(kTextInset));
         ui.record(gui::widget_info(response.id, gui::Role::Image, empty, ui.is_enabled(), block));
         return;
     }

@@ -19,6 +19,7 @@
 #include "ondrel/capture/capture_import.hpp"
 #include "ondrel/diagnosis/diagnosis.hpp"
 #include "ondrel/diagnosis/example_trace.hpp"
+#include "ondrel/i18n/product_catalog.hpp"
 #include "ondrel/shell/main_window.hpp"
 #include "ondrel/test_support/layout_check.hpp"
 
@@ -32,6 +33,8 @@ using application::WorkspaceTab;
 // window's own chrome, checked with the window.
 constexpr float kWorkspaceTop = 44.0F + 46.0F;
 constexpr float kStatusBarHeight = 29.0F;
+// The GOP chart's plot starts this far into its block.
+constexpr float kGopPlotLeft = 44.0F;
 
 model::StreamSession capture(std::string_view name) {
     auto session =
@@ -120,6 +123,35 @@ class WorkspaceLanguages : public application::testing::AppFixture,
         }
         return out;
     }
+    // Hovering a GOP chart writes the frame under the pointer into its
+    // caption line. (The scope's
+    // read-out box is centred on its sample and may leave the chart by
+    // design.)
+    void check_gop_chart_hovers() {
+        const std::string_view scope = i18n::product_catalog(h->ctx).lookup("ov.scope_title");
+        std::vector<gui::Rect> charts;
+        const gui::AccessibilityLog& log = h->ctx.accessibility();
+        for (const gui::AccessNode& n : log.nodes()) {
+            if (n.role == gui::Role::Image && log.text(n.label) != scope &&
+                workspace().contains(n.rect.min) && workspace().contains(n.rect.max)) {
+                charts.push_back(n.rect);
+            }
+        }
+        for (const gui::Rect& chart : charts) {
+            // Across the plot: its first and last frames, and the example
+            // trace's lost (14th of 64) and corrupted frames, whose
+            // descriptions end in a translated badge.
+            for (const float at : {0.01F, 0.23F, 0.3F, 0.99F}) {
+                const float x =
+                    chart.min.x + kGopPlotLeft + at * (chart.width() - kGopPlotLeft - 12.0F);
+                SCOPED_TRACE(fmt::format("hovering ({}, {})", x, chart.center().y));
+                h->move({x, chart.center().y});
+                step();
+                step();
+                for (const std::string& offence : offences()) ADD_FAILURE() << offence;
+            }
+        }
+    }
     // Checks the page from its top to its end, a screenful at a time, with
     // the wheel over the page's own scroll bar.
     void check_whole_page() {
@@ -136,6 +168,7 @@ class WorkspaceLanguages : public application::testing::AppFixture,
             SCOPED_TRACE(fmt::format("screenful {}", screenful));
             for (const std::string& offence : offences()) ADD_FAILURE() << offence;
             const auto before = page_texts();
+            check_gop_chart_hovers();
             wheel(-screen_step);
             if (page_texts() == before) return;
         }
