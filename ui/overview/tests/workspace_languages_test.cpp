@@ -123,6 +123,22 @@ class WorkspaceLanguages : public application::testing::AppFixture,
         }
         return out;
     }
+    void select_in_inspectors() {
+        const model::StreamSession& session = app->session;
+        application::ViewState& view = app->view;
+        const auto& frames = session.access_units;
+        if (!frames.empty()) {
+            const auto lost = std::find_if(frames.begin(), frames.end(),
+                                           [](const auto& f) { return f.local_loss; });
+            const auto& frame = lost != frames.end() ? *lost : frames[frames.size() / 2];
+            view.selected_frame = frame.index;
+            if (!frame.packet_ids.empty()) view.selected_packet = frame.packet_ids.front();
+        }
+        if (!view.selected_packet && !session.rtp_packets.empty()) {
+            view.selected_packet = session.rtp_packets[session.rtp_packets.size() / 2].id;
+        }
+        if (!session.messages.empty()) view.selected_message = session.messages.back().id;
+    }
     // Hovering a GOP chart writes the frame under the pointer into its
     // caption line. (The scope's
     // read-out box is centred on its sample and may leave the chart by
@@ -177,17 +193,23 @@ class WorkspaceLanguages : public application::testing::AppFixture,
 };
 
 TEST_P(WorkspaceLanguages, NoTextLeavesItsBoxAtEitherSize) {
+    // With `select`, the inspectors show a frame (a lost one where there is
+    // one), one of its packets and the last RTSP message; with `rtcp` the
+    // packet table lists RTCP.
     const struct {
         const char* name;
         model::StreamSession session;
+        bool select = false;
+        bool rtcp = false;
     } sessions[] = {
         {"example trace", diagnosis::build_example_session()},
-        {"UDP capture", capture("h264-udp.pcapng")},
-        {"UDP capture with loss", capture("h264-udp-loss.pcap")},
-        {"H.265 over TCP", capture("h265-tcp-interleaved.pcap")},
+        {"example trace, selected", diagnosis::build_example_session(), true},
+        {"UDP capture", capture("h264-udp.pcapng"), true},
+        {"UDP capture with loss", capture("h264-udp-loss.pcap"), true, true},
+        {"H.265 over TCP", capture("h265-tcp-interleaved.pcap"), true},
         {"digest authentication", capture("h264-digest-auth.pcap")},
-        {"RTP without RTSP", capture("h264-udp-no-rtsp.pcap")},
-        {"zero packets", zero_packets()},
+        {"RTP without RTSP", capture("h264-udp-no-rtsp.pcap"), true},
+        {"zero packets", zero_packets(), true, true},
     };
     // The table holds a verdict and findings of every severity.
     std::set<model::Severity> severities;
@@ -207,6 +229,8 @@ TEST_P(WorkspaceLanguages, NoTextLeavesItsBoxAtEitherSize) {
     (void)app->dispatch_action(act::SetLanguage{std::string(GetParam())}, h->ctx);
     for (const auto& s : sessions) {
         app->apply_session(s.session);
+        if (s.select) select_in_inspectors();
+        app->view.show_rtcp = s.rtcp;
         for (const gui::Vec2 size : kSizes) {
             h->screen = size;
             for (const auto& t : kTabs) {
