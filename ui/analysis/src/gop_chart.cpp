@@ -169,8 +169,8 @@ std::optional<std::uint64_t> paint_gop_chart(gui::Ui& ui, const ecomp::CatalogRe
 
     if (frames.empty()) {
         const std::string_view empty = texts.lookup(keys::kGopEmpty);
-        painter.text(block.center(), gui::Align2::center_center(), empty, kEmptyFont,
-                     tokens.text_muted);
+        (void)paint_text_within(painter, block.center(), gui::Align2::center_center(), empty,
+                                kEmptyFont, tokens.text_muted, block.shrink(kTextInset));
         ui.record(gui::widget_info(response.id, gui::Role::Image, empty, ui.is_enabled(), block));
         return std::nullopt;
     }
@@ -219,10 +219,15 @@ std::optional<std::uint64_t> paint_gop_chart(gui::Ui& ui, const ecomp::CatalogRe
     }
 
     const gui::Vec2 caption_at{plot.min.x, block.max.y - 8.0F};
+    // One line, cut with "…" at the block's edge: a translated suffix makes
+    // the description longer than a narrow chart.
+    const gui::Rect caption_room{{plot.min.x, block.min.y},
+                                 {block.max.x - kTextInset, block.max.y}};
     std::string caption;
     if (hovered) {
         caption = gop_hover_text(frames[*hovered], texts);
-        painter.text(caption_at, gui::Align2::left_center(), caption, kCaptionFont, tokens.text);
+        (void)paint_text_within(painter, caption_at, gui::Align2::left_center(), caption,
+                                kCaptionFont, tokens.text, caption_room);
     } else {
         const std::string start = std::to_string(l.window.start);
         const std::string end = std::to_string(l.window.end - 1);
@@ -230,8 +235,8 @@ std::optional<std::uint64_t> paint_gop_chart(gui::Ui& ui, const ecomp::CatalogRe
         const std::array<ecomp::TemplateArg, 3> args{
             {{"start", start}, {"end", end}, {"total", total}}};
         caption = texts.format(keys::kGopCaption, args);
-        painter.text(caption_at, gui::Align2::left_center(), caption, kCaptionFont,
-                     tokens.text_muted);
+        (void)paint_text_within(painter, caption_at, gui::Align2::left_center(), caption,
+                                kCaptionFont, tokens.text_muted, caption_room);
     }
     ui.record(gui::widget_info(response.id, gui::Role::Image, caption, ui.is_enabled(), block));
     return clicked;

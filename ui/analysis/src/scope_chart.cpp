@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "ondrel/analysis/fitted_section.hpp"
 #include "ondrel/analysis/header_badges.hpp"
 #include "ondrel/analysis/numbers.hpp"
 #include "ondrel/analysis/palette.hpp"
@@ -114,8 +115,8 @@ void paint_scope_chart(gui::Ui& ui, const ecomp::CatalogRef& texts,
                  gui::Stroke{1.0F, tokens.border}, gui::StrokeKind::Inside);
     if (points.size() < 2) {
         const std::string_view empty = texts.lookup(keys::kScopeEmpty);
-        painter.text(block.center(), gui::Align2::center_center(), empty, kEmptyFont,
-                     tokens.text_muted);
+        (void)paint_text_within(painter, block.center(), gui::Align2::center_center(), empty,
+                                kEmptyFont, tokens.text_muted, block.shrink(kTextInset));
         ui.record(gui::widget_info(response.id, gui::Role::Image, empty, ui.is_enabled(), block));
         return;
     }
@@ -214,7 +215,7 @@ void show_scope_card(gui::Ui& ui, const ecomp::CatalogRef& texts,
     ecomp::SectionOptions header;
     header.title = texts.lookup(keys::kScopeTitle);
     header.icon = kScopeIcon;
-    (void)ecomp::show_section(ui, header,
+    (void)show_fitted_section(ui, header,
                               [&](gui::Ui& end) { (void)show_bitrate_badge(end, session); });
     ui.add_space(5.0F);
     paint_scope_chart(ui, texts, session.telemetry, kCardChartHeight);

@@ -73,6 +73,13 @@ struct ChartHarness : gui::testing::Harness {
         }
         return std::nullopt;
     }
+    // The first text that starts with `prefix` (a title that may be cut with "…").
+    [[nodiscard]] std::optional<gui::TextShape> find_text_starting(std::string_view prefix) const {
+        for (const auto& t : shapes_of<gui::TextShape>()) {
+            if (ctx.shape_log().text(t.text).starts_with(prefix)) return t;
+        }
+        return std::nullopt;
+    }
     [[nodiscard]] std::vector<gui::RectShape> rects_filled(gui::Color32 fill) const {
         std::vector<gui::RectShape> out;
         for (const auto& r : shapes_of<gui::RectShape>()) {

@@ -332,6 +332,30 @@ TEST_F(GopChartDrawn, NarrowRegionsStillGetA260PointBlock) {
     EXPECT_FLOAT_EQ(bg.rect.width(), 260.0F);
 }
 
+TEST_F(GopChartDrawn, ADescriptionWiderThanTheChartIsCutAtItsEdge) {
+    // Frame 14 lost packets: its description ends in "PACKET LOSS" (longer
+    // still in German or Russian), wider than a 260-point block.
+    h.width = 100.0F;
+    h.settle_on([&](gui::Ui& ui) {
+        result = paint_gop_chart(ui, testing::texts(), session.access_units, selected, start, len,
+                                 200.0F);
+    });
+    const gui::Rect block = h.shapes_of<gui::RectShape>().front().rect;
+    const GopLayout l = gop_layout(block, session.access_units, start, len);
+    h.move(gop_bar(l, 14, session.access_units[14].total_bytes).bar.center());
+    draw();
+    const std::string whole = gop_hover_text(session.access_units[14], testing::texts());
+    std::optional<gui::TextShape> caption;
+    for (const auto& t : h.shapes_of<gui::TextShape>()) {
+        if (h.text_of(t).starts_with("Frame #14 ")) caption = t;
+    }
+    ASSERT_TRUE(caption);
+    EXPECT_TRUE(h.text_of(*caption).ends_with("…")) << h.text_of(*caption);
+    EXPECT_NE(h.text_of(*caption), whole);
+    EXPECT_EQ(caption->pos.x, l.plot.min.x);
+    EXPECT_LE(caption->pos.x + caption->width, block.max.x);
+}
+
 TEST(GopChartCapture, LossStripesSitOnTheFramesTheDeletedPacketsHit) {
     auto imported =
         capture::import_capture_file(std::string(ONDREL_CAPTURES_DIR) + "/h264-udp-loss.pcap");

@@ -298,11 +298,14 @@ TEST(ScopeCard, HeaderWithTheBitrateBadgeThenTheChart) {
     ChartHarness h;
     const model::StreamSession session = diagnosis::build_example_session();
     h.draw([&](gui::Ui& ui) { show_scope_card(ui, testing::texts(), session); });
-    const auto title = h.find_text("Bitrate, Jitter & Packet-Loss Oscilloscope");
+    // At 400 points the title is cut with "…" before the badge, not run under it.
+    const auto title = h.find_text_starting("Bitrate, Jitter");
     const auto badge = h.find_text(bitrate_badge_text(session));
     ASSERT_TRUE(title);
     ASSERT_TRUE(badge);
     EXPECT_GT(badge->pos.x, title->pos.x);  // at the right end of the header
+    EXPECT_LT(title->pos.x + title->width, badge->pos.x);
+    EXPECT_TRUE(h.ctx.shape_log().text(title->text).ends_with("…"));
     const auto chart = h.rects_filled(analysis_palette(true).chart_background);
     ASSERT_EQ(chart.size(), 1U);
     EXPECT_EQ(chart[0].rect.height(), 134.0F);

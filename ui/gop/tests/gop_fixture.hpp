@@ -1,6 +1,7 @@
 #pragma once
 
 // The GOP tab over the headless harness, drawn from a snapshot the test owns.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -145,11 +146,19 @@ struct GopFixture {
         return out;
     }
     std::optional<gui::TextShape> find_text(std::string_view text) const {
+        return find_text_if([&](std::string_view t) { return t == text; });
+    }
+    // The first text that starts with `prefix` (a title that may be cut with "…").
+    std::optional<gui::TextShape> find_text_starting(std::string_view prefix) const {
+        return find_text_if([&](std::string_view t) { return t.starts_with(prefix); });
+    }
+    std::optional<gui::TextShape> find_text_if(
+        const std::function<bool(std::string_view)>& keep) const {
         const gui::ShapeLog& log = h.ctx.shape_log();
         for (const std::uint32_t i : log.paint_order()) {
             for (const auto& s : log.layers()[i].shapes) {
                 const auto* t = std::get_if<gui::TextShape>(&s.shape);
-                if (t != nullptr && log.text(t->text) == text) return *t;
+                if (t != nullptr && keep(log.text(t->text))) return *t;
             }
         }
         return std::nullopt;

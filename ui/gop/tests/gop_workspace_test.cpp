@@ -179,9 +179,9 @@ TEST(GopWorkspace, CardsAndChartAreSizedByTheArea) {
         const gui::AccessNode* chart = f.chart();
         ASSERT_NE(chart, nullptr);
         EXPECT_FLOAT_EQ(chart->rect.height(), c.chart_height);
-        const auto spec =
-            f.find_text("Decoded Sequence Parameters (SPS read bit by bit, no decoder)");
-        const auto inspector = f.find_text("Selected Access Unit Inspector");
+        // Cut with "…" where the column is narrower than the title.
+        const auto spec = f.find_text_starting("Decoded Seq");
+        const auto inspector = f.find_text_starting("Selected Acc");
         ASSERT_TRUE(spec && inspector);
         EXPECT_FLOAT_EQ(inspector->pos.x - spec->pos.x, c.column + 12.0F);
     }

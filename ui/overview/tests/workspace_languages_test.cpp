@@ -1,0 +1,259 @@
+// The analysis workspaces in every language at the largest and the smallest
+// window, drawn by the real window over the headless harness: no text of the
+// Diagnosis, GOP & codec or Wire & RTP workspace is cut by its clip, runs past
+// its card, tile, badge or button, or lies over another text, from the top of
+// each page to its bottom.
+#include <algorithm>
+#include <array>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "app_fixture.hpp"
+#include "ondrel/capture/capture_import.hpp"
+#include "ondrel/diagnosis/diagnosis.hpp"
+#include "ondrel/diagnosis/example_trace.hpp"
+#include "ondrel/i18n/product_catalog.hpp"
+#include "ondrel/shell/main_window.hpp"
+#include "ondrel/test_support/layout_check.hpp"
+
+namespace ondrel::overview {
+namespace {
+
+namespace act = application::actions;
+using application::WorkspaceTab;
+
+// Title bar and toolbar above the workspace, status bar below it: the
+// window's own chrome, checked with the window.
+constexpr float kWorkspaceTop = 44.0F + 46.0F;
+constexpr float kStatusBarHeight = 29.0F;
+// The GOP chart's plot starts this far into its block.
+constexpr float kGopPlotLeft = 44.0F;
+
+model::StreamSession capture(std::string_view name) {
+    auto session =
+        capture::import_capture_file(std::string(ONDREL_CAPTURES_DIR) + "/" + std::string(name));
+    EXPECT_TRUE(session.has_value()) << name;
+    return session ? std::move(*session) : model::StreamSession{};
+}
+
+// A live probe that got no further than the camera's refusal: no packet,
+// no frame, no SDP track.
+model::StreamSession zero_packets() {
+    model::StreamSession session;
+    session.source = model::ProbeSource::LiveRtsp{
+        "rtsp://192.168.1.64:554/Streaming/Channels/101", model::Transport::Udp, "Ondrel", {}};
+    session.transport_used = "UDP";
+    return session;
+}
+
+// The frame's texts and rects with each text cut to the rows its clip shows:
+// a row that a scroll area cuts at its edge is laid out as the eye sees it,
+// and the checker's boxes are those of what shows.
+gui::ShapeLog shown_part(const gui::ShapeLog& log) {
+    gui::ShapeLog out;
+    for (const std::uint32_t i : log.paint_order()) {
+        const gui::LayerShapes& from = log.layers()[i];
+        gui::LayerShapes& to = out.layer(from.layer);
+        for (const gui::ClippedShape& s : from.shapes) {
+            if (const auto* r = std::get_if<gui::RectShape>(&s.shape)) {
+                if (r->rect.intersect(s.clip).is_positive()) to.shapes.push_back(s);
+            } else if (const auto* t = std::get_if<gui::TextShape>(&s.shape)) {
+                gui::TextShape cut = *t;
+                cut.text = out.add_text(log.text(t->text));
+                const float top = std::max(t->pos.y, s.clip.min.y);
+                const float bottom = std::min(t->pos.y + t->font_size, s.clip.max.y);
+                cut.pos.y = top;
+                cut.font_size = bottom - top;
+                if (cut.font_size > 0.0F) to.shapes.push_back({s.clip, cut});
+            }
+        }
+    }
+    out.finish_pass();
+    return out;
+}
+
+class WorkspaceLanguages : public application::testing::AppFixture,
+                           public ::testing::WithParamInterface<std::string_view> {
+  protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        start();
+        draw = [](gui::Ui& ui, const application::AppSnapshot& s, application::ViewState& d) {
+            return shell::show_main_window(ui, s, d);
+        };
+        step();
+        app->view.show_startup = false;
+    }
+    // One frame with the harness's scripted input.
+    void step() {
+        h->frame([this](gui::Ui& ui) { app->update(ui); });
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i) step();
+    }
+
+    [[nodiscard]] gui::Rect workspace() const {
+        return {{0.0F, kWorkspaceTop}, {h->screen.x, h->screen.y - kStatusBarHeight}};
+    }
+    // The offences of the workspace as it shows now.
+    [[nodiscard]] std::vector<std::string> offences() const {
+        gui::testing::LayoutCheck check;
+        check.region = workspace();
+        return gui::testing::layout_offences(shown_part(h->ctx.shape_log()), check);
+    }
+    // The workspace's texts and where they are: they stop changing at the
+    // page's end.
+    [[nodiscard]] std::vector<std::pair<std::string, gui::Vec2>> page_texts() const {
+        std::vector<std::pair<std::string, gui::Vec2>> out;
+        const gui::ShapeLog& log = h->ctx.shape_log();
+        for (const std::uint32_t i : log.paint_order()) {
+            for (const auto& s : log.layers()[i].shapes) {
+                const auto* t = std::get_if<gui::TextShape>(&s.shape);
+                if (t != nullptr && workspace().contains(t->pos)) {
+                    out.emplace_back(log.text(t->text), t->pos);
+                }
+            }
+        }
+        return out;
+    }
+    void select_in_inspectors() {
+        const model::StreamSession& session = app->session;
+        application::ViewState& view = app->view;
+        const auto& frames = session.access_units;
+        if (!frames.empty()) {
+            const auto lost = std::find_if(frames.begin(), frames.end(),
+                                           [](const auto& f) { return f.local_loss; });
+            const auto& frame = lost != frames.end() ? *lost : frames[frames.size() / 2];
+            view.selected_frame = frame.index;
+            if (!frame.packet_ids.empty()) view.selected_packet = frame.packet_ids.front();
+        }
+        if (!view.selected_packet && !session.rtp_packets.empty()) {
+            view.selected_packet = session.rtp_packets[session.rtp_packets.size() / 2].id;
+        }
+        if (!session.messages.empty()) view.selected_message = session.messages.back().id;
+    }
+    // Hovering a GOP chart writes the frame under the pointer into its
+    // caption line. (The scope's
+    // read-out box is centred on its sample and may leave the chart by
+    // design.)
+    void check_gop_chart_hovers() {
+        const std::string_view scope = i18n::product_catalog(h->ctx).lookup("ov.scope_title");
+        std::vector<gui::Rect> charts;
+        const gui::AccessibilityLog& log = h->ctx.accessibility();
+        for (const gui::AccessNode& n : log.nodes()) {
+            if (n.role == gui::Role::Image && log.text(n.label) != scope &&
+                workspace().contains(n.rect.min) && workspace().contains(n.rect.max)) {
+                charts.push_back(n.rect);
+            }
+        }
+        for (const gui::Rect& chart : charts) {
+            // Across the plot: its first and last frames, and the example
+            // trace's lost (14th of 64) and corrupted frames, whose
+            // descriptions end in a translated badge.
+            for (const float at : {0.01F, 0.23F, 0.3F, 0.99F}) {
+                const float x =
+                    chart.min.x + kGopPlotLeft + at * (chart.width() - kGopPlotLeft - 12.0F);
+                SCOPED_TRACE(fmt::format("hovering ({}, {})", x, chart.center().y));
+                h->move({x, chart.center().y});
+                step();
+                step();
+                for (const std::string& offence : offences()) ADD_FAILURE() << offence;
+            }
+        }
+    }
+    // Checks the page from its top to its end, a screenful at a time, with
+    // the wheel over the page's own scroll bar.
+    void check_whole_page() {
+        const gui::Vec2 over_bar{h->screen.x - 14.0F, kWorkspaceTop + 40.0F};
+        const float screen_step = h->screen.y - kWorkspaceTop - kStatusBarHeight - 40.0F;
+        const auto wheel = [&](float by) {
+            h->move(over_bar);
+            step();
+            h->pending.emplace_back(gui::WheelEvent{{0.0F, by}, {}});
+            settle();
+        };
+        wheel(1.0e5F);  // the page keeps its place from the last case
+        for (int screenful = 0; screenful < 6; ++screenful) {
+            SCOPED_TRACE(fmt::format("screenful {}", screenful));
+            for (const std::string& offence : offences()) ADD_FAILURE() << offence;
+            const auto before = page_texts();
+            check_gop_chart_hovers();
+            wheel(-screen_step);
+            if (page_texts() == before) return;
+        }
+        ADD_FAILURE() << "the page did not end";
+    }
+};
+
+TEST_P(WorkspaceLanguages, NoTextLeavesItsBoxAtEitherSize) {
+    // With `select`, the inspectors show a frame (a lost one where there is
+    // one), one of its packets and the last RTSP message; with `rtcp` the
+    // packet table lists RTCP.
+    const struct {
+        const char* name;
+        model::StreamSession session;
+        bool select = false;
+        bool rtcp = false;
+    } sessions[] = {
+        {"example trace", diagnosis::build_example_session()},
+        {"example trace, selected", diagnosis::build_example_session(), true},
+        {"UDP capture", capture("h264-udp.pcapng"), true},
+        {"UDP capture with loss", capture("h264-udp-loss.pcap"), true, true},
+        {"H.265 over TCP", capture("h265-tcp-interleaved.pcap"), true},
+        {"digest authentication", capture("h264-digest-auth.pcap")},
+        {"RTP without RTSP", capture("h264-udp-no-rtsp.pcap"), true},
+        {"zero packets", zero_packets(), true, true},
+    };
+    // The table holds a verdict and findings of every severity.
+    std::set<model::Severity> severities;
+    for (const auto& s : sessions) {
+        severities.insert(diagnosis::diagnose_session(s.session).severity);
+        for (const auto& f : s.session.findings) severities.insert(f.severity);
+    }
+    EXPECT_EQ(severities.size(), 4U);
+
+    constexpr std::array<gui::Vec2, 2> kSizes{{{1380.0F, 860.0F}, {980.0F, 620.0F}}};
+    const struct {
+        const char* name;
+        WorkspaceTab tab;
+    } kTabs[] = {{"Diagnosis", WorkspaceTab::Overview},
+                 {"GOP & codec", WorkspaceTab::Gop},
+                 {"Wire & RTP", WorkspaceTab::Wire}};
+    (void)app->dispatch_action(act::SetLanguage{std::string(GetParam())}, h->ctx);
+    for (const auto& s : sessions) {
+        app->apply_session(s.session);
+        if (s.select) select_in_inspectors();
+        app->view.show_rtcp = s.rtcp;
+        for (const gui::Vec2 size : kSizes) {
+            h->screen = size;
+            for (const auto& t : kTabs) {
+                SCOPED_TRACE(
+                    fmt::format("{}, {}, {} at {}×{}", GetParam(), s.name, t.name, size.x, size.y));
+                app->active_tab = t.tab;
+                settle();
+                check_whole_page();
+            }
+        }
+    }
+}
+
+// The directory's ten languages: the longest texts (de, fr, es, pt, ru) and
+// the tallest (zh-CN, zh-Hant, ja, ko).
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, WorkspaceLanguages,
+                         ::testing::Values("en", "zh-CN", "zh-Hant", "ja", "ko", "de", "fr", "es",
+                                           "pt", "ru"),
+                         [](const ::testing::TestParamInfo<std::string_view>& param) {
+                             std::string name(param.param);
+                             std::erase(name, '-');
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace ondrel::overview
