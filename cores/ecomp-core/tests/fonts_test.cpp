@@ -235,6 +235,26 @@ TEST_F(KitFonts, CjkLabelsDrawThroughTheCjkFallbackInEveryFamilyAtTheLatinSize) 
     EXPECT_FALSE(h.ctx.missing_glyphs("龘", body).empty());
 }
 
+// Ideographs are rasterised at a few sizes over all families and scaled for
+// the rest, across families whose Latin faces differ: at every baked size of
+// every family an ideograph stays one Latin em wide.
+TEST_F(KitFonts, IdeographsKeepTheLatinEmAtEveryBakedSize) {
+    const std::string_view ideographs = "最小化";  // in the window labels' catalog
+    h.ctx.build_fonts();
+    for (const auto& family : h.ctx.font_definitions().families) {
+        const gui::FontData* first = h.ctx.font_definitions().find_data(family.fonts.front());
+        ASSERT_NE(first, nullptr);
+        for (const float size : family.sizes) {
+            const gui::FontId font{size, family.family, family.name};
+            ASSERT_TRUE(h.ctx.missing_glyphs(ideographs, font).empty()) << family.name << size;
+            const float ideograph = width(h.ctx, ideographs, font) / 3.0F;
+            const float latin_em = em_pixels(first->bytes, first->face_index, size);
+            EXPECT_NEAR(ideograph / latin_em, 1.0F, 0.05F)
+                << static_cast<int>(family.family) << " " << family.name << " " << size;
+        }
+    }
+}
+
 // User text in any script: whatever a font of the family has is in the atlas
 // after at most one rebuild; what none has draws the box.
 TEST_F(KitFonts, TextInAnyScriptIsBakedInEveryFamilyWithinOneRebuild) {
@@ -348,7 +368,7 @@ TEST_F(KitFonts, TheKitSizesAreBaked) {
     EXPECT_EQ(h.ctx.baked_size(gui::FontId{18.0F, FontFamily::Named, "nowhere"}), 18.0F);
     const auto info = h.ctx.font_atlas_info();
     EXPECT_GT(info.baked_fonts, 20U);
-    EXPECT_EQ(info.texture_bytes, std::size_t(info.texture_width) * info.texture_height * 4U);
+    EXPECT_EQ(info.texture_bytes, std::size_t(info.texture_width) * info.texture_height);
 }
 
 TEST(PlayTriangle, IsAPathInTheGlyphBox) {

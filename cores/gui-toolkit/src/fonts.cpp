@@ -664,7 +664,7 @@ void Context::State::build_fonts() {
     atlas_info = {
         atlas.TexWidth,
         atlas.TexHeight,
-        static_cast<std::size_t>(atlas.TexWidth) * static_cast<std::size_t>(atlas.TexHeight) * 4U,
+        static_cast<std::size_t>(atlas.TexWidth) * static_cast<std::size_t>(atlas.TexHeight),
         fonts.size(),
         glyph_count,
         on_demand,
