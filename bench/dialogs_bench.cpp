@@ -2,12 +2,16 @@
 // The shell's dialogs in the headless harness, one whole frame of the
 // application each: the startup dialog steady and on the frame that opens it
 // (measured first, so drawn twice; goal under 3 ms), Preferences open (goal
-// under 3 ms), and the first frame after switching to Japanese, which
-// rebuilds the font atlas with the language's glyphs (reported).
+// under 3 ms), the first frame after picking a language in Preferences (goal
+// under 50 ms), and start-up: the application created, fonts included, and
+// its first whole frame drawn (goal under 800 ms). The counters give the
+// font atlas: its texture in pixels and bytes, and the glyphs baked.
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include <benchmark/benchmark.h>
@@ -24,25 +28,40 @@ using namespace ondrel;
 using namespace ondrel::application;
 using Clock = std::chrono::steady_clock;
 
+// A settings file with a few recent sources and the language given.
+std::filesystem::path settings_file(const char* name, std::string language) {
+    const auto file = bench::bench_dir(name) / "settings.json";
+    std::filesystem::remove(file);
+    settings::Settings s;
+    s.language_code = std::move(language);
+    s.recent_sources = {
+        {settings::SourceKind::LiveUrl, "Gate", "rtsp://10.0.0.5/gate", model::Transport::Tcp},
+        {settings::SourceKind::PcapFile, "lobby.pcap", "/c/lobby.pcap", model::Transport::AutoDual},
+        {settings::SourceKind::SessionFile, "old.odsession", "/c/old.odsession",
+         model::Transport::Udp},
+    };
+    (void)settings::SettingsStore(file).save(s);
+    return file;
+}
+
+void report_atlas(benchmark::State& state, const gui::Context& ctx) {
+    const auto info = ctx.font_atlas_info();
+    state.counters["atlas_w"] = info.texture_width;
+    state.counters["atlas_h"] = info.texture_height;
+    state.counters["atlas_MB"] = static_cast<double>(info.texture_bytes) / (1024.0 * 1024.0);
+    state.counters["glyphs"] = static_cast<double>(info.glyphs);
+    state.counters["builds"] = static_cast<double>(info.builds);
+}
+
 struct Bench {
     gui::testing::Harness harness;
     cameras::FakeTextureStore textures;
     std::unique_ptr<DiagnosticsApp> app;
     std::size_t passes = 0;
 
-    explicit Bench(const char* name) {
+    explicit Bench(const char* name) : Bench(settings_file(name, "en")) {}
+    explicit Bench(const std::filesystem::path& file) {
         harness.screen = {1380.0F, 860.0F};
-        const auto file = bench::bench_dir(name) / "settings.json";
-        std::filesystem::remove(file);
-        settings::Settings s;
-        s.recent_sources = {
-            {settings::SourceKind::LiveUrl, "Gate", "rtsp://10.0.0.5/gate", model::Transport::Tcp},
-            {settings::SourceKind::PcapFile, "lobby.pcap", "/c/lobby.pcap",
-             model::Transport::AutoDual},
-            {settings::SourceKind::SessionFile, "old.odsession", "/c/old.odsession",
-             model::Transport::Udp},
-        };
-        (void)settings::SettingsStore(file).save(s);
         AppServices services;
         services.settings_store = settings::SettingsStore(file);
         services.camera_monitor = [](std::function<void()>) {
@@ -97,21 +116,55 @@ void BM_PreferencesFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PreferencesFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// Preferences open, Japanese chosen: the frame after the action rebuilds the
-// atlas. English again between iterations, untimed.
-void BM_FirstFrameAfterJapanese(benchmark::State& state) {
+// Preferences open, a language chosen: its first frame. English again
+// between iterations, untimed.
+constexpr std::array kSwitchLanguages = {"ja", "zh-Hant", "ko", "ru"};
+
+void BM_FirstFrameAfterLanguage(benchmark::State& state) {
+    const char* language = kSwitchLanguages.at(static_cast<std::size_t>(state.range(0)));
+    state.SetLabel(language);
     Bench b("dialogs-language");
     b.app->view.show_startup = false;
     b.app->view.active_modal = ActiveModal::Settings;
     b.frames(5);
     for (auto _ : state) {
-        (void)b.app->dispatch_action(actions::SetLanguage{"ja"}, b.harness.ctx);
+        (void)b.app->dispatch_action(actions::SetLanguage{language}, b.harness.ctx);
         state.SetIterationTime(b.frame());
         (void)b.app->dispatch_action(actions::SetLanguage{"en"}, b.harness.ctx);
         b.frames(2);
     }
+    report_atlas(state, b.harness.ctx);
 }
-BENCHMARK(BM_FirstFrameAfterJapanese)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameAfterLanguage)
+    ->DenseRange(0, static_cast<int>(kSwitchLanguages.size()) - 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// From nothing to the first whole frame, as the window starts: the context,
+// the application with its fonts and settings, and frames until none is
+// asked for at once (the first may meet characters the atlas lacks). The
+// settings name English or Japanese.
+void BM_StartupToFirstWholeFrame(benchmark::State& state) {
+    const auto file = settings_file("dialogs-first-frame", state.range(0) == 0 ? "en" : "ja");
+    state.SetLabel(state.range(0) == 0 ? "en" : "ja");
+    double frames = 0.0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        auto b = std::make_unique<Bench>(file);
+        (void)b->frame();
+        frames += 1.0 + b->harness.frames_on_own([&](gui::Ui& ui) { b->app->update(ui); }, 4);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        report_atlas(state, b->harness.ctx);
+        b.reset();
+    }
+    state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_StartupToFirstWholeFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

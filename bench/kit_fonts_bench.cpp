@@ -1,7 +1,7 @@
 // bench-links: ecomp-core text-core
 // The kit's font atlas: the build at start-up (every family and size the kit
-// draws at, Latin and one language's CJK glyphs) and the rebuild after a
-// language switch. The counters give the texture the renderer uploads.
+// draws at, Latin and every language's catalog glyphs) and a language switch,
+// which rebuilds nothing. The counters give the texture the renderer uploads.
 #include <memory>
 #include <string>
 #include <vector>

@@ -36,9 +36,15 @@ window::WindowOptions native_options(std::string_view identifier, std::string_vi
     o.corner_radius = ecomp::kWindowCornerRadius;
     o.icon = app::app_icon();
     o.desktop_theme_bus = platform::session_bus_address();
-    // The dark theme is the first frame's unless the settings say otherwise.
     o.background = ecomp::ThemeTokens::dark_preset().background;
     return o;
+}
+
+gui::Color32 first_paint_background(settings::SettingsStore store) {
+    const auto loaded = store.load();
+    const bool light = loaded && *loaded && (**loaded).theme == settings::ThemePreference::Light;
+    return (light ? ecomp::ThemeTokens::light_preset() : ecomp::ThemeTokens::dark_preset())
+        .background;
 }
 
 tl::expected<void, std::string> launch_native_window(std::optional<std::string> startup_path,
@@ -46,7 +52,9 @@ tl::expected<void, std::string> launch_native_window(std::optional<std::string> 
     if (!has_display()) {
         return tl::unexpected(std::string(kNoDisplayError));
     }
-    auto opened = window::NativeWindow::open(native_options("ondrel", "Ondrel"));
+    window::WindowOptions options = native_options("ondrel", "Ondrel");
+    options.background = first_paint_background(settings::SettingsStore());
+    auto opened = window::NativeWindow::open(std::move(options));
     if (!opened) return tl::unexpected(std::move(opened.error()));
     window::NativeWindow& win = **opened;
     {

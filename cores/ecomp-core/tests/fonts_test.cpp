@@ -229,8 +229,30 @@ TEST_F(KitFonts, CjkLabelsDrawThroughTheCjkFallbackInEveryFamilyAtTheLatinSize) 
                     static_cast<int>(c.font.family), static_cast<double>(ideograph / unmatched),
                     static_cast<double>(ideograph / latin_em));
     }
-    // Glyphs of a language that is not active are not baked until text meets them.
-    EXPECT_FALSE(h.ctx.missing_glyphs("닫기", kit_font_families(14.0F).front()).empty());
+    // An ideograph no catalog text uses waits until text meets it.
+    const gui::FontId body = kit_font_families(14.0F).front();
+    EXPECT_TRUE(h.ctx.family_has_glyph(body, U'龘'));
+    EXPECT_FALSE(h.ctx.missing_glyphs("龘", body).empty());
+}
+
+// Ideographs are rasterised at a few sizes over all families and scaled for
+// the rest, across families whose Latin faces differ: at every baked size of
+// every family an ideograph stays one Latin em wide.
+TEST_F(KitFonts, IdeographsKeepTheLatinEmAtEveryBakedSize) {
+    const std::string_view ideographs = "最小化";  // in the window labels' catalog
+    h.ctx.build_fonts();
+    for (const auto& family : h.ctx.font_definitions().families) {
+        const gui::FontData* first = h.ctx.font_definitions().find_data(family.fonts.front());
+        ASSERT_NE(first, nullptr);
+        for (const float size : family.sizes) {
+            const gui::FontId font{size, family.family, family.name};
+            ASSERT_TRUE(h.ctx.missing_glyphs(ideographs, font).empty()) << family.name << size;
+            const float ideograph = width(h.ctx, ideographs, font) / 3.0F;
+            const float latin_em = em_pixels(first->bytes, first->face_index, size);
+            EXPECT_NEAR(ideograph / latin_em, 1.0F, 0.05F)
+                << static_cast<int>(family.family) << " " << family.name << " " << size;
+        }
+    }
 }
 
 // User text in any script: whatever a font of the family has is in the atlas
@@ -299,20 +321,37 @@ TEST_F(KitFonts, TextInAnyScriptIsBakedInEveryFamilyWithinOneRebuild) {
     EXPECT_TRUE(h.ctx.missing_glyphs("前门摄像头", families.front()).empty());
 }
 
-TEST_F(KitFonts, ALanguageSwitchRebuildsTheAtlasOnlyWhenGlyphsChange) {
+// Every catalog text of every language is baked at start-up: picking one
+// draws its first frame without rebuilding the atlas, whichever comes first.
+TEST_F(KitFonts, PickingAnyLanguageAfterStartUpNeedsNoRebuild) {
+    h.frame([](gui::Ui&) {});
     (void)h.ctx.take_fonts_changed();
-    set_language(h.ctx, LanguageId::Japanese);
-    EXPECT_TRUE(h.ctx.take_fonts_changed());
+    const auto builds = h.ctx.font_atlas_info().builds;
+    const CatalogTables catalogs[] = {{kit_catalog_entries(), kit_catalog_translations()},
+                                      window_labels};
+    for (const LanguageId language :
+         {LanguageId::Korean, LanguageId::Japanese, LanguageId::ChineseTraditional,
+          LanguageId::Russian, LanguageId::ChineseSimplified, LanguageId::German,
+          LanguageId::English}) {
+        set_language(h.ctx, language);
+        EXPECT_FALSE(h.ctx.take_fonts_changed()) << static_cast<int>(language);
+        h.frame([](gui::Ui&) {});
+        for (const auto& catalog : catalogs) {
+            const CatalogRef ref{catalog.entries, catalog.translations, language};
+            for (const auto& entry : catalog.entries) {
+                auto missing = h.ctx.missing_glyphs(ref.lookup(entry.key), gui::FontId{});
+                std::erase(missing, kPlayTriangle);
+                EXPECT_TRUE(missing.empty()) << ref.lookup(entry.key);
+            }
+        }
+        EXPECT_EQ(h.ctx.font_atlas_info().builds, builds) << static_cast<int>(language);
+    }
     const auto glyphs = catalog_glyphs(std::array{window_labels}, LanguageId::Japanese);
     EXPECT_NE(std::find(glyphs.begin(), glyphs.end(), U'閉'), glyphs.end());
-    EXPECT_TRUE(h.ctx.missing_glyphs("閉じる", gui::FontId{}).empty());
-    set_language(h.ctx, LanguageId::Japanese);
-    EXPECT_FALSE(h.ctx.take_fonts_changed());
-    // German needs no glyph beyond the toolkit's Latin ranges, English none at all.
-    set_language(h.ctx, LanguageId::German);
-    EXPECT_TRUE(h.ctx.take_fonts_changed());
-    EXPECT_TRUE(h.ctx.missing_glyphs("Schließen", gui::FontId{}).empty());
     EXPECT_TRUE(catalog_glyphs(std::array{window_labels}, LanguageId::English).empty());
+    const auto all = all_catalog_glyphs(std::array{window_labels});
+    for (const char32_t c : {U'閉', U'닫', U'З'})
+        EXPECT_NE(std::find(all.begin(), all.end(), c), all.end()) << static_cast<int>(c);
 }
 
 TEST_F(KitFonts, TheKitSizesAreBaked) {
@@ -329,7 +368,7 @@ TEST_F(KitFonts, TheKitSizesAreBaked) {
     EXPECT_EQ(h.ctx.baked_size(gui::FontId{18.0F, FontFamily::Named, "nowhere"}), 18.0F);
     const auto info = h.ctx.font_atlas_info();
     EXPECT_GT(info.baked_fonts, 20U);
-    EXPECT_EQ(info.texture_bytes, std::size_t(info.texture_width) * info.texture_height * 4U);
+    EXPECT_EQ(info.texture_bytes, std::size_t(info.texture_width) * info.texture_height);
 }
 
 TEST(PlayTriangle, IsAPathInTheGlyphBox) {

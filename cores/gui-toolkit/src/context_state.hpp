@@ -141,7 +141,8 @@ struct Context::State {
     std::size_t glyph_demand_limit = kGlyphDemandLimit;
     std::uint64_t atlas_builds = 0;
     // Glyph ranges: the atlas reads them while it builds.
-    std::vector<ImWchar> base_only;  // for sizes that borrow the extra glyphs
+    std::vector<ImWchar> base_only;
+    std::vector<std::vector<ImWchar>> baked_ranges;  // per baked font
     std::vector<FontEntry> fonts;
     // Caller data the atlas reads in place and must never free.
     std::vector<void*> borrowed_font_data;

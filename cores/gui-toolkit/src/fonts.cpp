@@ -35,12 +35,19 @@ bool in_base_ranges(char32_t c) {
     return false;
 }
 
-// Runs of the extra characters beyond the base ranges, zero-terminated.
-std::vector<ImWchar> extra_ranges(std::vector<char32_t> extra) {
-    std::vector<ImWchar> out;
+// The extra characters that can be baked: beyond the base ranges, sorted,
+// each once.
+std::vector<char32_t> bakeable(std::vector<char32_t> extra) {
     std::erase_if(extra, [](char32_t c) { return c < 0x20 || c > last_char || in_base_ranges(c); });
     std::sort(extra.begin(), extra.end());
     extra.erase(std::unique(extra.begin(), extra.end()), extra.end());
+    return extra;
+}
+
+// Runs of the extra characters beyond the base ranges, zero-terminated.
+std::vector<ImWchar> extra_ranges(std::vector<char32_t> chars) {
+    std::vector<ImWchar> out;
+    const std::vector<char32_t> extra = bakeable(std::move(chars));
     for (std::size_t i = 0; i < extra.size();) {
         std::size_t j = i;
         while (j + 1 < extra.size() && extra[j + 1] == extra[j] + 1) ++j;
@@ -106,9 +113,8 @@ struct FamilyGlyphs {
     std::vector<char32_t> pending;  // met, lacking, not yet admitted
     std::vector<bool> is_pending = std::vector<bool>(last_char + 1, false);
 
-    // Read by the atlas while it builds: base, extra and on-demand ranges;
-    // and the extra and on-demand ones alone, which smaller sizes borrow.
-    std::vector<ImWchar> ranges;
+    // The ranges of the extra characters the family rasterises itself (those
+    // no shared face brings) and of those text met, which smaller sizes borrow.
     std::vector<ImWchar> extra;
 
     [[nodiscard]] bool has(char32_t c) {
@@ -149,10 +155,11 @@ struct FamilyGlyphs {
 
 namespace {
 
-// The sizes of a family (ascending) at which the extra glyphs are rasterised;
-// every other size scales the bitmaps of the next larger one of these, at
-// most 15 % away. Extra glyphs run to hundreds per language (ideographs), and
-// rasterising them at every size would cost more than the rest of the atlas.
+// The sizes of a family (ascending) at which its own extra glyphs are
+// rasterised; every other size scales the bitmaps of the next larger one of
+// these, at most 15 % away. Extra glyphs run to a thousand (the ideographs,
+// kana and Hangul of every language), and rasterising them at every size
+// would cost more than the rest of the atlas.
 std::vector<bool> extra_glyph_anchors(const std::vector<float>& sizes) {
     std::vector<bool> anchor(sizes.size(), false);
     float current = 0.0F;
@@ -165,21 +172,159 @@ std::vector<bool> extra_glyph_anchors(const std::vector<float>& sizes) {
     return anchor;
 }
 
-// Gives `font` the extra glyphs of `anchor` that it lacks: the same bitmaps,
-// placed and advanced at its own size.
-void borrow_glyphs(ImFont& font, const ImFont& anchor, std::span<const ImWchar> ranges) {
-    const float r = font.FontSize / anchor.FontSize;
+// Gives `font` the glyphs of `anchor` in `ranges` that it lacks: the same
+// bitmaps, `r` times their size, standing on its own baseline. Each font's
+// lookup table is built once, by finish_boxes: a build for every borrow
+// took over a millisecond each with Hangul in the atlas.
+void borrow_glyphs(ImFont& font, const ImFont& anchor, std::span<const ImWchar> ranges, float r) {
+    const float from = std::round(anchor.Ascent);
+    const float to = std::round(font.Ascent);
     for (std::size_t i = 0; i + 1 < ranges.size() && ranges[i] != 0; i += 2) {
         for (unsigned c = ranges[i]; c <= ranges[i + 1]; ++c) {
             const auto wc = static_cast<ImWchar>(c);
             if (font.FindGlyphNoFallback(wc) != nullptr) continue;
             const ImFontGlyph* g = anchor.FindGlyphNoFallback(wc);
             if (g == nullptr) continue;
-            font.AddGlyph(nullptr, wc, g->X0 * r, g->Y0 * r, g->X1 * r, g->Y1 * r, g->U0, g->V0,
-                          g->U1, g->V1, g->AdvanceX * r);
+            font.AddGlyph(nullptr, wc, g->X0 * r, (g->Y0 - from) * r + to, g->X1 * r,
+                          (g->Y1 - from) * r + to, g->U0, g->V0, g->U1, g->V1, g->AdvanceX * r);
         }
     }
-    font.BuildLookupTable();
+}
+
+// A face as several families hold it: the same data and face index.
+struct FaceKey {
+    const std::uint8_t* bytes = nullptr;
+    std::uint32_t face = 0;
+    bool operator==(const FaceKey&) const = default;
+};
+
+struct PlannedMember {
+    std::string name;
+    FontData data;
+    float scale = 1.0F;  // of the family's sizes, for a fallback face
+    std::optional<stbtt_fontinfo> info;
+    [[nodiscard]] FaceKey key() const { return {data.bytes.data(), data.face_index}; }
+};
+
+// A family to bake: its usable fonts in order and its sizes, ascending.
+struct PlannedFamily {
+    const FontFamilyFonts* family = nullptr;
+    std::vector<PlannedMember> members;
+    std::vector<float> sizes;
+
+    // The member whose glyph `c` draws: the first that has it.
+    [[nodiscard]] const PlannedMember* provider(char32_t c) const {
+        for (const PlannedMember& m : members) {
+            if (m.info && stbtt_FindGlyphIndex(&*m.info, static_cast<int>(c)) != 0) return &m;
+        }
+        return nullptr;
+    }
+    [[nodiscard]] const PlannedMember* member(const FaceKey& key) const {
+        for (const PlannedMember& m : members) {
+            if (m.info && m.key() == key) return &m;
+        }
+        return nullptr;
+    }
+};
+
+// Extra characters that several families draw from one face (the CJK
+// fallback behind every family, for one): their bitmaps differ only by the
+// pixel size the face is rasterised at, so they are rasterised at a few
+// anchor sizes over all those families, and every other font scales the
+// bitmaps of the next larger anchor, at most 15 % away.
+struct SharedGlyphs {
+    FaceKey key;
+    std::vector<char32_t> chars;
+    std::vector<ImWchar> ranges;  // zero-terminated
+};
+
+// The extra characters that every family holding a face draws from it, per
+// face that more than one family holds.
+std::vector<SharedGlyphs> shared_glyphs(const std::vector<PlannedFamily>& families,
+                                        const std::vector<char32_t>& extra) {
+    std::vector<SharedGlyphs> out;
+    for (const char32_t c : extra) {
+        const PlannedMember* first = nullptr;
+        for (const PlannedFamily& f : families) {
+            first = f.provider(c);
+            if (first != nullptr) break;
+        }
+        if (first == nullptr) continue;
+        const FaceKey key = first->key();
+        int holders = 0;
+        bool same_everywhere = true;
+        for (const PlannedFamily& f : families) {
+            if (f.member(key) == nullptr) continue;
+            ++holders;
+            const PlannedMember* p = f.provider(c);
+            same_everywhere = same_everywhere && p != nullptr && p->key() == key;
+        }
+        if (holders < 2 || !same_everywhere) continue;
+        auto it = std::find_if(out.begin(), out.end(),
+                               [&](const SharedGlyphs& g) { return g.key == key; });
+        if (it == out.end()) it = out.insert(out.end(), SharedGlyphs{key, {}, {}});
+        it->chars.push_back(c);
+    }
+    for (SharedGlyphs& g : out) g.ranges = extra_ranges(g.chars);
+    return out;
+}
+
+// A baked font (family and size) that takes a shared set's glyphs from an
+// anchor, `ratio` times their size.
+struct SharedBorrow {
+    std::size_t set = 0;
+    std::size_t family = 0;
+    std::size_t size = 0;
+    std::size_t anchor_family = 0;
+    std::size_t anchor_size = 0;
+    float ratio = 1.0F;
+};
+
+struct SharedAnchors {
+    // Per family and size: the shared sets it rasterises.
+    std::vector<std::vector<std::vector<std::size_t>>> anchored;
+    std::vector<SharedBorrow> borrows;
+};
+
+// Over every family that holds a shared face, its sizes by the pixel size
+// the face is rasterised at, largest first: each is an anchor when more than
+// 15 % smaller than the last anchor, and borrows from it otherwise.
+SharedAnchors plan_shared_anchors(const std::vector<PlannedFamily>& families,
+                                  const std::vector<SharedGlyphs>& shared) {
+    SharedAnchors out;
+    for (const PlannedFamily& f : families) out.anchored.emplace_back(f.sizes.size());
+    for (std::size_t set = 0; set < shared.size(); ++set) {
+        struct Size {
+            std::size_t family;
+            std::size_t size;
+            float pixels;
+        };
+        std::vector<Size> sizes;
+        for (std::size_t fi = 0; fi < families.size(); ++fi) {
+            const PlannedMember* m = families[fi].member(shared[set].key);
+            if (m == nullptr) continue;
+            for (std::size_t i = 0; i < families[fi].sizes.size(); ++i)
+                sizes.push_back({fi, i, families[fi].sizes[i] * m->scale});
+        }
+        std::stable_sort(sizes.begin(), sizes.end(),
+                         [](const Size& a, const Size& b) { return a.pixels > b.pixels; });
+        std::optional<Size> anchor;
+        for (const Size& s : sizes) {
+            if (!anchor || s.pixels < anchor->pixels * 0.85F) {
+                anchor = s;
+                out.anchored[s.family][s.size].push_back(set);
+            } else {
+                out.borrows.push_back({set, s.family, s.size, anchor->family, anchor->size,
+                                       s.pixels / anchor->pixels});
+            }
+        }
+    }
+    return out;
+}
+
+// Adds the runs of zero-terminated `ranges` to `to`, without the zero.
+void append_runs(std::vector<ImWchar>& to, const std::vector<ImWchar>& ranges) {
+    if (!ranges.empty()) to.insert(to.end(), ranges.begin(), ranges.end() - 1);
 }
 
 // The box's place in the atlas for each baked font, reserved before the build.
@@ -385,15 +530,14 @@ void Context::State::build_fonts() {
     release_borrowed_fonts();
     atlas.Clear();
     fonts.clear();
+    baked_ranges.clear();
     atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     base_only.assign(std::begin(base_ranges), std::end(base_ranges));
     base_only.push_back(0);
     // The on-demand sets stay with their family across rebuilds.
     std::vector<std::shared_ptr<FamilyGlyphs>> kept;
     kept.swap(family_glyphs);
-    std::vector<BoxRect> boxes;
-    // Each baked font and the one whose extra glyphs it borrows.
-    std::vector<std::pair<std::size_t, std::size_t>> borrowers;
+    std::vector<PlannedFamily> planned;
     for (const auto& family : font_definitions.families) {
         std::vector<std::pair<std::string, FontData>> members;
         for (const auto& name : family.fonts) {
@@ -411,27 +555,60 @@ void Context::State::build_fonts() {
             glyphs->name = family.name;
         }
         glyphs->set_faces(members);
-        std::vector<char32_t> wanted = extra_glyphs;
-        wanted.insert(wanted.end(), glyphs->demand.begin(), glyphs->demand.end());
-        glyphs->extra = extra_ranges(std::move(wanted));
-        glyphs->ranges.assign(std::begin(base_ranges), std::end(base_ranges));
-        glyphs->ranges.insert(glyphs->ranges.end(), glyphs->extra.begin(), glyphs->extra.end());
-        const std::size_t glyphs_index = family_glyphs.size();
         family_glyphs.push_back(glyphs);
+        PlannedFamily f{&family, {}, usable_sizes(family.sizes)};
+        for (const auto& [name, data] : members) {
+            PlannedMember m{name, data, 1.0F, std::nullopt};
+            if (!f.members.empty()) m.scale = fallback_scale(members.front().second, data);
+            stbtt_fontinfo info;
+            if (!data.builtin_default &&
+                stbtt_InitFont(&info, data.bytes.data(), face_offset(data)) != 0)
+                m.info = info;
+            f.members.push_back(std::move(m));
+        }
+        planned.push_back(std::move(f));
+    }
+    const std::vector<char32_t> extra = bakeable(extra_glyphs);
+    const std::vector<SharedGlyphs> shared = shared_glyphs(planned, extra);
+    const SharedAnchors shared_anchors = plan_shared_anchors(planned, shared);
 
-        const std::vector<float> sizes = usable_sizes(family.sizes);
+    std::vector<BoxRect> boxes;
+    // Each baked font and the one of its family whose extra glyphs it borrows.
+    std::vector<std::pair<std::size_t, std::size_t>> borrowers;
+    // The index in `fonts` of each family's sizes; none for a size left out.
+    std::vector<std::vector<std::optional<std::size_t>>> baked(planned.size());
+    for (std::size_t fi = 0; fi < planned.size(); ++fi) {
+        const PlannedFamily& family = planned[fi];
+        FamilyGlyphs& glyphs = *family_glyphs[fi];
+        // Its own extra characters: those the shared sets do not bring, and
+        // those text met.
+        std::vector<char32_t> own = extra;
+        for (const SharedGlyphs& set : shared) {
+            if (family.member(set.key) == nullptr) continue;
+            std::erase_if(own, [&](char32_t c) {
+                return std::binary_search(set.chars.begin(), set.chars.end(), c);
+            });
+        }
+        own.insert(own.end(), glyphs.demand.begin(), glyphs.demand.end());
+        glyphs.extra = extra_ranges(std::move(own));
+
+        const std::vector<float>& sizes = family.sizes;
         const std::vector<bool> anchors = extra_glyph_anchors(sizes);
+        baked[fi].resize(sizes.size());
         std::optional<std::size_t> anchor;
         for (std::size_t i = sizes.size(); i-- > 0;) {
+            std::vector<ImWchar>& ranges = baked_ranges.emplace_back(base_only);
+            ranges.pop_back();
+            if (anchors[i]) append_runs(ranges, glyphs.extra);
+            for (const std::size_t set : shared_anchors.anchored[fi][i])
+                append_runs(ranges, shared[set].ranges);
+            ranges.push_back(0);
             ImFont* font = nullptr;
-            const ImWchar* font_ranges = anchors[i] ? glyphs->ranges.data() : base_only.data();
-            for (const auto& [name, data] : members) {
-                if (!data.builtin_default)
-                    borrowed_font_data.push_back(const_cast<std::uint8_t*>(data.bytes.data()));
-                const float scale =
-                    font == nullptr ? 1.0F : fallback_scale(members.front().second, data);
-                ImFont* added =
-                    add_to_atlas(atlas, name, data, sizes[i], font_ranges, font != nullptr, scale);
+            for (const PlannedMember& m : family.members) {
+                if (!m.data.builtin_default)
+                    borrowed_font_data.push_back(const_cast<std::uint8_t*>(m.data.bytes.data()));
+                ImFont* added = add_to_atlas(atlas, m.name, m.data, sizes[i], ranges.data(),
+                                             font != nullptr, m.scale);
                 if (font == nullptr) font = added;
             }
             if (font == nullptr) continue;
@@ -440,15 +617,24 @@ void Context::State::build_fonts() {
             } else if (anchor) {
                 borrowers.emplace_back(fonts.size(), *anchor);
             }
+            baked[fi][i] = fonts.size();
             boxes.push_back({font, reserve_box(atlas, font, sizes[i])});
-            fonts.push_back({family.family, family.name, sizes[i], font, glyphs_index});
+            fonts.push_back({family.family->family, family.family->name, sizes[i], font, fi});
         }
     }
     const bool built = !fonts.empty() && atlas.Build();
     if (built) {
         for (const auto& [font, anchor] : borrowers) {
-            borrow_glyphs(*fonts[font].font, *fonts[anchor].font,
-                          family_glyphs[fonts[font].glyphs]->extra);
+            const ImFont& from = *fonts[anchor].font;
+            ImFont& to = *fonts[font].font;
+            borrow_glyphs(to, from, family_glyphs[fonts[font].glyphs]->extra,
+                          to.FontSize / from.FontSize);
+        }
+        for (const SharedBorrow& b : shared_anchors.borrows) {
+            const auto to = baked[b.family][b.size];
+            const auto from = baked[b.anchor_family][b.anchor_size];
+            if (to && from)
+                borrow_glyphs(*fonts[*to].font, *fonts[*from].font, shared[b.set].ranges, b.ratio);
         }
         finish_boxes(atlas, boxes);
     } else {
@@ -459,7 +645,6 @@ void Context::State::build_fonts() {
         family_glyphs.clear();
         auto glyphs = std::make_shared<FamilyGlyphs>();
         glyphs->builtin = true;
-        glyphs->ranges = base_only;
         family_glyphs.push_back(glyphs);
         ImFont* font = add_to_atlas(atlas, "default", FontData::builtin(), default_size,
                                     base_only.data(), false);
@@ -479,7 +664,7 @@ void Context::State::build_fonts() {
     atlas_info = {
         atlas.TexWidth,
         atlas.TexHeight,
-        static_cast<std::size_t>(atlas.TexWidth) * static_cast<std::size_t>(atlas.TexHeight) * 4U,
+        static_cast<std::size_t>(atlas.TexWidth) * static_cast<std::size_t>(atlas.TexHeight),
         fonts.size(),
         glyph_count,
         on_demand,

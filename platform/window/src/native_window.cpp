@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 
@@ -27,6 +28,41 @@ void paint_background(gui::Color32 c) {
     glClearColor(static_cast<float>(c.r) / 255.0F, static_cast<float>(c.g) / 255.0F,
                  static_cast<float>(c.b) / 255.0F, 1.0F);
     glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// Texture swizzles came with OpenGL 3.3.
+bool has_texture_swizzle() {
+    GLint major = 0;
+    GLint minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    return major > 3 || (major == 3 && minor >= 3);
+}
+
+// The font atlas is coverage alone: uploaded as one channel that the
+// renderer's shader reads as white with that alpha, it takes a quarter of
+// the RGBA texture the ImGui backend makes, and skips the RGBA copy the
+// backend would keep beside the atlas. Returns the texture, `texture` itself
+// when it existed.
+GLuint upload_font_atlas(ImFontAtlas& atlas, GLuint texture) {
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+    if (texture == 0) glGenTextures(1, &texture);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const std::array<GLint, 4> swizzle = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture)));
+    return texture;
 }
 
 SDL_SystemCursor sdl_cursor(gui::CursorIcon c) {
@@ -97,6 +133,10 @@ struct NativeWindow::Impl {
     bool first_frame = true;
     bool dirty = true;
     bool backend_ready = false;
+    // The font atlas as one channel; none where the context lacks swizzles
+    // and the backend uploads it as RGBA.
+    bool alpha_atlas = false;
+    GLuint font_texture = 0;
     bool hit_test_installed = false;
     // On X11 the program starts moves itself (StartWindowDrag), so presses on
     // the title bar reach the toolkit and a double click can be seen.
@@ -135,6 +175,7 @@ struct NativeWindow::Impl {
         drag.reset();
         if (ctx && backend_ready) {
             gui::ImGuiScope scope(ctx->imgui());
+            if (font_texture != 0) glDeleteTextures(1, &font_texture);
             ImGui_ImplOpenGL3_Shutdown();
         }
         ctx.reset();
@@ -383,6 +424,11 @@ tl::expected<std::unique_ptr<NativeWindow>, std::string> NativeWindow::open(
         if (!ImGui_ImplOpenGL3_Init("#version 150"))
             return tl::unexpected(std::string("cannot start the renderer"));
         impl->backend_ready = true;
+        // Now, while the atlas is the context's small first one: the
+        // backend's objects include an RGBA copy of the atlas.
+        if (!ImGui_ImplOpenGL3_CreateDeviceObjects())
+            return tl::unexpected(std::string("cannot start the renderer"));
+        impl->alpha_atlas = has_texture_swizzle();
     }
     if (!saved.memory.empty()) {
         auto loaded =
@@ -527,9 +573,13 @@ void NativeWindow::run_frame(const Build& build) {
     // Before the backend's first frame, which uploads the atlas as it is then.
     const bool fonts_changed = s.ctx->take_fonts_changed();
     ImGui_ImplOpenGL3_NewFrame();
-    if (fonts_changed && !s.first_frame) {
+    if (fonts_changed) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
-        ImGui_ImplOpenGL3_CreateFontsTexture();
+        if (s.alpha_atlas) {
+            s.font_texture = upload_font_atlas(*ImGui::GetIO().Fonts, s.font_texture);
+        } else {
+            ImGui_ImplOpenGL3_CreateFontsTexture();
+        }
     }
     s.first_frame = false;
     s.dirty = false;

@@ -181,7 +181,8 @@ TEST_F(WindowTest, DrawsTheGalleryIntoARealWindow) {
 }
 
 // One label per language, each drawn while its language is active (the
-// atlas holds the active language's glyphs), stacked into one picture.
+// atlas holds every language's glyphs from the start), stacked into one
+// picture.
 TEST_F(WindowTest, DrawsTheKitFontsInEveryLanguage) {
     constexpr float row_height = 34.0F;
     constexpr int languages = 10;

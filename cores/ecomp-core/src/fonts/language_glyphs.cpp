@@ -11,10 +11,13 @@ gui::Id catalogs_id() {
     return gui::Id::from_text("ecomp-font-catalogs");
 }
 
-}  // namespace
+void sort_unique(std::vector<char32_t>& glyphs) {
+    std::sort(glyphs.begin(), glyphs.end());
+    glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
+}
 
-std::vector<char32_t> catalog_glyphs(std::span<const CatalogTables> catalogs, LanguageId language) {
-    std::vector<char32_t> glyphs;
+void append_catalog_glyphs(std::vector<char32_t>& glyphs, std::span<const CatalogTables> catalogs,
+                           LanguageId language) {
     for (const auto& catalog : catalogs) {
         const CatalogRef ref{catalog.entries, catalog.translations, language};
         for (const auto& entry : catalog.entries) {
@@ -23,27 +26,41 @@ std::vector<char32_t> catalog_glyphs(std::span<const CatalogTables> catalogs, La
             }
         }
     }
-    std::sort(glyphs.begin(), glyphs.end());
-    glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
+}
+
+}  // namespace
+
+std::vector<char32_t> catalog_glyphs(std::span<const CatalogTables> catalogs, LanguageId language) {
+    std::vector<char32_t> glyphs;
+    append_catalog_glyphs(glyphs, catalogs, language);
+    sort_unique(glyphs);
+    return glyphs;
+}
+
+std::vector<char32_t> all_catalog_glyphs(std::span<const CatalogTables> catalogs) {
+    std::vector<char32_t> glyphs;
+    for (std::uint8_t l = 0; l < static_cast<std::uint8_t>(LanguageId::None); ++l)
+        append_catalog_glyphs(glyphs, catalogs, static_cast<LanguageId>(l));
+    sort_unique(glyphs);
     return glyphs;
 }
 
 void add_font_catalog(gui::Context& ctx, CatalogTables catalog) {
+    std::vector<CatalogTables> catalogs;
     ctx.write_memory([&](gui::Memory& memory) {
-        auto catalogs = memory.get_temp<std::vector<CatalogTables>>(catalogs_id())
-                            .value_or(std::vector<CatalogTables>{});
+        catalogs = memory.get_temp<std::vector<CatalogTables>>(catalogs_id())
+                       .value_or(std::vector<CatalogTables>{});
         if (std::find(catalogs.begin(), catalogs.end(), catalog) == catalogs.end())
             catalogs.push_back(catalog);
-        memory.insert_temp(catalogs_id(), std::move(catalogs));
+        memory.insert_temp(catalogs_id(), catalogs);
     });
-    load_language_glyphs(ctx);
-}
-
-void load_language_glyphs(gui::Context& ctx) {
-    const auto catalogs = ctx.get_temp<std::vector<CatalogTables>>(catalogs_id());
-    if (!catalogs) return;
-    // The toolkit compares and only marks the atlas for a rebuild on a change.
-    ctx.set_extra_glyphs(catalog_glyphs(*catalogs, active_language(ctx)));
+    // Every language's, not the active one's: a switch then draws its first
+    // frame at once, where rebuilding the atlas for the language's glyphs
+    // took a few hundred milliseconds. The set is known and finite (about a
+    // thousand ideographs, kana and Hangul), and the atlas rasterises each
+    // at a few anchor sizes only. The toolkit compares and only marks the
+    // atlas for a rebuild on a change.
+    ctx.set_extra_glyphs(all_catalog_glyphs(catalogs));
 }
 
 }  // namespace ondrel::ecomp

@@ -76,8 +76,8 @@ void store_language_selection(gui::Context& ctx, LanguageId language) {
 }
 
 void set_language(gui::Context& ctx, LanguageId language) {
+    // The atlas already holds every language's glyphs.
     store_language_selection(ctx, language);
-    load_language_glyphs(ctx);
     ctx.request_repaint();
 }
 

@@ -11,6 +11,8 @@
 
 #include "ondrel/app/command_line.hpp"
 #include "ondrel/application/diagnostics_app.hpp"
+#include "ondrel/gui/color.hpp"
+#include "ondrel/settings/settings_file.hpp"
 #include "ondrel/window/native_window.hpp"
 
 namespace ondrel::launch {
@@ -28,6 +30,11 @@ inline constexpr std::string_view kNoDisplayError =
 // theme.
 [[nodiscard]] window::WindowOptions native_options(std::string_view identifier,
                                                    std::string_view title);
+
+// The background painted the moment the window exists, before the first
+// frame: the saved theme's, dark for the desktop's (not known yet) and when
+// the settings cannot be read.
+[[nodiscard]] gui::Color32 first_paint_background(settings::SettingsStore store);
 
 // Opens the window with the application and runs it until it is closed. The
 // error is the window system's, for the could-not-start line.

@@ -50,7 +50,8 @@ void install_cjk_fallback(gui::Context& ctx);
 [[nodiscard]] std::vector<gui::FontId> kit_font_families(float size);
 
 // A catalog whose texts need glyphs in the atlas (the kit's own is added by
-// install_fonts; the application adds its own).
+// install_fonts; the application adds its own). Its texts in every language
+// are baked, so that picking a language needs no rebuild of the atlas.
 struct CatalogTables {
     std::span<const CatalogEntry> entries;
     std::span<const CatalogTranslation> translations;
@@ -66,9 +67,8 @@ void add_font_catalog(gui::Context& ctx, CatalogTables catalog);
 // sorted, each once (English texts stand in for missing rows, as in lookups).
 [[nodiscard]] std::vector<char32_t> catalog_glyphs(std::span<const CatalogTables> catalogs,
                                                    LanguageId language);
-// Puts the glyphs of the active language into the atlas; the atlas is rebuilt
-// before the next frame when they changed.
-void load_language_glyphs(gui::Context& ctx);
+// The same for every language, English included.
+[[nodiscard]] std::vector<char32_t> all_catalog_glyphs(std::span<const CatalogTables> catalogs);
 
 // "⏵" (U+23F5), which none of the kit fonts has: a right-pointing triangle
 // drawn as a path.

@@ -79,8 +79,10 @@ inline constexpr std::size_t kGlyphDemandLimit = 2048;
 struct FontAtlasInfo {
     int texture_width = 0;
     int texture_height = 0;
-    std::size_t texture_bytes = 0;  // as the renderer uploads it: four bytes a pixel
-    std::size_t baked_fonts = 0;    // one per family and size
+    // As the window uploads it: coverage alone, one byte a pixel (four where
+    // the GL context lacks texture swizzles).
+    std::size_t texture_bytes = 0;
+    std::size_t baked_fonts = 0;  // one per family and size
     std::size_t glyphs = 0;
     std::size_t on_demand = 0;  // characters baked because text met them, over all families
     std::uint64_t builds = 0;   // atlas builds since the context was made
