@@ -195,12 +195,14 @@ class WorkspaceLanguages : public application::testing::AppFixture,
 TEST_P(WorkspaceLanguages, NoTextLeavesItsBoxAtEitherSize) {
     // With `select`, the inspectors show a frame (a lost one where there is
     // one), one of its packets and the last RTSP message; with `rtcp` the
-    // packet table lists RTCP.
+    // packet table lists RTCP; with `pinned` a baseline is pinned, which adds
+    // the verdict's A/B button (a live probe also has Watch).
     const struct {
         const char* name;
         model::StreamSession session;
         bool select = false;
         bool rtcp = false;
+        bool pinned = false;
     } sessions[] = {
         {"example trace", diagnosis::build_example_session()},
         {"example trace, selected", diagnosis::build_example_session(), true},
@@ -209,7 +211,7 @@ TEST_P(WorkspaceLanguages, NoTextLeavesItsBoxAtEitherSize) {
         {"H.265 over TCP", capture("h265-tcp-interleaved.pcap"), true},
         {"digest authentication", capture("h264-digest-auth.pcap")},
         {"RTP without RTSP", capture("h264-udp-no-rtsp.pcap"), true},
-        {"zero packets", zero_packets(), true, true},
+        {"zero packets", zero_packets(), true, true, true},
     };
     // The table holds a verdict and findings of every severity.
     std::set<model::Severity> severities;
@@ -231,6 +233,7 @@ TEST_P(WorkspaceLanguages, NoTextLeavesItsBoxAtEitherSize) {
         app->apply_session(s.session);
         if (s.select) select_in_inspectors();
         app->view.show_rtcp = s.rtcp;
+        if (s.pinned) app->baseline = diagnosis::build_sample_baseline();
         for (const gui::Vec2 size : kSizes) {
             h->screen = size;
             for (const auto& t : kTabs) {
