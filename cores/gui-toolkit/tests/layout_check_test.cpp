@@ -105,6 +105,43 @@ TEST(LayoutCheck, MeasuresAgainstTheInnermostBoxPaintedBeforeTheText) {
     EXPECT_THAT(tall.offences(), ElementsAre(HasSubstr("by 2.0")));
 }
 
+// A footer whose buttons grew with their labels: the last one leaves the
+// dialog, its text still inside it.
+TEST(LayoutCheck, ReportsAButtonPushedOutOfItsDialog) {
+    const Rect dialog{{100.0F, 100.0F}, {500.0F, 400.0F}};
+    Frame f;
+    f.rect(Rect{{0.0F, 0.0F}, {800.0F, 600.0F}})
+        .rect(dialog)
+        .rect(Rect{{300.0F, 350.0F}, {420.0F, 380.0F}})
+        .text("Beispiel-Trace laden", {310.0F, 358.0F}, 100.0F)
+        .rect(Rect{{430.0F, 350.0F}, {560.0F, 380.0F}})
+        .text("Live-Prüfung", {440.0F, 358.0F}, 110.0F);
+    EXPECT_THAT(f.offences(), ElementsAre("text 'Live-Prüfung' (440.0,358.0)-(550.0,372.0) sits "
+                                          "in rect (430.0,350.0)-(560.0,380.0) that runs past rect "
+                                          "(100.0,100.0)-(500.0,400.0) by 60.0"));
+}
+
+TEST(LayoutCheck, ReportsATextRunningIntoTheButtonBesideIt) {
+    const Rect card{{0.0F, 0.0F}, {400.0F, 200.0F}};
+    Frame f;
+    f.rect(card)
+        .text("Diagramme de séquence", {20.0F, 60.0F}, 130.0F)
+        .rect(Rect{{140.0F, 56.0F}, {200.0F, 78.0F}})  // a badge after the title
+        .rect(Rect{{20.0F, 75.0F}, {300.0F, 76.0F}});  // a rule under it
+    EXPECT_THAT(f.offences(), ElementsAre("text 'Diagramme de séquence' (20.0,60.0)-(150.0,74.0) "
+                                          "runs into rect (140.0,56.0)-(200.0,78.0)"));
+}
+
+// A list scrolled part way: its last row shows only in part, and under that
+// part lies the card of the next row, wholly hidden by the list's clip.
+TEST(LayoutCheck, JudgesAPartlyScrolledRowByWhatShows) {
+    const Rect list{{0.0F, 0.0F}, {300.0F, 100.0F}};
+    Frame f;
+    f.rect(Rect{{10.0F, 100.0F}, {100.0F, 130.0F}}, list)
+        .text("A long row of findings that wraps later", {20.0F, 94.0F}, 250.0F, list);
+    EXPECT_THAT(f.offences(), ElementsAre());
+}
+
 TEST(LayoutCheck, ReportsOverlappingTextsButNotATextsShadow) {
     Frame f;
     f.text("Kameras", {10.0F, 10.0F}, 60.0F)
@@ -130,6 +167,13 @@ TEST(LayoutCheck, ReportsSidewaysCutsAndVerticalOnesWhenAsked) {
         .text("Faded out", {10.0F, 40.0F}, 500.0F, area, Color32::transparent());
     EXPECT_THAT(f.offences(), ElementsAre("text 'Zu lange Beschriftung' (150.0,10.0)-(240.0,24.0) "
                                           "is cut by its clip (0.0,0.0)-(200.0,100.0) by 40.0"));
+    // A button cut at the card's edge, though its label ends before it.
+    Frame button;
+    button.rect(Rect{{120.0F, 40.0F}, {210.0F, 70.0F}}, area)
+        .text("Prüfen", {130.0F, 48.0F}, 40.0F, area);
+    EXPECT_THAT(button.offences(), ElementsAre(HasSubstr("sits in rect (120.0,40.0)-(210.0,70.0) "
+                                                         "cut by its clip (0.0,0.0)-(200.0,100.0) "
+                                                         "by 10.0")));
     LayoutCheck vertical;
     vertical.vertical_clip = true;
     Frame g;

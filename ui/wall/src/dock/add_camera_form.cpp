@@ -144,27 +144,47 @@ bool show_stream_choice_row(gui::Ui& ui, ViewState& draft, float w, float col_w)
 AddCameraClicks show_add_camera_buttons(gui::Ui& ui, bool url_ready, bool probe_running, float w) {
     const ecomp::CatalogRef texts = i18n::product_catalog(ui.ctx());
     const FormWidths widths = form_widths(w);
+    ecomp::ButtonOptions add;
+    add.label = texts.lookup(i18n::keys::wall_add_watch);
+    add.leading_icon = kAddWatchIcon;
+    add.variant = ecomp::ButtonVariant::Primary;
+    add.size = ecomp::ControlSize::Small;
+    ecomp::ButtonOptions probe;
+    probe.label = texts.lookup(i18n::keys::bar_probe);
+    probe.leading_icon = kProbeIcon;
+    probe.variant = ecomp::ButtonVariant::Secondary;
+    probe.size = ecomp::ControlSize::Small;
+    probe.min_width = widths.probe_w;
+    // A longer translation widens a button past its share: the add button
+    // takes what the probe button leaves of the row, and when its own label
+    // needs more than that the two stack, each as wide as the form.
+    const float probe_width = ecomp::button_width(ui, probe);
+    add.min_width = std::max(widths.w - kRowGap - probe_width, 100.0F);
+    const bool stacked = ecomp::button_width(ui, add) + kRowGap + probe_width > widths.w + 0.5F;
+    if (stacked) {
+        add.min_width = widths.w;
+        probe.min_width = widths.w;
+    }
     AddCameraClicks clicks;
-    show_control_row(ui, kRowGap, [&](gui::Ui& row) {
+    const auto add_button = [&](gui::Ui& row) {
         with_enabled(row, url_ready, [&](gui::Ui& region) {
-            ecomp::ButtonOptions add;
-            add.label = texts.lookup(i18n::keys::wall_add_watch);
-            add.leading_icon = kAddWatchIcon;
-            add.variant = ecomp::ButtonVariant::Primary;
-            add.size = ecomp::ControlSize::Small;
-            add.min_width = widths.add_w;
             clicks.add = ecomp::show_button(region, add).clicked && url_ready;
         });
+    };
+    const auto probe_button = [&](gui::Ui& row) {
         with_enabled(row, url_ready && !probe_running, [&](gui::Ui& region) {
-            ecomp::ButtonOptions probe;
-            probe.label = texts.lookup(i18n::keys::bar_probe);
-            probe.leading_icon = kProbeIcon;
-            probe.variant = ecomp::ButtonVariant::Secondary;
-            probe.size = ecomp::ControlSize::Small;
-            probe.min_width = widths.probe_w;
             clicks.probe = ecomp::show_button(region, probe).clicked && url_ready && !probe_running;
         });
-    });
+    };
+    if (stacked) {
+        show_control_row(ui, kRowGap, add_button);
+        show_control_row(ui, kRowGap, probe_button);
+    } else {
+        show_control_row(ui, kRowGap, [&](gui::Ui& row) {
+            add_button(row);
+            probe_button(row);
+        });
+    }
     return clicks;
 }
 

@@ -21,8 +21,10 @@
 namespace ondrel::gui::testing {
 
 enum class LayoutRule : std::uint8_t {
-    Clip,     // the text is cut by the clip it is drawn under
-    Box,      // the text runs past the innermost rect it starts in
+    Clip,     // the text, or the rect it starts in, is cut by its clip
+    Box,      // the text runs past the innermost rect it starts in, or that
+              // rect past the rect around it
+    Intrude,  // the text runs into a rect beside it (a button, a badge)
     Overlap,  // two texts of one layer lie over each other
 };
 
@@ -52,6 +54,7 @@ struct PlacedText {
     std::string_view text;
     Rect rect;
     Rect clip;
+    Rect shown;             // the part inside the clip, which the box rules judge
     std::size_t index = 0;  // in the layer's shapes
 };
 
@@ -95,23 +98,71 @@ inline std::vector<PlacedText> visible_texts(const ShapeLog& log, const LayerSha
         const Rect rect = Rect::from_min_size(t->pos, {t->width, t->font_size});
         const Rect& clip = layer.shapes[i].clip;
         if (!rect.intersect(clip).is_positive()) continue;
-        out.push_back({text, rect, clip, i});
+        out.push_back({text, rect, clip, rect.intersect(clip), i});
     }
     return out;
 }
 
-// The smallest painted rect, before the text in its layer, that holds the
-// text's start (left edge, middle of the row): its card, button or field.
-inline std::optional<Rect> box_of(const LayerShapes& layer, const PlacedText& t) {
-    const Vec2 start{t.rect.min.x + 0.5F, t.rect.center().y};
-    std::optional<Rect> best;
-    for (std::size_t i = 0; i < t.index; ++i) {
+// Where a text begins to show: the left edge, the middle of its shown rows.
+inline Vec2 start_of(const PlacedText& t) {
+    return {t.shown.min.x + 0.5F, t.shown.center().y};
+}
+
+struct PlacedBox {
+    Rect rect;
+    Rect clip;
+    Rect shown;             // the part inside its clip
+    std::size_t index = 0;  // in the layer's shapes
+};
+
+// The smallest painted rect before `before` in the layer that shows at
+// `point` (a card scrolled out under it is not a box) and is larger than
+// `inside`.
+inline std::optional<PlacedBox> innermost(const LayerShapes& layer, Vec2 point, std::size_t before,
+                                          float inside = 0.0F) {
+    std::optional<PlacedBox> best;
+    for (std::size_t i = 0; i < before; ++i) {
         const auto* r = std::get_if<RectShape>(&layer.shapes[i].shape);
-        if (r == nullptr || !visible(*r) || !r->rect.contains(start)) continue;
+        if (r == nullptr || !visible(*r)) continue;
+        const Rect shown = r->rect.intersect(layer.shapes[i].clip);
+        if (!shown.contains(point)) continue;
         const float area = r->rect.width() * r->rect.height();
-        if (!best || area < best->width() * best->height()) best = r->rect;
+        if (area <= inside) continue;
+        if (!best || area < best->rect.width() * best->rect.height()) {
+            best = PlacedBox{r->rect, layer.shapes[i].clip, shown, i};
+        }
     }
     return best;
+}
+
+// The text's card, button or field: the innermost rect at its start.
+inline std::optional<PlacedBox> box_of(const LayerShapes& layer, const PlacedText& t) {
+    return innermost(layer, start_of(t), t.index);
+}
+
+// The rect around a text's box (a button's dialog or card), found at the
+// box's own start.
+inline std::optional<PlacedBox> container_of(const LayerShapes& layer, const PlacedBox& box) {
+    return innermost(layer, {box.shown.min.x + 0.5F, box.shown.center().y}, box.index,
+                     box.rect.width() * box.rect.height());
+}
+
+// A painted rect of the layer, not holding the text's start, that the text
+// runs into: a neighbouring button, badge or field. Rules and accent bars
+// (under 3 points thick) are lines, not boxes.
+inline std::optional<Rect> intruded(const LayerShapes& layer, const PlacedText& t, float tol) {
+    const Vec2 start = start_of(t);
+    const Rect core = t.shown.shrink(tol);
+    if (!core.is_positive()) return std::nullopt;
+    for (const auto& c : layer.shapes) {
+        const auto* r = std::get_if<RectShape>(&c.shape);
+        if (r == nullptr || !visible(*r) || r->rect.contains(start)) continue;
+        if (r->rect.width() < 3.0F || r->rect.height() < 3.0F) continue;
+        const Rect shown = r->rect.intersect(c.clip);
+        const Rect both = core.intersect(shown);
+        if (both.is_positive()) return r->rect;
+    }
+    return std::nullopt;
 }
 
 // A text drawn twice a point or two apart (a shadow, an emboss) overlaps only
@@ -132,6 +183,7 @@ inline bool echo(const PlacedText& a, const PlacedText& b) {
     for (const auto index : log.paint_order()) {
         const LayerShapes& layer = log.layers()[index];
         const std::vector<PlacedText> texts = visible_texts(log, layer);
+        std::vector<std::size_t> cut_boxes;
         for (std::size_t i = 0; i < texts.size(); ++i) {
             const PlacedText& t = texts[i];
             if (!check.region.contains(t.rect.min)) continue;
@@ -140,15 +192,37 @@ inline bool echo(const PlacedText& a, const PlacedText& b) {
                 out.push_back(fmt::format("{} is cut by its clip {} by {:.1f}", text_text(t),
                                           rect_text(t.clip), cut));
             }
-            const std::optional<Rect> box = box_of(layer, t);
-            const float past = box ? overrun(t.rect, *box) : 0.0F;
+            const std::optional<PlacedBox> box = box_of(layer, t);
+            const float past = box ? overrun(t.shown, box->rect) : 0.0F;
             if (past > tol && !allowed(check, t.text, LayoutRule::Box)) {
                 out.push_back(fmt::format("{} runs past rect {} by {:.1f}", text_text(t),
-                                          rect_text(*box), past));
+                                          rect_text(box->rect), past));
+            }
+            // A button cut by the clip of the card it sits in, once per button.
+            const float box_cut = box ? overrun(box->rect, box->clip, check.vertical_clip) : 0.0F;
+            if (box_cut > tol && !allowed(check, t.text, LayoutRule::Clip) &&
+                std::find(cut_boxes.begin(), cut_boxes.end(), box->index) == cut_boxes.end()) {
+                cut_boxes.push_back(box->index);
+                out.push_back(fmt::format("{} sits in rect {} cut by its clip {} by {:.1f}",
+                                          text_text(t), rect_text(box->rect), rect_text(box->clip),
+                                          box_cut));
+            }
+            // A button pushed out of its dialog or card carries its text along;
+            // a card scrolled partly out of its panel is judged by what shows.
+            const std::optional<PlacedBox> around = box ? container_of(layer, *box) : std::nullopt;
+            const float out_by = around ? overrun(box->shown, around->rect) : 0.0F;
+            if (out_by > tol && !allowed(check, t.text, LayoutRule::Box)) {
+                out.push_back(fmt::format("{} sits in rect {} that runs past rect {} by {:.1f}",
+                                          text_text(t), rect_text(box->rect),
+                                          rect_text(around->rect), out_by));
+            }
+            if (const auto other = intruded(layer, t, tol);
+                other && !allowed(check, t.text, LayoutRule::Intrude)) {
+                out.push_back(fmt::format("{} runs into rect {}", text_text(t), rect_text(*other)));
             }
             for (std::size_t j = i + 1; j < texts.size(); ++j) {
                 const PlacedText& u = texts[j];
-                const Rect both = t.rect.intersect(t.clip).intersect(u.rect.intersect(u.clip));
+                const Rect both = t.shown.intersect(u.shown);
                 if (both.width() <= tol || both.height() <= tol || echo(t, u)) continue;
                 if (allowed(check, t.text, LayoutRule::Overlap) ||
                     allowed(check, u.text, LayoutRule::Overlap)) {

@@ -1,0 +1,249 @@
+// Every screen of the shell in every interface language, at the default and
+// the minimum window size, drawn by the real application over the headless
+// harness: no text leaves its card, button, field or clip, and none lies
+// over another.
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "../../../app/cameras/tests/fakes.hpp"
+#include "ondrel/application/diagnostics_app.hpp"
+#include "ondrel/shell/main_window.hpp"
+#include "ondrel/test_support/gui_harness.hpp"
+#include "ondrel/test_support/layout_check.hpp"
+
+namespace ondrel::shell {
+namespace {
+
+namespace fs = std::filesystem;
+namespace act = application::actions;
+using application::ActiveModal;
+using application::WorkspaceTab;
+
+constexpr std::array<std::string_view, 10> kLanguages{"en", "zh-CN", "zh-Hant", "ja", "ko",
+                                                      "de", "fr",    "es",      "pt", "ru"};
+constexpr std::array<gui::Vec2, 2> kSizes{gui::Vec2{1380.0F, 860.0F}, gui::Vec2{980.0F, 620.0F}};
+
+constexpr float kTitleBarBottom = 44.0F;
+
+class LayoutSweep {
+  public:
+    explicit LayoutSweep(std::string_view name) {
+        dir = fs::temp_directory_path() /
+              fmt::format("ondrel-layout-{}-{}", name, static_cast<long>(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        h.screen = kSizes[0];
+        application::AppServices services;
+        services.settings_store = settings::SettingsStore(dir / "settings.json");
+        services.camera_monitor = [](std::function<void()>) {
+            return std::make_unique<cameras::FakeMonitor>();
+        };
+        app = application::create_app(
+            h.ctx, std::nullopt,
+            [](gui::Ui& ui, const application::AppSnapshot& s, application::ViewState& d) {
+                return show_main_window(ui, s, d);
+            },
+            textures, std::move(services));
+        frame();
+    }
+    ~LayoutSweep() {
+        app.reset();
+        fs::remove_all(dir);
+    }
+    LayoutSweep(const LayoutSweep&) = delete;
+    LayoutSweep& operator=(const LayoutSweep&) = delete;
+
+    void frame() {
+        h.frame([this](gui::Ui& ui) { app->update(ui); });
+    }
+    // Dialogs measure themselves and take their size over a few frames.
+    void settle() {
+        for (int i = 0; i < 4; ++i) frame();
+    }
+    void dispatch(const application::Action& action) {
+        (void)app->dispatch_action(action, h.ctx);
+        frame();
+    }
+    // Back to a plain window on a tab, no dialog or menu open.
+    void reset(WorkspaceTab tab) {
+        h.key(gui::Key::Escape);
+        frame();
+        app->view.show_startup = false;
+        app->view.active_modal = ActiveModal::None;
+        app->active_tab = tab;
+        settle();
+    }
+    // The menus of the bar: the title bar's buttons from the left, by their
+    // place in the last frame (the window buttons come after them).
+    std::vector<gui::Vec2> bar_menus() const {
+        std::vector<gui::Rect> found;
+        const auto& log = h.ctx.accessibility();
+        for (const gui::AccessNode& n : log.nodes()) {
+            if (n.role == gui::Role::Button && n.rect.max.y <= kTitleBarBottom) {
+                found.push_back(n.rect);
+            }
+        }
+        std::sort(found.begin(), found.end(),
+                  [](const gui::Rect& a, const gui::Rect& b) { return a.min.x < b.min.x; });
+        std::vector<gui::Vec2> out;
+        for (const gui::Rect& r : found) out.push_back(r.center());
+        return out;
+    }
+    bool shows_role(gui::Role role) const {
+        const auto& nodes = h.ctx.accessibility().nodes();
+        return std::any_of(nodes.begin(), nodes.end(),
+                           [&](const gui::AccessNode& n) { return n.role == role; });
+    }
+    // The drawn texts that begin with `start`, e.g. a camera's elided name.
+    std::vector<std::string> texts_starting(std::string_view start) const {
+        std::vector<std::string> out;
+        const gui::ShapeLog& log = h.ctx.shape_log();
+        for (const auto& layer : log.layers()) {
+            for (const auto& c : layer.shapes) {
+                const auto* t = std::get_if<gui::TextShape>(&c.shape);
+                if (t != nullptr && log.text(t->text).starts_with(start)) {
+                    out.emplace_back(log.text(t->text));
+                }
+            }
+        }
+        return out;
+    }
+    std::vector<std::string> offences() const {
+        return gui::testing::layout_offences(h.ctx.shape_log(), check);
+    }
+
+    fs::path dir;
+    gui::testing::Harness h;
+    cameras::FakeTextureStore textures;
+    std::unique_ptr<application::DiagnosticsApp> app;
+    gui::testing::LayoutCheck check;
+};
+
+struct Screen {
+    std::string name;
+    std::function<void(LayoutSweep&)> show;
+};
+
+// A dialog over the wall.
+Screen dialog(std::string name, ActiveModal modal) {
+    return {std::move(name), [modal](LayoutSweep& t) {
+                t.reset(WorkspaceTab::Wall);
+                t.app->view.active_modal = modal;
+                t.settle();
+            }};
+}
+
+// Draws each screen in each language at each size and collects what the
+// checker finds, one line per offence named by its case.
+std::vector<std::string> sweep(LayoutSweep& s, const std::vector<Screen>& screens) {
+    std::vector<std::string> found;
+    for (const std::string_view language : kLanguages) {
+        s.dispatch(act::SetLanguage{std::string(language)});
+        for (const gui::Vec2 size : kSizes) {
+            s.h.screen = size;
+            for (const Screen& screen : screens) {
+                screen.show(s);
+                for (const std::string& line : s.offences()) {
+                    found.push_back(fmt::format("{} {}\u00d7{} {}: {}", language, size.x, size.y,
+                                                screen.name, line));
+                }
+            }
+        }
+    }
+    return found;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+    return out;
+}
+
+TEST(LayoutInEveryLanguage, StartupEmptyStateAndPreferencesKeepTheirTextsInTheirBoxes) {
+    LayoutSweep s("idle");
+    const std::vector<Screen> screens{
+        {"startup",
+         [](LayoutSweep& t) {
+             t.reset(WorkspaceTab::Wall);
+             t.app->view.show_startup = true;
+             t.settle();
+         }},
+        {"empty state", [](LayoutSweep& t) { t.reset(WorkspaceTab::Overview); }},
+        dialog("Preferences", ActiveModal::Settings),
+        dialog("About", ActiveModal::About),
+        dialog("A/B empty", ActiveModal::Compare),
+    };
+    const auto found = sweep(s, screens);
+    EXPECT_TRUE(found.empty()) << found.size() << " offences:\n" << joined(found);
+}
+
+// Saved cameras with long names on the wall and its dock; the example trace
+// pinned as A and loaded again as B; a notice on the status bar; the
+// toolbar's credentials strip; each menu of the bar opened over the loaded
+// session.
+TEST(LayoutInEveryLanguage, WallDockMenusAndTheLoadedComparisonKeepTheirTextsInTheirBoxes) {
+    LayoutSweep s("loaded");
+    const std::array<std::string_view, 3> names{
+        "Parkhaus Einfahrt Nord \u2014 Schranke und Kennzeichen",
+        "Warehouse loading dock camera 14 (east gate, PTZ)",
+        "\u5009\u5eab\u642c\u5165\u53e3\u30ab\u30e1\u30e9 \u7b2c\u4e8c\u30b2\u30fc\u30c8"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        application::AddCameraRequest request;
+        request.name = std::string(names[i]);
+        request.url = fmt::format("rtsp://192.0.2.{}:554/Streaming/Channels/101", 10 + i);
+        request.watch = i == 0;
+        s.dispatch(act::AddCamera{request});
+    }
+    s.dispatch(act::LoadExampleTrace{});
+    s.dispatch(act::PinBaseline{});
+    s.dispatch(act::LoadExampleTrace{});
+    std::vector<Screen> screens{
+        {"wall and dock",
+         [](LayoutSweep& t) {
+             t.reset(WorkspaceTab::Wall);
+             EXPECT_FALSE(t.texts_starting("Parkhaus").empty());
+         }},
+        dialog("A/B loaded", ActiveModal::Compare),
+        {"status notice",
+         [](LayoutSweep& t) {
+             t.reset(WorkspaceTab::Wall);
+             t.dispatch(act::CopyDiagnosticSummary{});
+             t.settle();
+         }},
+    };
+    screens.push_back({"toolbar with credentials", [](LayoutSweep& t) {
+                           t.reset(WorkspaceTab::Wall);
+                           t.app->view.show_auth_strip = true;
+                           t.settle();
+                           t.app->view.show_auth_strip = false;
+                       }});
+    // One screen per menu of the bar, opened by a click on its title.
+    for (std::size_t i = 0; i < 5; ++i) {
+        screens.push_back({fmt::format("menu {}", i + 1), [i](LayoutSweep& t) {
+                               t.reset(WorkspaceTab::Wall);
+                               const auto menus = t.bar_menus();
+                               ASSERT_LT(i, menus.size());
+                               t.h.click(menus[i]);
+                               t.settle();
+                               EXPECT_TRUE(t.shows_role(gui::Role::MenuItem));
+                           }});
+    }
+    const auto found = sweep(s, screens);
+    EXPECT_TRUE(found.empty()) << found.size() << " offences:\n" << joined(found);
+}
+
+}  // namespace
+}  // namespace ondrel::shell
