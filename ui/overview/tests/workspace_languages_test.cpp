@@ -53,32 +53,6 @@ model::StreamSession zero_packets() {
     return session;
 }
 
-// The frame's texts and rects with each text cut to the rows its clip shows:
-// a row that a scroll area cuts at its edge is laid out as the eye sees it,
-// and the checker's boxes are those of what shows.
-gui::ShapeLog shown_part(const gui::ShapeLog& log) {
-    gui::ShapeLog out;
-    for (const std::uint32_t i : log.paint_order()) {
-        const gui::LayerShapes& from = log.layers()[i];
-        gui::LayerShapes& to = out.layer(from.layer);
-        for (const gui::ClippedShape& s : from.shapes) {
-            if (const auto* r = std::get_if<gui::RectShape>(&s.shape)) {
-                if (r->rect.intersect(s.clip).is_positive()) to.shapes.push_back(s);
-            } else if (const auto* t = std::get_if<gui::TextShape>(&s.shape)) {
-                gui::TextShape cut = *t;
-                cut.text = out.add_text(log.text(t->text));
-                const float top = std::max(t->pos.y, s.clip.min.y);
-                const float bottom = std::min(t->pos.y + t->font_size, s.clip.max.y);
-                cut.pos.y = top;
-                cut.font_size = bottom - top;
-                if (cut.font_size > 0.0F) to.shapes.push_back({s.clip, cut});
-            }
-        }
-    }
-    out.finish_pass();
-    return out;
-}
-
 class WorkspaceLanguages : public application::testing::AppFixture,
                            public ::testing::WithParamInterface<std::string_view> {
   protected:
@@ -106,7 +80,7 @@ class WorkspaceLanguages : public application::testing::AppFixture,
     [[nodiscard]] std::vector<std::string> offences() const {
         gui::testing::LayoutCheck check;
         check.region = workspace();
-        return gui::testing::layout_offences(shown_part(h->ctx.shape_log()), check);
+        return gui::testing::layout_offences(h->ctx.shape_log(), check);
     }
     // The workspace's texts and where they are: they stop changing at the
     // page's end.
@@ -195,12 +169,14 @@ class WorkspaceLanguages : public application::testing::AppFixture,
 TEST_P(WorkspaceLanguages, NoTextLeavesItsBoxAtEitherSize) {
     // With `select`, the inspectors show a frame (a lost one where there is
     // one), one of its packets and the last RTSP message; with `rtcp` the
-    // packet table lists RTCP.
+    // packet table lists RTCP; with `pinned` a baseline is pinned, which adds
+    // the verdict's A/B button (a live probe also has Watch).
     const struct {
         const char* name;
         model::StreamSession session;
         bool select = false;
         bool rtcp = false;
+        bool pinned = false;
     } sessions[] = {
         {"example trace", diagnosis::build_example_session()},
         {"example trace, selected", diagnosis::build_example_session(), true},
@@ -209,7 +185,7 @@ TEST_P(WorkspaceLanguages, NoTextLeavesItsBoxAtEitherSize) {
         {"H.265 over TCP", capture("h265-tcp-interleaved.pcap"), true},
         {"digest authentication", capture("h264-digest-auth.pcap")},
         {"RTP without RTSP", capture("h264-udp-no-rtsp.pcap"), true},
-        {"zero packets", zero_packets(), true, true},
+        {"zero packets", zero_packets(), true, true, true},
     };
     // The table holds a verdict and findings of every severity.
     std::set<model::Severity> severities;
@@ -231,6 +207,7 @@ TEST_P(WorkspaceLanguages, NoTextLeavesItsBoxAtEitherSize) {
         app->apply_session(s.session);
         if (s.select) select_in_inspectors();
         app->view.show_rtcp = s.rtcp;
+        if (s.pinned) app->baseline = diagnosis::build_sample_baseline();
         for (const gui::Vec2 size : kSizes) {
             h->screen = size;
             for (const auto& t : kTabs) {

@@ -2,6 +2,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "ondrel/i18n/product_catalog.hpp"
 #include "ondrel/wire/packet_stream.hpp"
@@ -65,6 +66,21 @@ ecomp::DataTableOptions packet_table_options(std::string_view id, float body_hei
     return o;
 }
 
+// The kit's table frame adds a point on each side of the width it is given:
+// drawn in the width left, its right edge would fall under the card's clip.
+ecomp::TableOutput show_table_in_width(gui::Ui& ui, const ecomp::DataTableOptions& options,
+                                       std::size_t row_count, ecomp::RowPainter rows) {
+    gui::UiBuilder inside;
+    inside.layout = gui::Layout::top_down(gui::Align::Min);
+    inside.max_rect = gui::Rect::from_min_size(
+        ui.cursor(), {std::max(ui.available_width() - 2.0F, 0.0F), ui.available_size().y});
+    ecomp::TableOutput out;
+    (void)ui.child(std::move(inside), [&](gui::Ui& table) {
+        out = ecomp::show_table_body(options, table, row_count, rows);
+    });
+    return out;
+}
+
 }  // namespace
 
 void draw_rtp_packet_row(ecomp::TableRow& row, const model::RtpPacketRecord& packet,
@@ -100,7 +116,7 @@ void show_rtp_packet_table(gui::Ui& ui, const application::AppSnapshot& snapshot
     o.selected_row = selected_row_position(packets, rows, draft.selected_packet);
     o.sort = table_sort(draft.packet_query);
     const ecomp::TableOutput out =
-        ecomp::show_table_body(o, ui, rows.size(), [&](std::size_t i, ecomp::TableRow& row) {
+        show_table_in_width(ui, o, rows.size(), [&](std::size_t i, ecomp::TableRow& row) {
             // A row past the packets (a stale list) draws nothing.
             if (i < rows.size() && rows[i] < packets.size()) {
                 draw_rtp_packet_row(row, packets[rows[i]], tokens, palette);
@@ -127,7 +143,7 @@ void show_rtcp_packet_table(gui::Ui& ui, const application::AppSnapshot& snapsho
                              texts.lookup(i18n::keys::wire_rtcp_empty_title),
                              texts.lookup(i18n::keys::wire_rtcp_empty_desc));
     o.columns = columns;
-    (void)ecomp::show_table_body(o, ui, packets.size(), [&](std::size_t i, ecomp::TableRow& row) {
+    (void)show_table_in_width(ui, o, packets.size(), [&](std::size_t i, ecomp::TableRow& row) {
         const model::RtcpPacketRecord& packet = packets[i];
         const std::array<std::string, 5> cells = rtcp_packet_cells(packet);
         row.mono_cell(cells[0]);
