@@ -107,6 +107,14 @@ class LayoutSweep {
         return std::any_of(nodes.begin(), nodes.end(),
                            [&](const gui::AccessNode& n) { return n.role == role; });
     }
+    // The rect of the lowest widget of `role` in the window.
+    std::optional<gui::Rect> lowest(gui::Role role) const {
+        std::optional<gui::Rect> out;
+        for (const auto& n : h.ctx.accessibility().nodes()) {
+            if (n.role == role && (!out || n.rect.min.y > out->min.y)) out = n.rect;
+        }
+        return out;
+    }
     // The drawn texts that begin with `start`, e.g. a camera's elided name.
     std::vector<std::string> texts_starting(std::string_view start) const {
         std::vector<std::string> out;
@@ -160,6 +168,7 @@ std::vector<std::string> sweep(LayoutSweep& s, const std::vector<Screen>& screen
                     found.push_back(fmt::format("{} {}\u00d7{} {}: {}", language, size.x, size.y,
                                                 screen.name, line));
                 }
+                s.check.region = gui::Rect::everything();
             }
         }
     }
@@ -191,9 +200,9 @@ TEST(LayoutInEveryLanguage, StartupEmptyStateAndPreferencesKeepTheirTextsInTheir
 }
 
 // Saved cameras with long names on the wall and its dock; the example trace
-// pinned as A and loaded again as B; a notice on the status bar; the
-// toolbar's credentials strip; each menu of the bar opened over the loaded
-// session.
+// pinned as A and loaded again as B; a notice on the status bar; the Wire
+// tab; the toolbar's credentials strip; each menu of the bar opened over the
+// loaded session.
 TEST(LayoutInEveryLanguage, WallDockMenusAndTheLoadedComparisonKeepTheirTextsInTheirBoxes) {
     LayoutSweep s("loaded");
     const std::array<std::string_view, 3> names{
@@ -224,6 +233,14 @@ TEST(LayoutInEveryLanguage, WallDockMenusAndTheLoadedComparisonKeepTheirTextsInT
              t.settle();
          }},
     };
+    // The packet filter of the Wire tab, empty, shows its hint. Only the
+    // filter is judged here: the tab's cards are the Wire view's own sweep.
+    screens.push_back({"wire filter", [](LayoutSweep& t) {
+                           t.reset(WorkspaceTab::Wire);
+                           const auto filter = t.lowest(gui::Role::TextInput);
+                           ASSERT_TRUE(filter.has_value());
+                           t.check.region = *filter;
+                       }});
     screens.push_back({"toolbar with credentials", [](LayoutSweep& t) {
                            t.reset(WorkspaceTab::Wall);
                            t.app->view.show_auth_strip = true;

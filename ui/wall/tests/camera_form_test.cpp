@@ -202,12 +202,19 @@ TEST(Submit, DiscoveredCameraKeepsTheFormTransport) {
     }
 }
 
-TEST(FormText, PasswordPlaceholderIsTheHintBeforeItsBracket) {
+TEST(FormText, PasswordPlaceholderIsTheHintBeforeItsBracketAsciiOrFullWidth) {
     EXPECT_EQ(password_placeholder("Password (memory-only, never persisted)", "Auth"), "Password");
     EXPECT_EQ(password_placeholder("Passwort", "Auth"), "Passwort");
     EXPECT_EQ(password_placeholder("  (only a bracket)", "Auth"), "Auth");
     EXPECT_EQ(password_placeholder("", "Auth"), "Auth");
-    EXPECT_EQ(password_placeholder("密码（仅内存）", "Auth"), "密码（仅内存）");
+    EXPECT_EQ(password_placeholder("密码（仅存于内存，从不保存）", "Auth"), "密码");
+    EXPECT_EQ(password_placeholder("パスワード（メモリ内のみ、保存されません）", "Auth"),
+              "パスワード");
+    EXPECT_EQ(password_placeholder("비밀번호 (메모리에만 보관)", "Auth"), "비밀번호");
+    // Whichever bracket comes first ends it.
+    EXPECT_EQ(password_placeholder("Key（a (b)", "Auth"), "Key");
+    EXPECT_EQ(password_placeholder("Key (a（b)", "Auth"), "Key");
+    EXPECT_EQ(password_placeholder("（仅内存）", "Auth"), "Auth");
 }
 
 TEST(FormText, WidthsFollowTheAvailableWidth) {

@@ -92,7 +92,9 @@ application::AddCameraRequest discovered_add_request(const discovery::Discovered
 }
 
 std::string_view password_placeholder(std::string_view hint, std::string_view fallback) {
-    const std::string_view head = text::trim(hint.substr(0, hint.find('(')));
+    // The CJK catalogs open their aside with the full-width bracket.
+    const std::size_t cut = std::min(hint.find('('), hint.find("\uFF08"));
+    const std::string_view head = text::trim(hint.substr(0, cut));
     return head.empty() ? fallback : head;
 }
 

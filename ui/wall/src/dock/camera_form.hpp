@@ -93,8 +93,8 @@ void submit_camera_form(application::ViewState& form, const std::string& url,
 [[nodiscard]] application::AddCameraRequest discovered_add_request(
     const discovery::DiscoveredCamera& camera, const application::ViewState& form);
 
-// The password field's placeholder: the hint up to its first "(", trimmed,
-// else the fallback.
+// The password field's placeholder: the hint up to its first "(" or "（",
+// trimmed, else the fallback.
 [[nodiscard]] std::string_view password_placeholder(std::string_view hint,
                                                     std::string_view fallback);
 

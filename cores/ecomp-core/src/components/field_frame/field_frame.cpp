@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ondrel/ecomp/paint.hpp"
+#include "ondrel/gui/text_edit.hpp"
 
 namespace ondrel::ecomp {
 
@@ -68,6 +69,17 @@ void set_field_frame(gui::Painter& painter, gui::ShapeSlot slot, const FieldFram
     shapes[n++] = RectShape{frame.rect, radius, Color32::transparent(),
                             Stroke{frame.border_width, frame.border}, StrokeKind::Inside};
     painter.set(slot, std::span<const Shape>(shapes, n));
+}
+
+void paint_field_placeholder(gui::Painter& painter, gui::Id editor, std::string_view text,
+                             const FieldPlaceholder& placeholder) {
+    const gui::Rect& room = placeholder.room;
+    if (!text.empty() || placeholder.hint.empty() || !room.is_positive()) return;
+    if (!gui::ime_preedit(painter.ctx(), editor).empty()) return;
+    const gui::Galley g = painter.ctx().layout(placeholder.hint, placeholder.font,
+                                               gui::TextWrap::Elide, room.width());
+    gui::Painter clipped = painter.with_clip_rect(painter.clip_rect().intersect(room));
+    clipped.galley({room.min.x, room.center().y - 0.5F * g.size.y}, g, placeholder.color);
 }
 
 }  // namespace ondrel::ecomp

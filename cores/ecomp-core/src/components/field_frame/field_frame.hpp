@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/gui/color.hpp"
 #include "ondrel/gui/geometry.hpp"
+#include "ondrel/gui/id.hpp"
 #include "ondrel/gui/painter.hpp"
 #include "ondrel/gui/ui.hpp"
 
@@ -38,5 +40,18 @@ struct FieldFrame {
 // Fills `slot` (reserved before the editor) with halo, fill, dark-mode line
 // and border, so that they lie beneath the text.
 void set_field_frame(gui::Painter& painter, gui::ShapeSlot slot, const FieldFrame& frame);
+
+// The hint of the editor `editor` while its text is empty and nothing is being
+// composed: left-aligned and centred in `room` (the editor's rect, left of the
+// field's buttons), ending in "…" when it does not fit. The kit draws it rather
+// than the editor so that it is laid out like any other text.
+struct FieldPlaceholder {
+    gui::Rect room;
+    std::string_view hint;
+    gui::FontId font;
+    gui::Color32 color;
+};
+void paint_field_placeholder(gui::Painter& painter, gui::Id editor, std::string_view text,
+                             const FieldPlaceholder& placeholder);
 
 }  // namespace ondrel::ecomp

@@ -126,7 +126,6 @@ SearchFieldResponse search_field(gui::Ui& ui, const SearchFieldOptions& o) {
     const ShapeSlot slot = painter.add_placeholder();
 
     TextEditOptions edit;
-    edit.hint = o.placeholder;
     edit.label = o.label.value_or(o.placeholder);
     edit.desired_width = text_rect.width();
     edit.font = FontId{metrics.font_size, FontFamily::Proportional, {}};
@@ -140,6 +139,8 @@ SearchFieldResponse search_field(gui::Ui& ui, const SearchFieldOptions& o) {
     eb.layout = Layout::left_to_right(Align::Center);
     Ui edit_ui = ui.new_child(std::move(eb));
     out.response = edit_ui.text_edit_singleline(text, edit, input_id);
+    paint_field_placeholder(painter, input_id, text,
+                            {text_rect, o.placeholder, *edit.font, tk.text_muted});
 
     if (clear_visible) {
         const Rect square = Rect::from_center_size({field.max.x - 14.0F, cy}, {20.0F, 20.0F});

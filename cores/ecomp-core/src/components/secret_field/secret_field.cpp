@@ -74,7 +74,6 @@ void body(gui::Ui& ui, const SecretFieldOptions& o, const Resolved& m, gui::Id b
     std::string no_text;
     std::string& text = o.text != nullptr ? *o.text : no_text;
     TextEditOptions edit;
-    edit.hint = o.placeholder;
     edit.label = o.label.value_or(o.placeholder);
     edit.password = o.masked && !shown;
     edit.secret = o.masked;
@@ -95,6 +94,8 @@ void body(gui::Ui& ui, const SecretFieldOptions& o, const Resolved& m, gui::Id b
     eb.layout = Layout::left_to_right(Align::Center);
     Ui edit_ui = ui.new_child(std::move(eb));
     out = edit_ui.text_edit_singleline(text, edit, text_id);
+    paint_field_placeholder(painter, text_id, text,
+                            {text_rect, o.placeholder, *edit.font, tk.text_muted});
 
     // Eye toggle.
     const float cy = field.center().y;
