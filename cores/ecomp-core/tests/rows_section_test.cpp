@@ -1,9 +1,13 @@
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "component_test_support.hpp"
+#include "ondrel/ecomp/fonts.hpp"
 #include "ondrel/ecomp/key_value_row.hpp"
 #include "ondrel/ecomp/paint.hpp"
 #include "ondrel/ecomp/section.hpp"
@@ -175,6 +179,68 @@ TEST(Section, LargeTitleWrapsNormalStaysOnOneLine) {
             });
         });
         EXPECT_EQ(t.all<gui::TextShape>().size() > 1, large);
+    }
+}
+
+// A translated heading longer than its card keeps to one line: in the first
+// frame already, it ends in "…" before the trailing items (measured in that
+// frame) and names itself whole to the accessibility log and in a tooltip. A
+// title that fits alone but not beside the trailing items is cut too.
+TEST(Section, ALongNormalTitleEndsInAnEllipsisBeforeItsTrailingItems) {
+    const std::string long_title =
+        "Декодированные параметры последовательности (SPS прочитан побитово, без декодера)";
+    const std::string short_title = "Decoded sequence parameters";
+    struct Case {
+        const std::string& title;
+        bool with_trailing;
+        bool cut;
+    };
+    for (const Case& c : {Case{long_title, false, true}, Case{long_title, true, true},
+                          Case{short_title, false, false}, Case{short_title, true, true}}) {
+        ThemedHarness t;
+        // Room for the short title and the icon, not for a 60-point item beside them.
+        float width = 0.0F;
+        t.frame([&](gui::Ui& ui) {
+            const gui::FontId font = heading_font_id(ui, 15.5F);
+            width = ui.ctx().layout(short_title, font, gui::TextWrap::None, 0.0F).size.x + 40.0F;
+        });
+        gui::Rect column;
+        gui::Rect trailing;
+        t.frame([&](gui::Ui& ui) {
+            gui::UiBuilder b;
+            b.max_rect = gui::Rect::from_min_size(ui.cursor(), {width, 400.0F});
+            ui.child(std::move(b), [&](gui::Ui& col) {
+                column = col.max_rect();
+                SectionOptions o;
+                o.title = c.title;
+                o.icon = 56;
+                if (!c.with_trailing) {
+                    (void)show_section(col, o);
+                    return;
+                }
+                (void)show_section(col, o, [&](gui::Ui& end) {
+                    trailing = end.allocate_exact_size({60.0F, 28.0F}, gui::Sense::hover()).rect;
+                });
+            });
+        });
+        SCOPED_TRACE(c.title + (c.with_trailing ? " with trailing items" : ""));
+        const auto texts = t.all<gui::TextShape>();
+        ASSERT_EQ(texts.size(), 1U);
+        const std::string_view drawn = t.text_of(texts[0]);
+        EXPECT_EQ(drawn.ends_with("\u2026"), c.cut);
+        if (!c.cut) {
+            EXPECT_EQ(drawn, c.title);
+        }
+        const float end = c.with_trailing ? trailing.min.x : column.max.x;
+        EXPECT_LE(texts[0].pos.x + texts[0].width, end + 0.5F);
+        // Named whole, and shown whole on hover when cut.
+        const auto& log = t.h.ctx.accessibility();
+        const auto node =
+            std::find_if(log.nodes().begin(), log.nodes().end(),
+                         [&](const gui::AccessNode& n) { return log.text(n.label) == c.title; });
+        ASSERT_NE(node, log.nodes().end());
+        EXPECT_EQ(t.h.ctx.tooltip(node->id),
+                  c.cut ? std::optional<std::string_view>{c.title} : std::nullopt);
     }
 }
 

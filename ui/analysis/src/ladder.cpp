@@ -8,7 +8,6 @@
 
 #include <fmt/format.h>
 
-#include "ondrel/analysis/fitted_section.hpp"
 #include "ondrel/analysis/header_badges.hpp"
 #include "ondrel/analysis/numbers.hpp"
 #include "ondrel/analysis/palette.hpp"
@@ -229,7 +228,7 @@ std::optional<std::string> show_ladder_card(gui::Ui& ui, const ecomp::CatalogRef
     ecomp::SectionOptions header;
     header.title = texts.lookup(keys::kLadderTitle);
     header.icon = kLadderIcon;
-    (void)show_fitted_section(ui, header,
+    (void)ecomp::show_section(ui, header,
                               [&](gui::Ui& end) { (void)show_steps_badge(end, badge); });
     ui.add_space(5.0F);
     return show_handshake_ladder(ui, texts, session.handshake, selected, kCardLadderHeight);

@@ -7,7 +7,6 @@
 
 #include <fmt/format.h>
 
-#include "ondrel/analysis/fitted_section.hpp"
 #include "ondrel/analysis/header_badges.hpp"
 #include "ondrel/analysis/numbers.hpp"
 #include "ondrel/analysis/palette.hpp"
@@ -215,7 +214,7 @@ void show_scope_card(gui::Ui& ui, const ecomp::CatalogRef& texts,
     ecomp::SectionOptions header;
     header.title = texts.lookup(keys::kScopeTitle);
     header.icon = kScopeIcon;
-    (void)show_fitted_section(ui, header,
+    (void)ecomp::show_section(ui, header,
                               [&](gui::Ui& end) { (void)show_bitrate_badge(end, session); });
     ui.add_space(5.0F);
     paint_scope_chart(ui, texts, session.telemetry, kCardChartHeight);

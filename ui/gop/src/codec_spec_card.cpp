@@ -3,7 +3,6 @@
 
 #include "gop_texts.hpp"
 #include "gop_views.hpp"
-#include "ondrel/analysis/fitted_section.hpp"
 #include "ondrel/ecomp/key_value_row.hpp"
 #include "ondrel/ecomp/section.hpp"
 #include "ondrel/ecomp/theme.hpp"
@@ -24,7 +23,7 @@ void show_codec_spec_card(gui::Ui& ui, const ecomp::CatalogRef& texts,
     ecomp::SectionOptions heading;
     heading.title = texts.lookup(keys::gop_spec_title);
     heading.icon = kSpecIcon;
-    (void)analysis::show_fitted_section(ui, heading);
+    (void)ecomp::show_section(ui, heading);
     ui.add_space(4.0F);
 
     const std::array<std::string, 8> values = codec_spec_values(session);

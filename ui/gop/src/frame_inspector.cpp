@@ -7,7 +7,6 @@
 
 #include "gop_texts.hpp"
 #include "gop_views.hpp"
-#include "ondrel/analysis/fitted_section.hpp"
 #include "ondrel/analysis/gop_chart.hpp"
 #include "ondrel/ecomp/badge.hpp"
 #include "ondrel/ecomp/key_value_row.hpp"
@@ -56,7 +55,7 @@ void show_frame_inspector(gui::Ui& ui, const ecomp::CatalogRef& texts,
     ecomp::SectionOptions heading;
     heading.title = texts.lookup(keys::gop_inspector_title);
     heading.icon = kInspectorIcon;
-    (void)analysis::show_fitted_section(ui, heading);
+    (void)ecomp::show_section(ui, heading);
     ui.add_space(4.0F);
 
     const model::AccessUnitFrame* frame =

@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "gop_views.hpp"
-#include "ondrel/analysis/fitted_section.hpp"
 #include "ondrel/analysis/gop_chart.hpp"
 #include "ondrel/analysis/palette.hpp"
 #include "ondrel/ecomp/button.hpp"
@@ -159,7 +158,7 @@ void show_gop_header(gui::Ui& ui, const ecomp::CatalogRef& texts,
     heading.title = texts.lookup(keys::gop_title);
     heading.description = texts.lookup(keys::gop_subtitle);
     heading.icon = kChartIcon;
-    (void)analysis::show_fitted_section(ui, heading, [&](gui::Ui& end) {
+    (void)ecomp::show_section(ui, heading, [&](gui::Ui& end) {
         show_extract_annexb_button(end, texts, session, actions);
     });
     ui.add_space(5.0F);

@@ -7,7 +7,6 @@
 
 #include <fmt/format.h>
 
-#include "ondrel/analysis/fitted_section.hpp"
 #include "ondrel/analysis/gop_chart.hpp"
 #include "ondrel/analysis/palette.hpp"
 #include "ondrel/ecomp/badge.hpp"
@@ -41,7 +40,7 @@ void section_header(gui::Ui& ui, std::string_view title, ecomp::IconId icon) {
     ecomp::SectionOptions header;
     header.title = title;
     header.icon = icon;
-    (void)analysis::show_fitted_section(ui, header);
+    (void)ecomp::show_section(ui, header);
 }
 
 }  // namespace
@@ -191,8 +190,8 @@ void show_gop_preview(gui::Ui& ui, const ecomp::CatalogRef& texts, std::vector<A
     ecomp::SectionOptions header;
     header.title = texts.lookup(keys::ov_gop_preview);
     header.icon = 129;
-    (void)analysis::show_fitted_section(
-        ui, header, [&](gui::Ui& end) { show_open_gop_button(end, texts, actions); });
+    (void)ecomp::show_section(ui, header,
+                              [&](gui::Ui& end) { show_open_gop_button(end, texts, actions); });
     ui.add_space(5.0F);
     const std::uint64_t length = std::max<std::uint64_t>(session.access_units.size(), 1);
     if (auto clicked = analysis::paint_gop_chart(

@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "layout_helpers.hpp"
-#include "ondrel/analysis/fitted_section.hpp"
 #include "ondrel/ecomp/badge.hpp"
 #include "ondrel/ecomp/key_value_row.hpp"
 #include "ondrel/ecomp/layout.hpp"
@@ -84,7 +83,7 @@ void show_packet_inspector(gui::Ui& ui, const application::AppSnapshot& snapshot
         ecomp::SectionOptions header;
         header.title = texts.lookup(i18n::keys::wire_pkt_inspector);
         header.icon = kInspectorIcon;
-        (void)analysis::show_fitted_section(body, header);
+        (void)ecomp::show_section(body, header);
         if (packet == nullptr) {
             body.add_space(4.0F);
             (void)body.label_styled(texts.lookup(i18n::keys::wire_pkt_empty), kEmptyFont,

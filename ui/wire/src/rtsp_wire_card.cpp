@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 
 #include "layout_helpers.hpp"
-#include "ondrel/analysis/fitted_section.hpp"
 #include "ondrel/ecomp/button.hpp"
 #include "ondrel/ecomp/card.hpp"
 #include "ondrel/ecomp/layout.hpp"
@@ -82,7 +81,7 @@ void show_rtsp_wire_card(gui::Ui& ui, const application::AppSnapshot& snapshot,
         ecomp::SectionOptions header;
         header.title = texts.lookup(i18n::keys::wire_rtsp_title);
         header.icon = kRtspIcon;
-        (void)analysis::show_fitted_section(body, header, [&](gui::Ui& end) {
+        (void)ecomp::show_section(body, header, [&](gui::Ui& end) {
             show_reprobe_button(end, snapshot, draft, actions);
         });
         show_user_agent_presets(body, draft);

@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "layout_helpers.hpp"
-#include "ondrel/analysis/fitted_section.hpp"
 #include "ondrel/ecomp/badge.hpp"
 #include "ondrel/ecomp/card.hpp"
 #include "ondrel/ecomp/layout.hpp"
@@ -81,7 +80,7 @@ void show_sdp_tracks(gui::Ui& ui, const application::AppSnapshot& snapshot, floa
         ecomp::SectionOptions header;
         header.title = texts.lookup(i18n::keys::wire_sdp_title);
         header.icon = kSdpIcon;
-        (void)analysis::show_fitted_section(body, header);
+        (void)ecomp::show_section(body, header);
         show_measured_scroll(
             body, "rtsp-sdp-tracks-scroll", sdp_scroll_max_height(band_height), [&](gui::Ui& list) {
                 if (tracks.empty()) {
