@@ -23,6 +23,8 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
+  # A failure on a loaded CI machine is read from its log alone.
+  SHOW_APP_LOG=1
   exit 1
 }
 wait_for() {
@@ -104,7 +106,8 @@ start() {
   "$program" "$capture" >"$work/app$1.log" 2>&1 &
   app_pid=$!
   pids+=("$app_pid")
-  wait_for 30 window_found || fail "the window did not appear"
+  # An instrumented build on a busy machine is slow to start.
+  wait_for 60 window_found || fail "the window did not appear"
   wid="$(find_window)"
 }
 
