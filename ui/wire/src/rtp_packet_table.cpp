@@ -2,7 +2,6 @@
 #include <array>
 #include <cmath>
 #include <optional>
-#include <utility>
 
 #include "ondrel/i18n/product_catalog.hpp"
 #include "ondrel/wire/packet_stream.hpp"
@@ -66,21 +65,6 @@ ecomp::DataTableOptions packet_table_options(std::string_view id, float body_hei
     return o;
 }
 
-// The kit's table frame adds a point on each side of the width it is given:
-// drawn in the width left, its right edge would fall under the card's clip.
-ecomp::TableOutput show_table_in_width(gui::Ui& ui, const ecomp::DataTableOptions& options,
-                                       std::size_t row_count, ecomp::RowPainter rows) {
-    gui::UiBuilder inside;
-    inside.layout = gui::Layout::top_down(gui::Align::Min);
-    inside.max_rect = gui::Rect::from_min_size(
-        ui.cursor(), {std::max(ui.available_width() - 2.0F, 0.0F), ui.available_size().y});
-    ecomp::TableOutput out;
-    (void)ui.child(std::move(inside), [&](gui::Ui& table) {
-        out = ecomp::show_table_body(options, table, row_count, rows);
-    });
-    return out;
-}
-
 }  // namespace
 
 void draw_rtp_packet_row(ecomp::TableRow& row, const model::RtpPacketRecord& packet,
@@ -116,7 +100,7 @@ void show_rtp_packet_table(gui::Ui& ui, const application::AppSnapshot& snapshot
     o.selected_row = selected_row_position(packets, rows, draft.selected_packet);
     o.sort = table_sort(draft.packet_query);
     const ecomp::TableOutput out =
-        show_table_in_width(ui, o, rows.size(), [&](std::size_t i, ecomp::TableRow& row) {
+        ecomp::show_table_body_within(o, ui, rows.size(), [&](std::size_t i, ecomp::TableRow& row) {
             // A row past the packets (a stale list) draws nothing.
             if (i < rows.size() && rows[i] < packets.size()) {
                 draw_rtp_packet_row(row, packets[rows[i]], tokens, palette);
@@ -143,15 +127,16 @@ void show_rtcp_packet_table(gui::Ui& ui, const application::AppSnapshot& snapsho
                              texts.lookup(i18n::keys::wire_rtcp_empty_title),
                              texts.lookup(i18n::keys::wire_rtcp_empty_desc));
     o.columns = columns;
-    (void)show_table_in_width(ui, o, packets.size(), [&](std::size_t i, ecomp::TableRow& row) {
-        const model::RtcpPacketRecord& packet = packets[i];
-        const std::array<std::string, 5> cells = rtcp_packet_cells(packet);
-        row.mono_cell(cells[0]);
-        label_cell(row, cells[1], kRtcpTypeFont, tokens.accent_strong);
-        row.text_cell(cells[2]);
-        row.mono_cell(cells[3]);
-        label_cell(row, cells[4], kSummaryFont, packet.warning ? tokens.danger : tokens.text);
-    });
+    (void)ecomp::show_table_body_within(
+        o, ui, packets.size(), [&](std::size_t i, ecomp::TableRow& row) {
+            const model::RtcpPacketRecord& packet = packets[i];
+            const std::array<std::string, 5> cells = rtcp_packet_cells(packet);
+            row.mono_cell(cells[0]);
+            label_cell(row, cells[1], kRtcpTypeFont, tokens.accent_strong);
+            row.text_cell(cells[2]);
+            row.mono_cell(cells[3]);
+            label_cell(row, cells[4], kSummaryFont, packet.warning ? tokens.danger : tokens.text);
+        });
 }
 
 }  // namespace ondrel::wire

@@ -1,6 +1,4 @@
-#include <algorithm>
 #include <array>
-#include <utility>
 
 #include "compare_layout.hpp"
 #include "compare_texts.hpp"
@@ -39,18 +37,10 @@ void show_compare_table(gui::Ui& ui, const diagnosis::BaselineComparison& compar
     options.max_height = compare_table_body_height(comparison.rows.size());
     options.empty_title = "No records to display";
     options.empty_message = "Adjust your active filters or add an item to populate this table.";
-    // The table's frame adds a point on each side of the width it is given;
-    // given the whole body, its right border would fall under the body's clip.
-    gui::UiBuilder inside;
-    inside.layout = gui::Layout::top_down(gui::Align::Min);
-    inside.max_rect = gui::Rect::from_min_size(
-        ui.cursor(), {std::max(ui.available_width() - 2.0F, 0.0F), ui.available_size().y});
-    (void)ui.child(std::move(inside), [&](gui::Ui& table) {
-        (void)ecomp::show_table_body(options, table, comparison.rows.size(),
-                                     [&](std::size_t i, ecomp::TableRow& row) {
-                                         draw_compare_row(row, catalog, comparison.rows[i]);
-                                     });
-    });
+    (void)ecomp::show_table_body_within(options, ui, comparison.rows.size(),
+                                        [&](std::size_t i, ecomp::TableRow& row) {
+                                            draw_compare_row(row, catalog, comparison.rows[i]);
+                                        });
 }
 
 }  // namespace ondrel::compare

@@ -215,6 +215,10 @@ using RowPainter = gui::FunctionRef<void(std::size_t, TableRow&)>;
 // The framed table: header, separator, then the visible rows or the empty state.
 TableOutput show_table_body(const DataTableOptions& options, gui::Ui& ui, std::size_t row_count,
                             RowPainter rows);
+// The same table with its frame, a point wider on each side than the body,
+// kept inside the width left in `ui` (a card or dialog that clips there).
+TableOutput show_table_body_within(const DataTableOptions& options, gui::Ui& ui,
+                                   std::size_t row_count, RowPainter rows);
 
 struct RowListOptions {
     gui::Id table_id;

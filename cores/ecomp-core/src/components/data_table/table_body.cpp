@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ondrel/ecomp/data_table.hpp"
 #include "ondrel/ecomp/icon.hpp"
@@ -105,6 +106,18 @@ TableOutput show_table_body(const DataTableOptions& options, gui::Ui& ui, std::s
             {1.0F, mix_color(tokens.surface_raised, tokens.border, tokens.dark ? 0.44F : 0.36F)},
             gui::StrokeKind::Inside);
     }
+    return out;
+}
+
+TableOutput show_table_body_within(const DataTableOptions& options, gui::Ui& ui,
+                                   std::size_t row_count, RowPainter rows) {
+    gui::UiBuilder inside;
+    inside.layout = gui::Layout::top_down(gui::Align::Min);
+    inside.max_rect = gui::Rect::from_min_size(
+        ui.cursor(), {std::max(ui.available_width() - 2.0F, 0.0F), ui.available_size().y});
+    TableOutput out;
+    (void)ui.child(std::move(inside),
+                   [&](gui::Ui& table) { out = show_table_body(options, table, row_count, rows); });
     return out;
 }
 
