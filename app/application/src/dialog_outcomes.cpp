@@ -1,6 +1,7 @@
 // Acting on the path a closed file dialog chose.
 #include <memory>
 #include <utility>
+#include <variant>
 
 #include "ondrel/application/diagnostics_app.hpp"
 
@@ -22,12 +23,16 @@ void DiagnosticsApp::start_export(exports::ExportKind kind, std::string path) {
 
 void DiagnosticsApp::handle_dialog_outcome(dialog::DialogCompletion done) {
     if (done.chooser_unavailable) {
-        // Said on every request: the user never saw a dialog.
+        // Said on every request: the user never saw a dialog. A capture has
+        // other ways in; a file to save has none.
+        const bool opening = std::holds_alternative<dialog::OpenCapture>(done.purpose);
         notice = StatusNotice::warning(
             "No file chooser available",
-            "Install a desktop portal with a file-chooser backend (such as "
-            "xdg-desktop-portal-gtk), or open a capture by argument or by dropping it on the "
-            "window.");
+            opening ? "Install a desktop portal with a file-chooser backend (such as "
+                      "xdg-desktop-portal-gtk), or open a capture by argument or by dropping it "
+                      "on the window."
+                    : "Install a desktop portal with a file-chooser backend (such as "
+                      "xdg-desktop-portal-gtk) to choose where to save.");
         return;
     }
     // A dialog closed without a choice changes nothing.

@@ -3,6 +3,8 @@
 // and letters beyond ASCII, a capture opened, a camera snapshot saved, and a
 // desktop without a chooser.
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "../../live/tests/png_reader.hpp"
 #include "app_fixture.hpp"
@@ -125,20 +127,26 @@ TEST_F(PortalDialogs, WithoutAChooserEveryRequestWarnsAgainAndNothingElseChanges
     perform({actions::SetTab{WorkspaceTab::Gop}});
     const std::uint64_t generation = app->generation;
     const settings::Settings saved = app->settings;
-    const StatusNotice expected = StatusNotice::warning(
+    // Opening has other ways in; saving only the chooser.
+    const StatusNotice opening = StatusNotice::warning(
         "No file chooser available",
         "Install a desktop portal with a file-chooser backend (such as xdg-desktop-portal-gtk), "
         "or open a capture by argument or by dropping it on the window.");
+    const StatusNotice saving = StatusNotice::warning(
+        "No file chooser available",
+        "Install a desktop portal with a file-chooser backend (such as xdg-desktop-portal-gtk) "
+        "to choose where to save.");
 
-    std::vector<Action> requests = {actions::OpenCaptureDialog{}};
+    std::vector<std::pair<Action, StatusNotice>> requests = {
+        {actions::OpenCaptureDialog{}, opening}};
     for (std::uint8_t kind = 0; kind <= exports::to_byte(exports::ExportKind::AnnexB); ++kind) {
-        requests.emplace_back(actions::Export{static_cast<exports::ExportKind>(kind)});
+        requests.emplace_back(actions::Export{static_cast<exports::ExportKind>(kind)}, saving);
     }
-    requests.emplace_back(actions::SaveSnapshot{"cam-1"});
-    requests.emplace_back(actions::ToggleRecording{"cam-1"});
-    requests.emplace_back(actions::OpenCaptureDialog{});  // the first again, later
+    requests.emplace_back(actions::SaveSnapshot{"cam-1"}, saving);
+    requests.emplace_back(actions::ToggleRecording{"cam-1"}, saving);
+    requests.emplace_back(actions::OpenCaptureDialog{}, opening);  // the first again, later
     ::testing::internal::CaptureStderr();
-    for (const Action& request : requests) {
+    for (const auto& [request, expected] : requests) {
         perform({actions::DismissNotice{}});
         ASSERT_FALSE(app->notice);
         perform({request});

@@ -1,6 +1,7 @@
 // A desktop without a file chooser (a private bus with no portal on it), the
 // real application drawn by the main window over the headless harness: Open
-// PCAP, Ctrl+O and every Export row each say so on the status bar.
+// PCAP, Ctrl+O and every Export row each say so on the status bar, the
+// opening ones with the other ways to open a capture.
 #include <unistd.h>
 
 #include <chrono>
@@ -26,10 +27,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr std::string_view kWarning =
+constexpr std::string_view kOpenWarning =
     "No file chooser available \u2014 Install a desktop portal with a file-chooser backend "
     "(such as xdg-desktop-portal-gtk), or open a capture by argument or by dropping it on the "
     "window.";
+constexpr std::string_view kSaveWarning =
+    "No file chooser available \u2014 Install a desktop portal with a file-chooser backend "
+    "(such as xdg-desktop-portal-gtk) to choose where to save.";
 
 class NoChooser : public ::testing::Test {
   public:
@@ -80,11 +84,11 @@ class NoChooser : public ::testing::Test {
         settle();
     }
     // Frames until the chooser has answered and its notice is on the status bar.
-    bool warned() {
+    bool warned(std::string_view warning) {
         const auto end = std::chrono::steady_clock::now() + 10s;
         while (std::chrono::steady_clock::now() < end) {
             frame();
-            if (status == kWarning) return true;
+            if (status == warning) return true;
             std::this_thread::sleep_for(2ms);
         }
         return false;
@@ -108,20 +112,21 @@ TEST_F(NoChooser, OpenPcapCtrlOAndEveryExportRowWarnOnTheStatusBar) {
     const auto dismiss = [this] {
         app->notice.reset();
         settle();
-        ASSERT_NE(status, kWarning);
+        ASSERT_NE(status, kOpenWarning);
+        ASSERT_NE(status, kSaveWarning);
     };
     click("Open PCAP", gui::Role::Button);
-    EXPECT_TRUE(warned()) << "Open PCAP: " << status;
+    EXPECT_TRUE(warned(kOpenWarning)) << "Open PCAP: " << status;
     dismiss();
     h.key(gui::Key::O, gui::Modifiers{.ctrl = true});
-    EXPECT_TRUE(warned()) << "Ctrl+O: " << status;
+    EXPECT_TRUE(warned(kOpenWarning)) << "Ctrl+O: " << status;
     for (const std::string_view row :
          {"JSON Telemetry (.json)", "PDF Proof Report (.pdf)", "Interactive HTML (.html)",
           "Markdown Report (.md)", "Shareable Archive (.odsession)", "Raw Annex-B (.h264)"}) {
         dismiss();
         click("Export", gui::Role::Button);
         click(row, gui::Role::MenuItem);
-        EXPECT_TRUE(warned()) << row << ": " << status;
+        EXPECT_TRUE(warned(kSaveWarning)) << row << ": " << status;
     }
     (void)::testing::internal::GetCapturedStderr();
     // Nothing else happened: no file was opened and no export started.
