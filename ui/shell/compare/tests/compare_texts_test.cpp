@@ -21,7 +21,8 @@ using diagnosis::ComparisonRow;
 using diagnosis::DeltaStatus;
 using ecomp::Tone;
 
-using testing::test_texts;
+using testing::catalog_texts;
+using testing::label_texts;
 
 BaselineComparison two_rows() {
     BaselineComparison c;
@@ -82,9 +83,9 @@ TEST(CompareMarkdown, MatchesTheHandWrittenGoldens) {
          "| Category | Metric | Baseline A | Active B | Delta |\n"
          "|---|---|---|---|---|\n"},
         {"German: title and labels only", two_rows(), ecomp::LanguageId::German,
-         "# A/B-Stream-Vergleich\n"
+         "# A/B-Streamvergleich nebeneinander\n"
          "\n"
-         "- **Basis A**: front-door.pcap\n"
+         "- **Referenz A**: front-door.pcap\n"
          "- **Aktiv B**: rtsp://10.0.0.7/stream\n"
          "- **Summary**: 1 metric(s) regressed, 1 changed.\n"
          "\n"
@@ -94,14 +95,14 @@ TEST(CompareMarkdown, MatchesTheHandWrittenGoldens) {
          "| Network | RTP Packet Loss | 0.00% | 1.50% | REGRESSED |\n"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(format_compare_markdown(test_texts(c.language), c.comparison), c.golden)
+        EXPECT_EQ(format_compare_markdown(catalog_texts(c.language), c.comparison), c.golden)
             << c.name;
     }
 }
 
 TEST(CompareLocalisation, TranslatesOnlyAnExactEnglishName) {
-    const ecomp::CatalogRef german = test_texts(ecomp::LanguageId::German);
-    const ecomp::CatalogRef english = test_texts();
+    const ecomp::CatalogRef german = label_texts(ecomp::LanguageId::German);
+    const ecomp::CatalogRef english = label_texts();
     const struct {
         std::string_view label;
         bool metric;
@@ -110,7 +111,7 @@ TEST(CompareLocalisation, TranslatesOnlyAnExactEnglishName) {
         {"Verdict", false, "Urteil"},
         {"GOP X-Ray", false, "GOP-Durchleuchtung"},
         {"Network", false, "Netzwerk"},
-        {"Failure Boundary", true, "Fehlergrenze"},
+        {"Failure Boundary", true, "Fehlerstelle"},
         {"Corrupted Frames", true, "Beschädigte Bilder"},
         {"Peak RTP Jitter", true, "Höchster RTP-Jitter"},
         // Case, spacing and a category asked for as a metric all miss.
@@ -192,8 +193,8 @@ TEST(CompareSummary, FirstMatchingRowChoosesSentenceColourAndIcon) {
             fmt::format("I={} R={} C={}", c.n.improved, c.n.regressed, c.n.changed);
         EXPECT_EQ(compare_summary_choice(c.n.improved, c.n.regressed, c.n.changed), c.choice)
             << name;
-        EXPECT_EQ(compare_summary_sentence(test_texts(), comparison), c.sentence) << name;
-        EXPECT_EQ(compare_count_badges(test_texts(), comparison), c.badges) << name;
+        EXPECT_EQ(compare_summary_sentence(catalog_texts(), comparison), c.sentence) << name;
+        EXPECT_EQ(compare_count_badges(catalog_texts(), comparison), c.badges) << name;
     }
 }
 
@@ -212,7 +213,7 @@ TEST(CompareStatus, WordsAndBadgesPerStatus) {
     for (const auto& c : cases) {
         EXPECT_EQ(compare_status_word(c.status), c.word);
         EXPECT_EQ(compare_status_badge(c.status), c.badge);
-        EXPECT_EQ(test_texts(ecomp::LanguageId::German).lookup(c.badge.key), c.german);
+        EXPECT_EQ(catalog_texts(ecomp::LanguageId::German).lookup(c.badge.key), c.german);
     }
     EXPECT_EQ(severity_tone(model::Severity::Error), Tone::Danger);
     EXPECT_EQ(severity_tone(model::Severity::Warning), Tone::Warning);

@@ -20,7 +20,7 @@ namespace {
 using ecomp::Tone;
 
 ecomp::CatalogRef texts() {
-    return testing::test_texts();
+    return testing::catalog_texts();
 }
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
