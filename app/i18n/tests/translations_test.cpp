@@ -130,7 +130,7 @@ TEST(Translations, PlaceholdersAreFilledInEveryScript) {
     };
     const std::vector<Case> cases = {
         {LanguageId::Russian, keys::ov_steps_count, {{"count", "21"}}, "Шагов: 21"},
-        {LanguageId::Russian, keys::status_live_badge, {{"count", "2"}}, "В ЭФИРЕ: 2"},
+        {LanguageId::Russian, keys::status_live_badge, {{"count", "2"}}, "ОНЛАЙН: 2"},
         {LanguageId::Japanese,
          keys::cmp_summary_mixed,
          {{"improved", "1"}, {"regressed", "2"}, {"changed", "3"}},
@@ -142,7 +142,7 @@ TEST(Translations, PlaceholdersAreFilledInEveryScript) {
         {LanguageId::German,
          keys::cmp_summary_regressed,
          {{"count", "1"}},
-         "Schlechter als Referenz A: 1 Metrik(en)"},
+         "Verschlechterte Metriken gegenüber Referenz A: 1"},
         {LanguageId::ChineseTraditional,
          keys::wall_empty_slot,
          {{"slot", "4"}},

@@ -88,7 +88,7 @@ TEST(Catalog, KitWindowLabelsInEveryLanguage) {
          {"\u95dc\u9589", "\u6700\u5c0f\u5316", "\u6700\u5927\u5316", "\u9084\u539f"}},
         {LanguageId::Japanese,
          {"\u9589\u3058\u308b", "\u6700\u5c0f\u5316", "\u6700\u5927\u5316",
-          "\u5143\u306b\u623b\u3059"}},
+          "\u5143\u306e\u30b5\u30a4\u30ba\u306b\u623b\u3059"}},
         {LanguageId::Korean,
          {"\ub2eb\uae30", "\ucd5c\uc18c\ud654", "\ucd5c\ub300\ud654",
           "\uc774\uc804 \ud06c\uae30\ub85c"}},

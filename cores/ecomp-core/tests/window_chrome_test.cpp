@@ -191,7 +191,7 @@ TEST(WindowChrome, LabelsInAllLanguages) {
         {"Close", "Minimize", "Maximize", "Restore"},
         {"关闭", "最小化", "最大化", "还原"},
         {"關閉", "最小化", "最大化", "還原"},
-        {"閉じる", "最小化", "最大化", "元に戻す"},
+        {"閉じる", "最小化", "最大化", "元のサイズに戻す"},
         {"닫기", "최소화", "최대화", "이전 크기로"},
         {"Schließen", "Minimieren", "Maximieren", "Wiederherstellen"},
         {"Fermer", "Réduire", "Agrandir", "Restaurer"},
