@@ -262,5 +262,40 @@ TEST(LayoutInEveryLanguage, WallDockMenusAndTheLoadedComparisonKeepTheirTextsInT
     EXPECT_TRUE(found.empty()) << found.size() << " offences:\n" << joined(found);
 }
 
+// At the smallest window the four tabs leave the URL field its 150 points in
+// every language, with Watch (the wall) or Probe (the analysis tabs) beside it:
+// the field's frame, which begins 26 points left of its text where the link
+// icon sits, starts after the tab strip and the row's spacing of 8.
+TEST(LayoutInEveryLanguage, TheToolbarLeavesTheUrlFieldItsWidthAtTheSmallestWindow) {
+    LayoutSweep s("toolbar");
+    s.h.screen = kSizes[1];
+    std::vector<std::string> short_of;
+    for (const std::string_view language : kLanguages) {
+        s.dispatch(act::SetLanguage{std::string(language)});
+        for (const WorkspaceTab tab : {WorkspaceTab::Wall, WorkspaceTab::Overview}) {
+            s.reset(tab);
+            float tabs_end = 0.0F;
+            std::optional<gui::Rect> text;
+            for (const gui::AccessNode& n : s.h.ctx.accessibility().nodes()) {
+                if (n.rect.min.y < kTitleBarBottom || n.rect.max.y > kTitleBarBottom + 46.0F) {
+                    continue;
+                }
+                if (n.role == gui::Role::Tab) tabs_end = std::max(tabs_end, n.rect.max.x);
+                if (n.role == gui::Role::TextInput) text = n.rect;
+            }
+            ASSERT_GT(tabs_end, 0.0F) << language;
+            ASSERT_TRUE(text.has_value()) << language;
+            // The strip's inset of 2 after the last tab, then the spacing.
+            const float room =
+                text->max.x + 10.0F - std::max(text->min.x - 26.0F, tabs_end + 10.0F);
+            if (room < 149.5F) {
+                short_of.push_back(fmt::format("{} on tab {}: {:.1f} points", language,
+                                               static_cast<int>(tab), room));
+            }
+        }
+    }
+    EXPECT_TRUE(short_of.empty()) << joined(short_of);
+}
+
 }  // namespace
 }  // namespace ondrel::shell
