@@ -23,7 +23,7 @@ Display* display_of(void* d) {
 }
 
 // Hands a window property's items to `use` (format, data, count); nothing
-// when the window has no such property.
+// when the window has no such property, or is gone (its error is dropped).
 template <typename Use>
 void with_property(Display* display, Window window, Atom property, Atom type, bool remove,
                    const Use& use) {

@@ -3,7 +3,9 @@
 // A drag source as a file manager is one, on a connection of its own to the
 // test's X server: it finds the window that takes drops, sends it the XDND
 // messages of a drag, hands over its file list when asked and notes the
-// target's answers. Single-threaded: the test calls pump() between frames.
+// target's answers. It can also vanish, as a source that crashes does, and
+// go on naming its window.
+// Single-threaded: the test calls pump() between frames.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -67,6 +69,19 @@ class XdndSource {
              {static_cast<long>(window_), 5L << 24, static_cast<long>(atom("text/uri-list")),
               static_cast<long>(atom("text/plain")), 0});
     }
+    // Version 5 with more types than the message holds, in a file manager's
+    // order: they are in the window's XdndTypeList (gone with a window that
+    // is), and the message says to read them there.
+    void enter_with_type_list(Window target) {
+        const std::vector<Atom> types{atom("x-special/gnome-icon-list"), atom("text/uri-list"),
+                                      atom("UTF8_STRING"), atom("text/plain")};
+        if (!gone_) {
+            XChangeProperty(display_, window_, atom("XdndTypeList"), XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(types.data()),
+                            static_cast<int>(types.size()));
+        }
+        send(target, "XdndEnter", {static_cast<long>(window_), (5L << 24) | 1L, 0, 0, 0});
+    }
     // The pointer at (x, y) on the root window, asking for a copy.
     void position(Window target, int x, int y) {
         send(target, "XdndPosition",
@@ -78,6 +93,14 @@ class XdndSource {
     }
     void drop(Window target) {
         send(target, "XdndDrop", {static_cast<long>(window_), 0, CurrentTime, 0, 0});
+    }
+
+    // Destroys the source's window, as a crash would; the messages sent after
+    // it still name it, as a message already under way does.
+    void vanish() {
+        XDestroyWindow(display_, window_);
+        XSync(display_, False);
+        gone_ = true;
     }
 
     // Answers the target's requests for the list and notes its messages.
@@ -135,6 +158,7 @@ class XdndSource {
     }
 
     std::string list_;
+    bool gone_ = false;
     Display* display_ = nullptr;
     Window window_ = 0;
 };
