@@ -1,7 +1,7 @@
 // A file dragged over the window by another program on X11, with the real
 // application: the drop overlay names the file while the drag hovers, goes
 // when the drag leaves, and a drop opens the capture as before. A source that
-// vanishes mid-drag changes nothing.
+// vanishes mid-drag, or answers a drag that has ended, changes nothing.
 #include <string>
 
 #include "ondrel/gui/shape.hpp"
@@ -156,6 +156,47 @@ TEST_F(ShellWindow, DragSourcesThatVanishAreIgnoredAndTheNextDragOpensItsFile) {
     ASSERT_TRUE(overlay_reads(*this, source, kDropCapture));
     EXPECT_TRUE(source.accepted);
     drop_opens_capture(*this, source, *target);
+}
+
+// The first drag's source answers only once a second drag hovers and has been
+// answered: the late answer names the first drag's files, never shown.
+TEST_F(ShellWindow, AnAnswerToAnEndedDragNeverNamesItsFilesOnTheNext) {
+    open();
+    app->view.show_startup = false;
+    frames(3);
+    XdndSource first("file:///tmp/earlier%20drag.pcap\r\n");
+    ASSERT_TRUE(first.connected());
+    const std::optional<Window> target = first.find_target();
+    ASSERT_TRUE(target);
+    first.hold_requests = true;
+    first.enter(*target);
+    first.position(*target, 400, 300);
+    ASSERT_TRUE(frames_until([&] {
+        first.pump();
+        return first.held() == 1;
+    })) << "the window never asked for the first drag's files";
+    first.leave(*target);
+    frames(2);
+
+    // Takes the drag selection over from the first.
+    XdndSource second(capture_uri() + "\r\n");
+    second.enter(*target);
+    second.position(*target, 400, 300);
+    ASSERT_TRUE(overlay_reads(*this, second, kDropCapture));
+
+    first.answer_held();
+    // A position sent after the late answer: once the window has answered
+    // it, it has read the late answer too.
+    const int statuses = second.statuses;
+    second.position(*target, 410, 300);
+    ASSERT_TRUE(frames_until([&] {
+        second.pump();
+        return second.statuses > statuses;
+    }));
+    frames(2);
+    EXPECT_EQ(overlay_text(*win), kDropCapture);
+    second.leave(*target);
+    ASSERT_TRUE(overlay_reads(*this, second, ""));
 }
 
 }  // namespace

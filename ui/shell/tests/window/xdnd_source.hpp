@@ -2,9 +2,9 @@
 
 // A drag source as a file manager is one, on a connection of its own to the
 // test's X server: it finds the window that takes drops, sends it the XDND
-// messages of a drag, hands over its file list when asked and notes the
-// target's answers. It can also vanish, as a source that crashes does, and
-// go on naming its window.
+// messages of a drag, hands over its file list when asked (or holds the
+// request until told to answer) and notes the target's answers. It can also
+// vanish, as a source that crashes does, and go on naming its window.
 // Single-threaded: the test calls pump() between frames.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -103,12 +103,19 @@ class XdndSource {
         gone_ = true;
     }
 
-    // Answers the target's requests for the list and notes its messages.
+    // Answers the target's requests for the list (unless they are held) and
+    // notes its messages.
     void pump() {
         while (XPending(display_) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
-            if (event.type == SelectionRequest) answer(event.xselectionrequest);
+            if (event.type == SelectionRequest) {
+                if (hold_requests) {
+                    held_.push_back(event.xselectionrequest);
+                } else {
+                    answer(event.xselectionrequest);
+                }
+            }
             if (event.type != ClientMessage) continue;
             if (event.xclient.message_type == atom("XdndStatus")) {
                 ++statuses;
@@ -119,10 +126,19 @@ class XdndSource {
         }
     }
 
-    int statuses = 0;       // XdndStatus answers to positions
-    bool accepted = false;  // the last status accepted the drop
-    bool finished = false;  // XdndFinished after the drop
-    int list_requests = 0;  // times the target asked for the file list
+    // Answers the requests held so far, late.
+    void answer_held() {
+        for (const XSelectionRequestEvent& request : held_) answer(request);
+        held_.clear();
+        XSync(display_, False);
+    }
+    [[nodiscard]] std::size_t held() const { return held_.size(); }
+
+    bool hold_requests = false;  // keep the target's requests for answer_held()
+    int statuses = 0;            // XdndStatus answers to positions
+    bool accepted = false;       // the last status accepted the drop
+    bool finished = false;       // XdndFinished after the drop
+    int list_requests = 0;       // times the target asked for the file list
 
   private:
     Atom atom(const char* name) { return XInternAtom(display_, name, False); }
@@ -158,6 +174,7 @@ class XdndSource {
     }
 
     std::string list_;
+    std::vector<XSelectionRequestEvent> held_;
     bool gone_ = false;
     Display* display_ = nullptr;
     Window window_ = 0;
