@@ -16,8 +16,9 @@ program_packages=(
   fonts-dejavu-core fonts-hack fonts-inter fonts-inter-variable fonts-noto-cjk
   # the window: Dear ImGui (with Debian's stb), SDL2 and OpenGL
   libimgui-dev libstb-dev libsdl2-dev libgl-dev libgl1-mesa-dri
-  # X11 window moves and the rounded window shape (Xlib, the Shape extension)
-  libx11-dev libxext-dev
+  # X11 window moves and the rounded window shape (Xlib, the Shape extension);
+  # the connection's own ids for the X error handler (Xlib's XCB side)
+  libx11-dev libxext-dev libx11-xcb-dev
   # the live wall's decoder and recorder
   ffmpeg
 )

@@ -19,6 +19,7 @@
 
 #include "../../cameras/tests/fakes.hpp"
 #include "ondrel/application/diagnostics_app.hpp"
+#include "ondrel/test_support/frames_until.hpp"
 #include "ondrel/test_support/gui_harness.hpp"
 #include "ondrel/test_support/scripted_chooser.hpp"
 #include "ondrel/test_support/thread_count.hpp"
@@ -127,18 +128,16 @@ class AppFixture : public ::testing::Test {
         return h->ctx.run(std::move(in), [this](gui::Ui& ui) { app->update(ui); });
     }
 
-    // Frames until the condition holds; false after the limit.
-    bool frames_until(const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            frame();
-            if (done()) return true;
-            std::this_thread::sleep_for(2ms);
-        }
-        return false;
+    // Frames until the condition holds, waiting at least `limit` for it.
+    ::testing::AssertionResult frames_until(const std::function<bool()>& done,
+                                            std::chrono::seconds limit = 60s) {
+        return gui::testing::frames_until([this] { (void)frame(); }, done,
+                                          gui::testing::FrameBudget::lasting(limit, 2ms));
     }
-    bool job_done(std::chrono::seconds limit = 60s) {
-        return frames_until([this] { return !app->probe_job; }, limit);
+    ::testing::AssertionResult job_done(std::chrono::seconds limit = 60s) {
+        return gui::testing::frames_until(
+            [this] { (void)frame(); }, [this] { return !app->probe_job; },
+            gui::testing::FrameBudget::lasting(limit, 2ms), "the end of the probe");
     }
 
     // Performs actions as the views would, in the next frame.

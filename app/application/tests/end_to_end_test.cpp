@@ -43,7 +43,7 @@ class EndToEnd : public AppFixture {
         perform(std::move(actions));
         watch_notices();
     }
-    bool capturing() {
+    ::testing::AssertionResult capturing() {
         return frames_until(
             [this] { return app->progress && app->progress->message.starts_with("Capturing"); });
     }
@@ -155,7 +155,7 @@ TEST_F(EndToEnd, ExampleTraceDuringAProbeHidesItAndIgnoresItsEnd) {
     EXPECT_EQ(*app->baseline, diagnosis::build_sample_baseline());
     EXPECT_TRUE(app->comparison);
     // The cancelled probe reports its end within a moment; it is not shown.
-    frames_until([] { return false; }, 2s);
+    (void)frames_until([] { return false; }, 2s);
     expect_notice("Example trace loaded");
     EXPECT_FALSE(titles.contains("Probe stopped"));
     EXPECT_TRUE(std::holds_alternative<model::ProbeSource::Sample>(app->session.source.value));

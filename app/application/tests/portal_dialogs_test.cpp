@@ -33,7 +33,7 @@ class PortalDialogs : public AppFixture {
         portal_answering(answers);
         start(std::move(options));
     }
-    bool dialog_closed() {
+    ::testing::AssertionResult dialog_closed() {
         return frames_until([this] { return !app->pending_dialog.busy(); }, 20s);
     }
 
@@ -96,10 +96,10 @@ TEST_F(PortalDialogs, SnapshotOfAWatchedCameraIsAPngOfTheFrame) {
                                                  .vendor = std::nullopt,
                                                  .watch = true,
                                                  .transport = model::Transport::Tcp}}});
-    const bool live = frames_until([this] {
+    const bool live = static_cast<bool>(frames_until([this] {
         const auto found = app->wall->statuses.find("cam-1");
         return found != app->wall->statuses.end() && found->second.frames_total >= 3;
-    });
+    }));
     if (live) {
         perform({actions::SaveSnapshot{"cam-1"}});
         EXPECT_TRUE(dialog_closed());

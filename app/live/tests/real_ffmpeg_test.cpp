@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -18,6 +19,7 @@
 
 #include "ondrel/live/monitor.hpp"
 #include "ondrel/process/child.hpp"
+#include "ondrel/rtsp_testing/scripted_server.hpp"
 #include "png_reader.hpp"
 #include "stub_fixture.hpp"
 
@@ -202,17 +204,46 @@ TEST_F(RealFfmpeg, RecordingGivesAnMp4WithH264AndTheAudioAsAac) {
     EXPECT_LE(*report.duration, recorded.count() + 0.5) << report.text;
 }
 
-// Stopped before the first packet: whatever the recorder had begun is gone,
-// and the caller learns that nothing was recorded.
+// A camera that accepts PLAY and then sends nothing: a recorder of it has
+// begun, and has no media to write.
+std::vector<rtsp_testing::Turn> holding_play() {
+    using rtsp_testing::expect;
+    using rtsp_testing::reply;
+    const std::string sdp =
+        "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=held\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+        "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n"
+        "a=fmtp:96 packetization-mode=1\r\na=control:track1\r\n";
+    return {
+        {expect("OPTIONS"), {reply().with_header("Public", "OPTIONS, DESCRIBE, SETUP, PLAY")}},
+        {expect("DESCRIBE"),
+         {reply().with_header("Content-Type", "application/sdp").with_body(sdp)}},
+        {expect("SETUP"),
+         {reply()
+              .with_header("Transport", "RTP/AVP/TCP;unicast;interleaved=0-1")
+              .with_header("Session", "held")}},
+        {expect("PLAY"), {reply().with_header("Session", "held")}},
+    };
+}
+
+// Stopped before the camera sent any media: whatever the recorder had begun
+// is gone, and the caller learns that nothing was recorded. Once at once,
+// and once while the recorder waits for media its camera never sends.
 TEST_F(RealFfmpeg, ARecordingStoppedAtOnceLeavesNoFile) {
     LiveVideoMonitor monitor([] {});
     monitor.start_watching("cam", url(), Transport::Tcp);
-    for (const auto wait : {0ms, 300ms}) {
-        SCOPED_TRACE(wait.count());
-        const auto output = dir_ / ("at-once-" + std::to_string(wait.count()) + ".mp4");
-        auto started = monitor.start_recording("cam", url(), Transport::Tcp, output);
+    for (const bool playing : {false, true}) {
+        SCOPED_TRACE(playing ? "stopped after PLAY" : "stopped at once");
+        const rtsp_testing::ScriptedServer camera(holding_play());
+        const auto output = dir_ / (playing ? "after-play.mp4" : "at-once.mp4");
+        auto started = monitor.start_recording("cam", camera.url("/held"), Transport::Tcp, output);
         ASSERT_TRUE(started) << started.error();
-        std::this_thread::sleep_for(wait);
+        if (playing) {
+            ASSERT_TRUE(eventually([&] {
+                const auto requests = camera.requests();
+                return std::any_of(requests.begin(), requests.end(),
+                                   [](const std::string& r) { return r.starts_with("PLAY "); });
+            })) << "the recorder never asked the camera to play";
+        }
         EXPECT_EQ(monitor.stop_recording("cam"),
                   (EndedRecording{.path = output.string(), .empty = true}));
         EXPECT_FALSE(fs::exists(output));

@@ -16,6 +16,7 @@
 #include "rounded_outline.hpp"
 #include "sdl_input.hpp"
 #include "x11_drag.hpp"
+#include "x11_errors.hpp"
 #include "x11_window.hpp"
 
 namespace ondrel::window {
@@ -454,6 +455,7 @@ tl::expected<std::unique_ptr<NativeWindow>, std::string> NativeWindow::open(
         return copy;
     });
     impl->x11 = X11Window::of(impl->window);
+    if (impl->x11) tolerate_other_clients_x_errors();
     impl->drag = X11DragWatcher::start(impl->window);
     impl->update_shape();
     if (options.borderless) {

@@ -23,7 +23,7 @@ Display* display_of(void* d) {
 }
 
 // Hands a window property's items to `use` (format, data, count); nothing
-// when the window has no such property.
+// when the window has no such property, or is gone (its error is dropped).
 template <typename Use>
 void with_property(Display* display, Window window, Atom property, Atom type, bool remove,
                    const Use& use) {
@@ -66,16 +66,13 @@ std::unique_ptr<X11DragWatcher> X11DragWatcher::start(SDL_Window* window) {
     const Atoms atoms{atom("XdndEnter"),     atom("XdndPosition"),        atom("XdndLeave"),
                       atom("XdndDrop"),      atom("XdndSelection"),       atom("XdndTypeList"),
                       atom("text/uri-list"), atom("ONDREL_DRAGGED_FILES")};
-    // Never mapped: it only receives the source's answer.
-    const Window requestor =
-        XCreateSimpleWindow(display, XDefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     return std::unique_ptr<X11DragWatcher>(
-        new X11DragWatcher(display, info.info.x11.window, requestor, atoms));
+        new X11DragWatcher(display, info.info.x11.window, atoms));
 }
 
 X11DragWatcher::~X11DragWatcher() {
-    XDestroyWindow(display_of(display_), requestor_);
+    (void)end_drag();
     XFlush(display_of(display_));
 }
 
@@ -96,9 +93,24 @@ bool X11DragWatcher::source_offers_uris(const long* data) const {
     return found;
 }
 
+void X11DragWatcher::request_list(unsigned long time) {
+    Display* display = display_of(display_);
+    // Never mapped: it only receives the answer.
+    request_.requestor =
+        XCreateSimpleWindow(display, XDefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    request_.time = time;
+    XConvertSelection(display, atoms_.selection, atoms_.uri_list, atoms_.property,
+                      request_.requestor, time);
+    XFlush(display);
+}
+
 bool X11DragWatcher::end_drag() {
     source_ = None;
-    requested_ = false;
+    if (request_.requestor != None) {
+        // An answer still under way finds no window to land on.
+        XDestroyWindow(display_of(display_), request_.requestor);
+        request_ = {};
+    }
     if (files_.empty()) return false;
     files_.clear();
     return true;
@@ -120,24 +132,25 @@ bool X11DragWatcher::observe(const SDL_SysWMmsg& message) {
         }
         if (from == None || from != source_) return false;
         if (m.message_type == atoms_.position) {
-            if (offers_uris_ && !requested_) {
+            if (offers_uris_ && request_.requestor == None) {
                 // The position's time stamp names the drag's selection (version 1 on).
-                const Time time = version_ >= 1 ? static_cast<Time>(m.data.l[3]) : CurrentTime;
-                XConvertSelection(display, atoms_.selection, atoms_.uri_list, atoms_.property,
-                                  requestor_, time);
-                XFlush(display);
-                requested_ = true;
+                request_list(version_ >= 1 ? static_cast<Time>(m.data.l[3]) : CurrentTime);
             }
             return false;
         }
         if (m.message_type == atoms_.leave || m.message_type == atoms_.drop) return end_drag();
         return false;
     }
-    if (event.type != SelectionNotify || event.xselection.requestor != requestor_) return false;
-    // An answer after the drag has gone is not shown.
-    if (event.xselection.property == None || source_ == None) return false;
+    if (event.type != SelectionNotify) return false;
+    // Only the answer to this drag's request; None: the source has no list.
+    const XSelectionEvent& answer = event.xselection;
+    if (request_.requestor == None || answer.requestor != request_.requestor ||
+        answer.selection != atoms_.selection || answer.target != atoms_.uri_list ||
+        answer.time != request_.time || answer.property != atoms_.property) {
+        return false;
+    }
     std::vector<gui::DroppedFile> files;
-    with_property(display, requestor_, atoms_.property, AnyPropertyType, true,
+    with_property(display, request_.requestor, atoms_.property, AnyPropertyType, true,
                   [&](int format, const unsigned char* raw, unsigned long count) {
                       if (format == 8) {
                           files = files_from_uri_list({reinterpret_cast<const char*>(raw), count});

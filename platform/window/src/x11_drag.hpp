@@ -19,7 +19,8 @@ namespace ondrel::window {
 // itself but reports the drop only; this reads the same messages as
 // system-window events and, while the drag hovers, asks its source for the
 // file list on a window of its own (SDL would take a reply on its window for
-// the drop and end the drag).
+// the drop and end the drag). That window is made for the one drag, so an
+// answer meant for an earlier drag never names the files of a later one.
 class X11DragWatcher {
   public:
     // None off X11. Turns SDL's system-window events on.
@@ -47,20 +48,26 @@ class X11DragWatcher {
         unsigned long uri_list = 0;
         unsigned long property = 0;
     };
-    X11DragWatcher(void* display, unsigned long window, unsigned long requestor, Atoms atoms)
-        : display_(display), window_(window), requestor_(requestor), atoms_(atoms) {}
+    // The current drag's request for the file list: the window its answer
+    // comes to and the time it names.
+    struct Request {
+        unsigned long requestor = 0;  // None: not asked in this drag
+        unsigned long time = 0;
+    };
+    X11DragWatcher(void* display, unsigned long window, Atoms atoms)
+        : display_(display), window_(window), atoms_(atoms) {}
 
     [[nodiscard]] bool source_offers_uris(const long* data) const;
+    void request_list(unsigned long time);
     bool end_drag();
 
     void* display_;
     unsigned long window_;
-    unsigned long requestor_;
     Atoms atoms_;
     unsigned long source_ = 0;  // None: no drag over the window
     int version_ = 0;
     bool offers_uris_ = false;
-    bool requested_ = false;
+    Request request_;
     std::vector<gui::DroppedFile> files_;
 };
 

@@ -7,6 +7,7 @@
 #include "ondrel/ecomp/fonts.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/test_support/fake_portal.hpp"
+#include "ondrel/test_support/frames_until.hpp"
 #include "ondrel/window/native_window.hpp"
 #include "png_file.hpp"
 #include "xvfb.hpp"
@@ -75,11 +76,9 @@ TEST(DesktopThemeWindow, SystemThemeFollowsThePortalOnTheNextFrame) {
     }
     bus.emit_theme_change();
     bool drawn = false;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!drawn && std::chrono::steady_clock::now() < deadline) {
-        drawn = window.step(draw_themed, 100ms);
-    }
-    ASSERT_TRUE(drawn);
+    ASSERT_TRUE(gui::testing::frames_until([&] { drawn = window.step(draw_themed, 100ms); },
+                                           [&] { return drawn; }, {.frames = 100, .pause = 0ms},
+                                           "a frame for the theme change"));
     img = window.last_frame();
     EXPECT_EQ(window.ctx().system_theme(), gui::Theme::Dark);
     expect_pixel(img, 400, 10, ecomp::ThemeTokens::dark_preset().surface, "dark title bar");

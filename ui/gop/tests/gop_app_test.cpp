@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +23,7 @@
 #include "ondrel/platform/portal_chooser.hpp"
 #include "ondrel/rtsp_testing/gstreamer_server.hpp"
 #include "ondrel/test_support/fake_portal.hpp"
+#include "ondrel/test_support/frames_until.hpp"
 #include "ondrel/test_support/gui_harness.hpp"
 #include "ondrel/test_support/scripted_chooser.hpp"
 
@@ -97,14 +97,10 @@ class GopApp : public ::testing::Test {
         h.time += 1.0 / 60.0;
         (void)h.ctx.run(std::move(in), [this](gui::Ui& ui) { app->update(ui); });
     }
-    bool frames_until(const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            frame();
-            if (done()) return true;
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
+    ::testing::AssertionResult frames_until(const std::function<bool()>& done,
+                                            std::chrono::seconds limit = 60s) {
+        return gui::testing::frames_until([this] { frame(); }, done,
+                                          gui::testing::FrameBudget::lasting(limit));
     }
 
     void start(std::shared_ptr<platform::FileChooser> chooser) {

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +18,7 @@
 #include "ondrel/platform/portal_chooser.hpp"
 #include "ondrel/shell/main_window.hpp"
 #include "ondrel/test_support/fake_portal.hpp"
+#include "ondrel/test_support/frames_until.hpp"
 #include "ondrel/test_support/gui_harness.hpp"
 
 namespace ondrel::shell {
@@ -84,14 +84,10 @@ class NoChooser : public ::testing::Test {
         settle();
     }
     // Frames until the chooser has answered and its notice is on the status bar.
-    bool warned(std::string_view warning) {
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < end) {
-            frame();
-            if (status == warning) return true;
-            std::this_thread::sleep_for(2ms);
-        }
-        return false;
+    ::testing::AssertionResult warned(std::string_view warning) {
+        return gui::testing::frames_until(
+            [this] { frame(); }, [this, warning] { return status == warning; },
+            gui::testing::FrameBudget::lasting(10s, 2ms), "the chooser's warning");
     }
 
     test_support::FakePortalBus bus{test_support::FakePortalOptions::without_portal()};

@@ -171,11 +171,12 @@ TEST_F(DockApp, ScanShowsTheCamerasAnOnvifCameraAnnouncesAndAddsOne) {
         std::thread camera_side([&] { log = responder.run(script); });
         click("Scan LAN Cameras", Role::Button);
         if (find("Scanning LAN…", Role::Button) == nullptr) failure += "no scanning label; ";
-        const bool found = frames_until([&] { return app->wall->discovered.size() == 2; });
+        const ::testing::AssertionResult found =
+            frames_until([&] { return app->wall->discovered.size() == 2; });
         camera_side.join();
         if (!log.error.empty()) failure += "responder: " + log.error + "; ";
         if (!found) {
-            failure += "no cameras; ";
+            failure += std::string("no cameras: ") + found.message() + "; ";
             return;
         }
         frame();

@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "ondrel/overview/overview_model.hpp"
 #include "ondrel/overview/overview_workspace.hpp"
 #include "ondrel/rtsp_testing/gstreamer_server.hpp"
+#include "ondrel/test_support/frames_until.hpp"
 #include "ondrel/transaction/probe_form.hpp"
 #include "ondrel/window/native_window.hpp"
 #include "xvfb.hpp"
@@ -244,12 +244,9 @@ struct ProbedWindow : OverviewWindow {
         form.transport = transport;
         (void)app->dispatch_action(
             application::actions::StartProbe{transaction::build_probe_config(form)}, win.ctx());
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (app->probe_job && std::chrono::steady_clock::now() < end) {
-            win.run_frame(build);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ASSERT_FALSE(app->probe_job) << "the probe did not end";
+        ASSERT_TRUE(gui::testing::frames_until(
+            [&] { win.run_frame(build); }, [&] { return !app->probe_job; },
+            gui::testing::FrameBudget::lasting(std::chrono::seconds(90)), "the end of the probe"));
         ASSERT_TRUE(app->session.source.is<model::ProbeSource::LiveRtsp>());
         EXPECT_TRUE(app->view.selected_message);
         for (const bool dark : {true, false}) {

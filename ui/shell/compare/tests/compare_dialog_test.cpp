@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <variant>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "ondrel/model/summaries.hpp"
 #include "ondrel/rtsp_testing/gstreamer_server.hpp"
 #include "ondrel/shell/main_window.hpp"
+#include "ondrel/test_support/frames_until.hpp"
 #include "ondrel/test_support/gui_harness.hpp"
 
 namespace ondrel::compare {
@@ -93,15 +93,13 @@ class CompareDialog : public ::testing::Test {
         }
         return found;
     }
-    // Frames until the running probe has ended; false after a minute.
-    bool probe_done() {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < end) {
-            frame();
-            if (!app->probe_job) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+    // Frames until the running probe has ended, for at least a minute.
+    ::testing::AssertionResult probe_done() {
+        return gui::testing::frames_until(
+            [this] { (void)frame(); }, [this] { return !app->probe_job; },
+            gui::testing::FrameBudget::lasting(std::chrono::seconds(60),
+                                               std::chrono::milliseconds(2)),
+            "the end of the probe");
     }
     const gui::AccessNode* first(std::string_view label) const {
         const auto& log = h.ctx.accessibility();

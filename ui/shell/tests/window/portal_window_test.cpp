@@ -29,11 +29,9 @@ TEST_F(ShellWindow, SystemThemeFollowsTheDesktopOnTheNextFrame) {
     }
     bus.emit_theme_change();
     bool drawn = false;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!drawn && std::chrono::steady_clock::now() < deadline) {
-        drawn = win->step(build, 100ms);
-    }
-    ASSERT_TRUE(drawn);
+    ASSERT_TRUE(gui::testing::frames_until([&] { drawn = win->step(build, 100ms); },
+                                           [&] { return drawn; }, {.frames = 100, .pause = 0ms},
+                                           "a frame for the theme change"));
     img = win->last_frame();
     EXPECT_EQ(pixel(img, img.width / 2 + 200, 4), 0x0D1015U) << "dark title bar";
     shots::save_gallery_shot(img, "shell_window_system_dark.png");

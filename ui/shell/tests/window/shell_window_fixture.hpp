@@ -14,7 +14,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +24,7 @@
 #include "ondrel/gui/accessibility.hpp"
 #include "ondrel/launch/launch.hpp"
 #include "ondrel/shell/main_window.hpp"
+#include "ondrel/test_support/frames_until.hpp"
 #include "ondrel/window/native_window.hpp"
 #include "sdl_events.hpp"
 #include "xvfb.hpp"
@@ -121,14 +121,10 @@ struct ShellWindow : ::testing::Test {
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();
     }
-    bool frames_until(const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            frame();
-            if (done()) return true;
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
+    ::testing::AssertionResult frames_until(const std::function<bool()>& done,
+                                            std::chrono::seconds limit = 60s) {
+        return gui::testing::frames_until([this] { frame(); }, done,
+                                          gui::testing::FrameBudget::lasting(limit));
     }
 
     // The centre of the last frame's widget with that accessible name (and role).

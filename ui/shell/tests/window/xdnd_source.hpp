@@ -2,8 +2,10 @@
 
 // A drag source as a file manager is one, on a connection of its own to the
 // test's X server: it finds the window that takes drops, sends it the XDND
-// messages of a drag, hands over its file list when asked and notes the
-// target's answers. Single-threaded: the test calls pump() between frames.
+// messages of a drag, hands over its file list when asked (or holds the
+// request until told to answer) and notes the target's answers. It can also
+// vanish, as a source that crashes does, and go on naming its window.
+// Single-threaded: the test calls pump() between frames.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -67,6 +69,19 @@ class XdndSource {
              {static_cast<long>(window_), 5L << 24, static_cast<long>(atom("text/uri-list")),
               static_cast<long>(atom("text/plain")), 0});
     }
+    // Version 5 with more types than the message holds, in a file manager's
+    // order: they are in the window's XdndTypeList (gone with a window that
+    // is), and the message says to read them there.
+    void enter_with_type_list(Window target) {
+        const std::vector<Atom> types{atom("x-special/gnome-icon-list"), atom("text/uri-list"),
+                                      atom("UTF8_STRING"), atom("text/plain")};
+        if (!gone_) {
+            XChangeProperty(display_, window_, atom("XdndTypeList"), XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(types.data()),
+                            static_cast<int>(types.size()));
+        }
+        send(target, "XdndEnter", {static_cast<long>(window_), (5L << 24) | 1L, 0, 0, 0});
+    }
     // The pointer at (x, y) on the root window, asking for a copy.
     void position(Window target, int x, int y) {
         send(target, "XdndPosition",
@@ -80,12 +95,27 @@ class XdndSource {
         send(target, "XdndDrop", {static_cast<long>(window_), 0, CurrentTime, 0, 0});
     }
 
-    // Answers the target's requests for the list and notes its messages.
+    // Destroys the source's window, as a crash would; the messages sent after
+    // it still name it, as a message already under way does.
+    void vanish() {
+        XDestroyWindow(display_, window_);
+        XSync(display_, False);
+        gone_ = true;
+    }
+
+    // Answers the target's requests for the list (unless they are held) and
+    // notes its messages.
     void pump() {
         while (XPending(display_) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
-            if (event.type == SelectionRequest) answer(event.xselectionrequest);
+            if (event.type == SelectionRequest) {
+                if (hold_requests) {
+                    held_.push_back(event.xselectionrequest);
+                } else {
+                    answer(event.xselectionrequest);
+                }
+            }
             if (event.type != ClientMessage) continue;
             if (event.xclient.message_type == atom("XdndStatus")) {
                 ++statuses;
@@ -96,10 +126,19 @@ class XdndSource {
         }
     }
 
-    int statuses = 0;       // XdndStatus answers to positions
-    bool accepted = false;  // the last status accepted the drop
-    bool finished = false;  // XdndFinished after the drop
-    int list_requests = 0;  // times the target asked for the file list
+    // Answers the requests held so far, late.
+    void answer_held() {
+        for (const XSelectionRequestEvent& request : held_) answer(request);
+        held_.clear();
+        XSync(display_, False);
+    }
+    [[nodiscard]] std::size_t held() const { return held_.size(); }
+
+    bool hold_requests = false;  // keep the target's requests for answer_held()
+    int statuses = 0;            // XdndStatus answers to positions
+    bool accepted = false;       // the last status accepted the drop
+    bool finished = false;       // XdndFinished after the drop
+    int list_requests = 0;       // times the target asked for the file list
 
   private:
     Atom atom(const char* name) { return XInternAtom(display_, name, False); }
@@ -135,6 +174,8 @@ class XdndSource {
     }
 
     std::string list_;
+    std::vector<XSelectionRequestEvent> held_;
+    bool gone_ = false;
     Display* display_ = nullptr;
     Window window_ = 0;
 };

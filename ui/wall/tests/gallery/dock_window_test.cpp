@@ -19,6 +19,7 @@
 #include "gallery_shot.hpp"
 #include "ondrel/application/diagnostics_app.hpp"
 #include "ondrel/launch/launch.hpp"
+#include "ondrel/test_support/frames_until.hpp"
 #include "ondrel/wall/wall_dock.hpp"
 #include "ondrel/window/native_window.hpp"
 #include "sdl_events.hpp"
@@ -93,14 +94,10 @@ struct DockWindow : ::testing::Test {
         const auto build = [this](gui::Ui& ui) { app->update(ui); };
         if (!win->step(build, std::chrono::milliseconds(0))) win->run_frame(build);
     }
-    bool frames_until(const std::function<bool()>& done, std::chrono::seconds limit = 30s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            frame();
-            if (done()) return true;
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
+    ::testing::AssertionResult frames_until(const std::function<bool()>& done,
+                                            std::chrono::seconds limit = 30s) {
+        return gui::testing::frames_until([this] { frame(); }, done,
+                                          gui::testing::FrameBudget::lasting(limit));
     }
     const gui::AccessNode* find(std::string_view label, gui::Role role, std::size_t nth = 0) {
         const auto& log = win->ctx().accessibility();

@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -23,6 +22,7 @@
 #include "ondrel/gl_textures/gl_texture_store.hpp"
 #include "ondrel/launch/launch.hpp"
 #include "ondrel/rtsp_testing/gstreamer_server.hpp"
+#include "ondrel/test_support/frames_until.hpp"
 #include "ondrel/test_support/scripted_chooser.hpp"
 #include "ondrel/wall/live_wall.hpp"
 #include "ondrel/window/native_window.hpp"
@@ -105,14 +105,10 @@ class WallWindow : public ::testing::Test {
         const auto build = [this](gui::Ui& ui) { app->update(ui); };
         if (!win->step(build, std::chrono::milliseconds(0))) win->run_frame(build);
     }
-    bool frames_until(const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            frame();
-            if (done()) return true;
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
+    ::testing::AssertionResult frames_until(const std::function<bool()>& done,
+                                            std::chrono::seconds limit = 60s) {
+        return gui::testing::frames_until([this] { frame(); }, done,
+                                          gui::testing::FrameBudget::lasting(limit));
     }
     void act_now(application::Action action) {
         (void)app->dispatch_action(std::move(action), win->ctx());
