@@ -587,6 +587,7 @@ tl::expected<CaptureReplayState, std::string> replay_capture(std::string file_na
     auto stream = open(std::nullopt);
     if (!stream) return tl::make_unexpected(std::move(stream.error()));
     CaptureReplayState state = fresh_replay_state(file_name);
+    state.draft.reserve_for_capture(stream->file_size());
     TcpReplayScratch scratch;
     const auto read = for_each_packet(*stream, [&](const pcap::CapturedPacket& packet) {
         replay_captured_packet(state, packet, scratch);

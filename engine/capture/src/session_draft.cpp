@@ -159,6 +159,21 @@ double JitterPeak::value() const {
     return leaves_ == 0 ? 0.0 : tree_[1];
 }
 
+std::size_t annex_b_bytes_for_capture(std::uint64_t capture_bytes) {
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>(saturating_add(capture_bytes, capture_bytes), kMaxAnnexBBytes));
+}
+
+std::size_t rtp_records_for_capture(std::uint64_t capture_bytes) {
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>(capture_bytes / 16, kMaxRtpPacketRecords));
+}
+
+void SessionDraft::reserve_for_capture(std::uint64_t capture_bytes) {
+    reserve_whole_block(annex_b, annex_b_bytes_for_capture(capture_bytes));
+    reserve_whole_block(rtp_packets, rtp_records_for_capture(capture_bytes));
+}
+
 void SessionDraft::raise_latest_offset(double offset_ms) {
     if (std::isnan(latest_offset_ms) || offset_ms > latest_offset_ms) latest_offset_ms = offset_ms;
 }

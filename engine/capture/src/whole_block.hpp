@@ -8,11 +8,22 @@
 
 namespace ondrel::capture {
 
-// Room for `needed` elements in a vector filled up to a known cap. The block
-// doubles from a small first one, never past the cap, so that a small import
-// takes little memory up front while a large one moves its data only a few
-// times. Each new block is offered for huge pages, which spares thousands of
-// page faults on a large capture; pages are only taken as they are written.
+// Room for `count` elements up front, so that a vector filled up to a known
+// bound never moves while it grows. Pages are only taken as they are written,
+// and huge ones where the kernel allows, which spares thousands of page faults
+// on a large capture.
+template <class T>
+void reserve_whole_block(std::vector<T>& items, std::size_t count) {
+    if (items.capacity() >= count) return;
+    items.reserve(count);
+    platform::advise_huge_pages(items.data(), items.capacity() * sizeof(T));
+}
+
+// Room for `needed` elements in a vector filled up to a known cap, where no
+// bound was known in advance (a live probe). The block doubles from a small
+// first one, never past the cap, so that a short probe takes little memory
+// while a long one moves its data only a few times; each new block is
+// offered for huge pages.
 template <class T>
 void reserve_growing_block(std::vector<T>& items, std::size_t needed, std::size_t cap) {
     if (items.capacity() >= needed) return;

@@ -160,14 +160,67 @@ TEST(CaptureImport, ReplaysAnInterleavedSession) {
     EXPECT_EQ(s.duration_ms, 64.0);
 }
 
-// A small capture takes memory by its size: the Annex B stream and the packet
-// records grow as they are filled, not to their caps up front.
+// A small capture takes memory by its size, not to the caps up front: the
+// Annex B stream and the packet records get room for what its bytes can hold.
 TEST(CaptureImport, ASmallCaptureTakesLittleMemory) {
+    const std::size_t size = interleaved_session().bytes().size();
+    ASSERT_LT(size, std::size_t{4096});
     const model::StreamSession s = import_bytes(interleaved_session());
     ASSERT_FALSE(s.annex_b.empty());
     ASSERT_FALSE(s.rtp_packets.empty());
-    EXPECT_LE(s.annex_b.capacity(), std::size_t{4096});
-    EXPECT_LE(s.rtp_packets.capacity() * sizeof(model::RtpPacketRecord), std::size_t{8192});
+    EXPECT_EQ(s.annex_b.capacity(), 2 * size);
+    EXPECT_EQ(s.rtp_packets.capacity(), size / 16);
+}
+
+// An interleaved connection whose segments are packed with `per_segment`
+// copies of one RTP packet, on the even channel no SETUP announced.
+CaptureWriter packed_interleaved(const Bytes& payload, std::size_t per_segment,
+                                 std::size_t segments) {
+    CaptureWriter w;
+    w.tcp(kClient, kServer, request("OPTIONS", "rtsp://192.168.1.20/live", 1), 0.0);
+    std::uint16_t sequence = 0;
+    for (std::size_t s = 0; s < segments; ++s) {
+        Bytes segment;
+        for (std::size_t i = 0; i < per_segment; ++i) {
+            const Bytes frame = interleaved(0, video(sequence++, 3000, payload));
+            segment.insert(segment.end(), frame.begin(), frame.end());
+        }
+        w.tcp(kServer, kClient, segment, 1.0 + static_cast<double>(s));
+    }
+    return w;
+}
+
+// A large import takes its room once, from the capture's size, and never
+// moves its data: the blocks end with the capacity reserved before the first
+// packet (a vector's capacity changes only when it moves). The captures fill
+// much of that room, so the bounds are near what a capture can hold.
+TEST(CaptureImport, ALargeImportNeverMovesItsData) {
+    Bytes stap_a{0x18};  // an aggregation of 1-byte NAL units
+    for (int i = 0; i < 2000; ++i) stap_a.insert(stap_a.end(), {0, 1, 0x41});
+    const struct {
+        const char* name;
+        CaptureWriter capture;
+        double annex_b_fill;  // of the reserved room, at least
+        double records_fill;
+    } cases[] = {
+        {"small packets back to back", packed_interleaved({0x41}, 3500, 6), 0.1, 0.9},
+        {"aggregated 1-byte units", packed_interleaved(stap_a, 9, 12), 0.8, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = c.capture.bytes();
+        auto replayed = replay_capture_bytes("packed.pcap", bytes);
+        ASSERT_TRUE(replayed) << replayed.error();
+        const SessionDraft& draft = replayed->draft;
+        const std::size_t annex_b_room = annex_b_bytes_for_capture(bytes.size());
+        const std::size_t records_room = rtp_records_for_capture(bytes.size());
+        EXPECT_GT(draft.annex_b.size(), std::size_t{4096});
+        EXPECT_GT(draft.rtp_packets.size(), std::size_t{100});
+        EXPECT_EQ(draft.annex_b.capacity(), annex_b_room);
+        EXPECT_EQ(draft.rtp_packets.capacity(), records_room);
+        EXPECT_GE(static_cast<double>(draft.annex_b.size()), c.annex_b_fill * annex_b_room);
+        EXPECT_GE(static_cast<double>(draft.rtp_packets.size()), c.records_fill * records_room);
+    }
 }
 
 TEST(CaptureImport, SecretsInSdpUrlsStayOutOfTheSession) {

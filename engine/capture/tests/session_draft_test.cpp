@@ -558,6 +558,59 @@ TEST(SessionDraftAnnexB, WritesAreAllOrNothingAtTheLimit) {
     EXPECT_EQ(draft.annex_b.size(), kMaxAnnexBBytes);
 }
 
+// A capture's import takes room for all its size can hold, once; the caps
+// hold however large the file, and a sum that would overflow saturates.
+TEST(SessionDraftReservation, ComesFromTheCaptureSizeWithinTheCaps) {
+    constexpr std::uint64_t kHuge = std::numeric_limits<std::uint64_t>::max();
+    const struct {
+        std::uint64_t capture_bytes;
+        std::size_t annex_b_bytes;
+        std::size_t rtp_records;
+    } cases[] = {
+        {0, 0, 0},
+        {15, 30, 0},
+        {16, 32, 1},
+        {1500, 3000, 93},
+        {399'999, 799'998, 24'999},
+        {400'000, 800'000, kMaxRtpPacketRecords},
+        {kMaxAnnexBBytes / 2, kMaxAnnexBBytes, kMaxRtpPacketRecords},
+        {kMaxAnnexBBytes / 2 + 1, kMaxAnnexBBytes, kMaxRtpPacketRecords},
+        {std::uint64_t{2} << 30, kMaxAnnexBBytes, kMaxRtpPacketRecords},
+        {kHuge / 2 + 1, kMaxAnnexBBytes, kMaxRtpPacketRecords},
+        {kHuge, kMaxAnnexBBytes, kMaxRtpPacketRecords},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.capture_bytes);
+        EXPECT_EQ(annex_b_bytes_for_capture(c.capture_bytes), c.annex_b_bytes);
+        EXPECT_EQ(rtp_records_for_capture(c.capture_bytes), c.rtp_records);
+        SessionDraft draft;
+        draft.reserve_for_capture(c.capture_bytes);
+        EXPECT_EQ(draft.annex_b.capacity(), c.annex_b_bytes);
+        EXPECT_EQ(draft.rtp_packets.capacity(), c.rtp_records);
+        EXPECT_TRUE(draft.annex_b.empty());
+        EXPECT_TRUE(draft.rtp_packets.empty());
+    }
+}
+
+// Without a reservation (a live probe) the blocks start small and grow as
+// they fill; past a reservation they still take what comes.
+TEST(SessionDraftReservation, BlocksGrowByNeedWithoutOrPastIt) {
+    SessionDraft live;
+    live.append_annex_b("h264", Bytes{0x41, 1});
+    live.record_rtp_observation(observation("rtp-1"), {}, true, 0.0);
+    EXPECT_LE(live.annex_b.capacity(), std::size_t{4096});
+    EXPECT_LE(live.rtp_packets.capacity() * sizeof(model::RtpPacketRecord), std::size_t{4096});
+
+    SessionDraft small;
+    small.reserve_for_capture(16);
+    const Bytes unit(100, 0x41);
+    small.append_annex_b("h264", unit);
+    small.record_rtp_observation(observation("rtp-1"), {}, true, 0.0);
+    small.record_rtp_observation(observation("rtp-2"), {}, true, 1.0);
+    EXPECT_EQ(small.annex_b.size(), 104u);
+    EXPECT_EQ(small.rtp_packets.size(), 2u);
+}
+
 TEST(SessionDraftAnnexB, NotesInBandParameterSetsAndKeepsFirstParsedSps) {
     SessionDraft draft;
     Bytes corrupt = testing::kSps320x240;

@@ -78,6 +78,16 @@ inline constexpr std::size_t kMaxFrameAccumulators = 4096;
 // Events without a timestamp (fragments left open at the end) kept for the record.
 inline constexpr std::size_t kMaxUnstampedNalEvents = 360;
 
+// The most a capture of `capture_bytes` bytes can write into the Annex B
+// stream, never past kMaxAnnexBBytes: a packet gives at most twice its bytes
+// (an aggregated NAL unit's 2-byte size becomes a 4-byte start code; what a
+// fragment's start adds, its 12-byte RTP header more than pays for).
+[[nodiscard]] std::size_t annex_b_bytes_for_capture(std::uint64_t capture_bytes);
+// The most RTP packet records such a capture can give, never past
+// kMaxRtpPacketRecords: an RTP packet takes its 12-byte header and at least 4
+// bytes of interleave framing or a capture record of its own.
+[[nodiscard]] std::size_t rtp_records_for_capture(std::uint64_t capture_bytes);
+
 // The codecs an Annex B stream is rebuilt for: "h264", and "h265" or "hevc"
 // in any letter case.
 enum class AnnexBCodec : std::uint8_t { None, H264, H265 };
@@ -124,6 +134,11 @@ struct SessionDraft {
     bool sps_in_band = false;
     bool sps_in_sdp = false;
 
+    // Room, taken once, for all that a capture of `capture_bytes` bytes can
+    // put into `annex_b` and `rtp_packets`, so that its import never moves
+    // them; pages are only taken as they are written. A live probe, which
+    // knows no size, lets them grow as they fill.
+    void reserve_for_capture(std::uint64_t capture_bytes);
     // Appends the finding unless one with the same id is stored.
     void push_finding(model::DiagnosticFinding finding);
     // Transcript, transport text, 401 flag and the findings of failed responses.
