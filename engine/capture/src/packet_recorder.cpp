@@ -66,7 +66,7 @@ __attribute__((always_inline)) inline void analyse_and_record(
     const ChannelMedia carried = channel_media(recorder, channel);
     const double offset_ms = arrival.offset_ms;
     auto observation = media::analyze_packet(recorder.analyzer, arrival.id, channel, packet,
-                                             arrival.arrival_ms, arrival.received_at);
+                                             arrival.arrival, arrival.received_at);
     if (!observation) return;
     SessionDraft& draft = recorder.draft;
     // Frame totals count the packets the depacketiser takes as video, the
@@ -93,7 +93,7 @@ HeldRtpPacket held_packet(std::uint8_t channel, std::span<const std::uint8_t> pa
     held.id = arrival.id;
     held.received_at = arrival.received_at;
     held.offset_ms = arrival.offset_ms;
-    held.arrival_ms = arrival.arrival_ms;
+    held.arrival = arrival.arrival;
     held.channel = channel;
     return held;
 }
@@ -103,7 +103,7 @@ void record_held(PacketRecorder& recorder, const HeldRtpPacket& held) {
                        RtpArrival{
                            .id = held.id,
                            .offset_ms = held.offset_ms,
-                           .arrival_ms = held.arrival_ms,
+                           .arrival = held.arrival,
                            .received_at = held.received_at,
                        });
 }

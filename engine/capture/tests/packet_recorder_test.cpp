@@ -141,10 +141,9 @@ Sessions through_both_roads(const std::vector<TimedPacket>& packets) {
         ++number;
         const LiveArrival arrival{started + packet.at, wall + packet.at};
         ingest_live_rtp_packet(live, number, packet.channel, packet.bytes, arrival);
-        const auto arrival_ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(arrival.wall.time_since_epoch());
-        replay_rtp_packet(replay, packet.channel, packet.bytes,
-                          elapsed_offset_ms(live, arrival.monotonic), arrival_ms.count());
+        replay_rtp_packet(
+            replay, packet.channel, packet.bytes, elapsed_offset_ms(live, arrival.monotonic),
+            std::chrono::duration_cast<std::chrono::microseconds>(arrival.wall.time_since_epoch()));
     }
     const auto end = packets.empty() ? std::chrono::microseconds(0) : packets.back().at;
     finish_live_capture(live, false, started + end);
@@ -406,7 +405,7 @@ TEST(PacketRecorder, ChannelMediaFollowsANewTrackMap) {
     const Bytes idr = testing::rtp_packet({.sequence = 1, .ssrc = 7, .payload = {0x65, 0x88}});
     record_rtp_packet(
         recorder, 2, idr,
-        RtpArrival{.id = "rtp-1", .offset_ms = 0.0, .arrival_ms = 0, .received_at = "+0.000ms"});
+        RtpArrival{.id = "rtp-1", .offset_ms = 0.0, .arrival = {}, .received_at = "+0.000ms"});
     const std::size_t video_bytes = recorder.draft.annex_b.size();
     EXPECT_GT(video_bytes, 0u);
 
@@ -419,7 +418,7 @@ TEST(PacketRecorder, ChannelMediaFollowsANewTrackMap) {
     const Bytes pcma = testing::rtp_packet({.sequence = 2, .ssrc = 7, .payload = {0x65, 0x88}});
     record_rtp_packet(
         recorder, 2, pcma,
-        RtpArrival{.id = "rtp-2", .offset_ms = 0.0, .arrival_ms = 0, .received_at = "+0.000ms"});
+        RtpArrival{.id = "rtp-2", .offset_ms = 0.0, .arrival = {}, .received_at = "+0.000ms"});
     EXPECT_EQ(recorder.draft.annex_b.size(), video_bytes);
 
     rtsp::SdpMediaTrack hevc;
@@ -432,7 +431,7 @@ TEST(PacketRecorder, ChannelMediaFollowsANewTrackMap) {
         testing::rtp_packet({.sequence = 3, .ssrc = 7, .payload = {0x26, 0x01, 0xAF}});
     record_rtp_packet(
         recorder, 2, unit,
-        RtpArrival{.id = "rtp-3", .offset_ms = 0.0, .arrival_ms = 0, .received_at = "+0.000ms"});
+        RtpArrival{.id = "rtp-3", .offset_ms = 0.0, .arrival = {}, .received_at = "+0.000ms"});
     EXPECT_GT(recorder.draft.annex_b.size(), video_bytes);
 }
 

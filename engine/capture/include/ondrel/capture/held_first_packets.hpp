@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,7 +18,7 @@ struct HeldRtpPacket {
     std::string id;
     std::string received_at;
     double offset_ms = 0.0;
-    std::int64_t arrival_ms = 0;
+    std::chrono::microseconds arrival{0};
     std::uint8_t channel = 0;
 };
 
