@@ -1,6 +1,7 @@
 // bench-links: media-core
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,7 +20,7 @@ struct Packet {
     std::span<const std::uint8_t> bytes;  // into the capture buffer
     std::string id;
     std::string received_at;
-    std::int64_t arrival_ms;
+    std::chrono::microseconds arrival;
 };
 
 Bytes rtp(std::uint16_t seq, std::uint32_t ts, bool marker, const Bytes& payload) {
@@ -58,8 +59,9 @@ std::vector<Packet> make_stream(Bytes& buffer, int seconds) {
             payloads.push_back(std::move(fu));
         }
         for (std::size_t i = 0; i < payloads.size(); ++i) {
-            const std::int64_t arrival =
-                1'700'000'000'000 + frame * 40 + static_cast<std::int64_t>(i / 10);
+            // A frame's packets 100 µs apart, as a sender paces them.
+            const std::chrono::microseconds arrival(1'700'000'000'000'000 + frame * 40'000 +
+                                                    static_cast<std::int64_t>(i) * 100);
             const Bytes packet = rtp(seq++, ts, i + 1 == payloads.size(), payloads[i]);
             offsets.push_back(buffer.size());
             buffer.insert(buffer.end(), packet.begin(), packet.end());
@@ -95,8 +97,8 @@ void BM_AnalyzeAndDepacketise(benchmark::State& state) {
         ondrel::media::set_tracks(analyzer, {{0, track}});
         ondrel::media::configure(h264, {track});
         for (const auto& p : stream) {
-            auto obs = ondrel::media::analyze_packet(analyzer, p.id, 0, p.bytes, p.arrival_ms,
-                                                     p.received_at);
+            auto obs =
+                ondrel::media::analyze_packet(analyzer, p.id, 0, p.bytes, p.arrival, p.received_at);
             auto payload = ondrel::media::peek_rtp_payload(p.bytes);
             events += ondrel::media::push(h264, *obs, *payload).size();
         }

@@ -1,6 +1,7 @@
 // Arbitrary packets through the analyzer, the RTCP reader and both
 // depacketisers. The input is a sequence of records: one byte of channel and
 // flags, two bytes of length, then the packet.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     configure(h265, {h265_track});
 
     std::size_t at = 0;
-    std::int64_t clock = 0;
+    std::chrono::microseconds clock{0};
     while (size - at >= 3) {
         const std::uint8_t flags = input[at];
         const std::size_t length =
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto packet = input.subspan(at + 3, length);
         at += 3 + length;
         const std::uint8_t channel = flags & 0x03;
-        clock += flags >> 4;
+        clock += std::chrono::microseconds((flags >> 4) * 250);
         if (channel & 1) {
             (void)analyze_rtcp_packet("rtcp", channel, packet);
             continue;

@@ -15,7 +15,7 @@ namespace {
 
 RtpStreamState new_stream(std::uint32_t ssrc, std::uint8_t payload_type,
                           const rtsp::SdpMediaTrack* track, std::string_view received_at,
-                          std::int64_t arrival_ms) {
+                          std::int64_t arrival_us) {
     RtpStreamState state;
     state.snapshot.stream_id = fmt::format("ssrc-{:08x}", ssrc);
     if (track) state.snapshot.track_id = track->id;
@@ -23,9 +23,10 @@ RtpStreamState new_stream(std::uint32_t ssrc, std::uint8_t payload_type,
     state.snapshot.last_seen_at = received_at;
     state.snapshot.ssrc = ssrc;
     state.snapshot.payload_type = payload_type;
-    state.first_arrival_ms = arrival_ms;
-    state.last_arrival_ms = arrival_ms;
+    state.first_arrival_us = arrival_us;
+    state.last_arrival_us = arrival_us;
     if (track && track->clock_rate) state.clock_rate = *track->clock_rate;
+    state.units_per_us = static_cast<double>(state.clock_rate) / 1e6;
     return state;
 }
 
@@ -33,12 +34,12 @@ RtpStreamState new_stream(std::uint32_t ssrc, std::uint8_t payload_type,
 // packet raises goes into `warning`, which is left alone otherwise.
 void record_packet(RtpStreamState& state, std::uint16_t sequence, std::uint64_t payload_size,
                    std::uint32_t rtp_timestamp, std::string_view received_at,
-                   std::int64_t arrival_ms, std::optional<std::string>& warning) {
+                   std::int64_t arrival_us, std::optional<std::string>& warning) {
     RtpStreamSnapshot& snap = state.snapshot;
     snap.packet_count += 1;
     state.total_bytes += payload_size;
     snap.last_seen_at = received_at;
-    if (arrival_ms >= state.last_arrival_ms) state.last_arrival_ms = arrival_ms;
+    if (arrival_us >= state.last_arrival_us) state.last_arrival_us = arrival_us;
 
     if (state.recent_sequences.contains(sequence)) {
         snap.duplicated_packets += 1;
@@ -67,22 +68,22 @@ void record_packet(RtpStreamState& state, std::uint16_t sequence, std::uint64_t 
         state.recent_sequences.insert(sequence);
     }
 
-    const double clock = static_cast<double>(state.clock_rate);
-    // Packets of a burst share their millisecond: the division is done once.
-    const double arrival_units = state.prev_arrival_units && state.prev_arrival_ms == arrival_ms
-                                     ? *state.prev_arrival_units
-                                     : static_cast<double>(arrival_ms) / 1000.0 * clock;
-    if (state.prev_arrival_units && state.prev_rtp_timestamp) {
+    // RFC 3550's D from the time between the two arrivals rather than from
+    // each arrival in clock units: microseconds since 1970 in clock units
+    // would leave a 90 kHz stream a few hundredths of a unit of precision.
+    // The difference is taken in floating point: exact below 2^53 µs, and
+    // no overflow whatever arrivals a caller passes.
+    if (state.prev_arrival_us && state.prev_rtp_timestamp) {
         const auto d = static_cast<std::int32_t>(rtp_timestamp - *state.prev_rtp_timestamp);
-        const double transit_delta =
-            (arrival_units - *state.prev_arrival_units) - static_cast<double>(d);
+        const double elapsed_us =
+            static_cast<double>(arrival_us) - static_cast<double>(*state.prev_arrival_us);
+        const double transit_delta = elapsed_us * state.units_per_us - static_cast<double>(d);
         state.jitter_units += (std::fabs(transit_delta) - state.jitter_units) * 0.0625;
         if (state.jitter_units > state.peak_jitter_units)
             state.peak_jitter_units = state.jitter_units;
         state.jitter_estimated = true;
     }
-    state.prev_arrival_units = arrival_units;
-    state.prev_arrival_ms = arrival_ms;
+    state.prev_arrival_us = arrival_us;
     state.prev_rtp_timestamp = rtp_timestamp;
 }
 
@@ -146,9 +147,13 @@ void set_tracks(RtpAnalyzer& analyzer,
     ++analyzer.tracks_version;
 }
 
-tl::expected<RtpPacketObservation, std::string> analyze_packet(
-    RtpAnalyzer& analyzer, std::string_view id, std::uint8_t channel,
-    std::span<const std::uint8_t> packet, std::int64_t arrival_ms, std::string_view received_at) {
+tl::expected<RtpPacketObservation, std::string> analyze_packet(RtpAnalyzer& analyzer,
+                                                               std::string_view id,
+                                                               std::uint8_t channel,
+                                                               std::span<const std::uint8_t> packet,
+                                                               std::chrono::microseconds arrival,
+                                                               std::string_view received_at) {
+    const std::int64_t arrival_us = arrival.count();
     // Every path returns this one object, filled in the caller's place: one
     // built aside would be copied over through a load that waits on the
     // bytes just stored.
@@ -170,13 +175,13 @@ tl::expected<RtpPacketObservation, std::string> analyze_packet(
         analyzer.stream_index.emplace(header.ssrc, analyzer.streams.size());
         analyzer.last_stream = analyzer.streams.size();
         stream = &analyzer.streams.emplace_back(
-            new_stream(header.ssrc, header.payload_type, track, received_at, arrival_ms));
+            new_stream(header.ssrc, header.payload_type, track, received_at, arrival_us));
     }
     // The sequence warning wins over the payload type one, which wins over
     // the SSRC change: only the winner is formatted.
     std::optional<std::string> warning;
     record_packet(*stream, header.sequence, header.payload_size, header.rtp_timestamp, received_at,
-                  arrival_ms, warning);
+                  arrival_us, warning);
     if (!warning) {
         if (track && track->payload_type && *track->payload_type != header.payload_type) {
             warning = fmt::format("payload type {} does not match SDP payload type {}",
@@ -205,9 +210,8 @@ tl::expected<RtpPacketObservation, std::string> analyze_packet_now(
     std::span<const std::uint8_t> packet) {
     using namespace std::chrono;
     const std::string received_at = text::format_rfc3339_millis_z(system_clock::now());
-    const auto arrival_ms =
-        duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    return analyze_packet(analyzer, id, channel, packet, arrival_ms, received_at);
+    const auto arrival = duration_cast<microseconds>(system_clock::now().time_since_epoch());
+    return analyze_packet(analyzer, id, channel, packet, arrival, received_at);
 }
 
 bool has_stream(const RtpAnalyzer& analyzer, std::uint32_t ssrc) {
@@ -235,7 +239,9 @@ RtpStreamSnapshot snapshot_of(const RtpStreamState& state) {
     RtpStreamSnapshot snapshot = state.snapshot;
     snapshot.jitter_ms = jitter_ms_of(state);
     snapshot.peak_jitter_ms = units_to_ms(state, state.peak_jitter_units);
-    std::int64_t span = state.last_arrival_ms - state.first_arrival_ms;
+    // Whole milliseconds of the first and the latest arrival, as the bit rate
+    // has always been reckoned (truncated, as a millisecond clock reads).
+    std::int64_t span = state.last_arrival_us / 1000 - state.first_arrival_us / 1000;
     if (span < 2) span = 1;
     snapshot.bitrate_bps =
         static_cast<double>(state.total_bytes) * 8.0 * 1000.0 / static_cast<double>(span);

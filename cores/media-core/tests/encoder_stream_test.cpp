@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 
 #include <ondrel/media/h264_depacketizer.hpp>
@@ -34,7 +35,8 @@ Replay replay(const std::string& file, const rtsp::SdpMediaTrack& track) {
         auto payload = peek_rtp_payload(packet);
         ++index;
         const std::string id = "rtp-" + std::to_string(index);
-        auto obs = analyze_packet(r.analyzer, id, 0, packet, 1000 + index, "t");
+        auto obs =
+            analyze_packet(r.analyzer, id, 0, packet, std::chrono::milliseconds(1000 + index), "t");
         EXPECT_TRUE(obs && payload) << file << " packet " << index;
         if (!obs || !payload) continue;
         r.warnings.push_back(obs->warning);
@@ -106,7 +108,7 @@ TEST(EncoderStreams, DroppedAndTruncatedPacketsAreReported) {
             continue;
         }
         const std::string id = "rtp-" + std::to_string(i);
-        auto obs = analyze_packet(analyzer, id, 0, packets[i], 0, "t");
+        auto obs = analyze_packet(analyzer, id, 0, packets[i], std::chrono::microseconds(0), "t");
         ASSERT_TRUE(obs);
         auto out = push(h264, *obs, payload);
         events.insert(events.end(), out.begin(), out.end());

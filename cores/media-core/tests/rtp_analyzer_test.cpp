@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <ondrel/media/rtp_analyzer.hpp>
 
 #include "rtp_test_support.hpp"
@@ -11,13 +13,17 @@ namespace {
 using testing::Bytes;
 using testing::PacketSpec;
 using testing::rtp_packet;
+using namespace std::chrono_literals;
 
+// The received-at text names the arrival's whole milliseconds.
 tl::expected<RtpPacketObservation, std::string> feed(RtpAnalyzer& analyzer, const PacketSpec& spec,
-                                                     std::int64_t arrival_ms = 0,
+                                                     std::chrono::microseconds arrival = {},
                                                      std::uint8_t channel = 0) {
     // The observation borrows its id, so the id outlives it.
-    return analyze_packet(analyzer, "rtp", channel, rtp_packet(spec), arrival_ms,
-                          "t" + std::to_string(arrival_ms));
+    return analyze_packet(
+        analyzer, "rtp", channel, rtp_packet(spec), arrival,
+        "t" +
+            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(arrival).count()));
 }
 
 TEST(RtpAnalyzer, FirstPacketOpensStreamWithTrackFields) {
@@ -31,7 +37,7 @@ TEST(RtpAnalyzer, FirstPacketOpensStreamWithTrackFields) {
     spec.marker = true;
     spec.payload = Bytes(100, 0x41);
     auto obs =
-        analyze_packet(analyzer, "rtp-1", 0, rtp_packet(spec), 5000, "2024-05-01T10:20:30.123Z");
+        analyze_packet(analyzer, "rtp-1", 0, rtp_packet(spec), 5s, "2024-05-01T10:20:30.123Z");
     ASSERT_TRUE(obs);
     RtpPacketObservation expected;
     expected.id = "rtp-1";
@@ -127,7 +133,7 @@ TEST(RtpAnalyzer, DuplicateWindowHoldsLast2048DistinctNumbers) {
 TEST(RtpAnalyzer, JitterFollowsTransitDifferences) {
     struct Step {
         std::uint32_t rtp_timestamp;
-        std::int64_t arrival_ms;
+        std::chrono::microseconds arrival;
     };
     struct Case {
         const char* name;
@@ -140,20 +146,45 @@ TEST(RtpAnalyzer, JitterFollowsTransitDifferences) {
     // D = 600 units (40 ms at 90 kHz is 3600, the timestamps advance 3000): J = 37.5.
     const double first = 37.5 / 90000 * 1000;
     const double second = (37.5 + (600 - 37.5) / 16) / 90000 * 1000;
+    // Sub-millisecond arrivals, worked by hand. At 90 kHz a microsecond is
+    // 0.09 units: 250 µs late is D = 22.5, J = 22.5 / 16 = 1.40625 units.
+    const double quarter_ms_late = 1.40625 / 90;
+    // 8 kHz, 20 ms packets (160 units) arriving at 0, 20.3, 39.9, 60.0 and
+    // 80.0 ms: D = 162.4 - 160 = 2.4, then 156.8 - 160 = -3.2, then 0.8, then 0.
+    const double audio_j1 = 2.4 / 16;
+    const double audio_j2 = audio_j1 + (3.2 - audio_j1) / 16;
+    const double audio_j3 = audio_j2 + (0.8 - audio_j2) / 16;
+    const double audio_j4 = audio_j3 * 15 / 16;
+    // One microsecond late, 53 years after the epoch: D = 0.09 units.
+    constexpr std::chrono::microseconds epoch_2023 = 1'700'000'000s;
     const Case cases[] = {
-        {"single packet", std::nullopt, {{0, 0}}, 0.0},
-        {"single packet of a zero clock", 0u, {{0, 0}}, 0.0},
-        {"steady stream", std::nullopt, {{0, 0}, {3600, 40}, {7200, 80}}, 0.0},
-        {"one late arrival", std::nullopt, {{0, 0}, {3000, 40}}, first},
-        {"two late arrivals", std::nullopt, {{0, 0}, {3000, 40}, {6000, 80}}, second},
-        {"timestamp wraps", std::nullopt, {{0xFFFFFF00u, 0}, {0x0E10u - 0x100u, 40}}, 0.0},
-        {"audio clock", 8000u, {{0, 0}, {160, 40}}, (160.0 / 16) / 8000 * 1000},
-        {"timestamp runs backwards", std::nullopt, {{3600, 0}, {0, 0}}, 3600.0 / 16 / 90},
+        {"single packet", std::nullopt, {{0, 0ms}}, 0.0},
+        {"single packet of a zero clock", 0u, {{0, 0ms}}, 0.0},
+        {"steady stream", std::nullopt, {{0, 0ms}, {3600, 40ms}, {7200, 80ms}}, 0.0},
+        {"one late arrival", std::nullopt, {{0, 0ms}, {3000, 40ms}}, first},
+        {"two late arrivals", std::nullopt, {{0, 0ms}, {3000, 40ms}, {6000, 80ms}}, second},
+        {"timestamp wraps", std::nullopt, {{0xFFFFFF00u, 0ms}, {0x0E10u - 0x100u, 40ms}}, 0.0},
+        {"audio clock", 8000u, {{0, 0ms}, {160, 40ms}}, (160.0 / 16) / 8000 * 1000},
+        {"timestamp runs backwards", std::nullopt, {{3600, 0ms}, {0, 0ms}}, 3600.0 / 16 / 90},
         {"late arrival, then on time",
          std::nullopt,
-         {{0, 0}, {3000, 40}, {6600, 80}},
+         {{0, 0ms}, {3000, 40ms}, {6600, 80ms}},
          first * 15 / 16,
          first},
+        {"a quarter millisecond late", std::nullopt, {{0, 0us}, {3600, 40250us}}, quarter_ms_late},
+        {"a quarter millisecond early",
+         std::nullopt,
+         {{0, 999us}, {3600, 40749us}},
+         quarter_ms_late},
+        {"audio arriving a fraction of a millisecond off",
+         8000u,
+         {{0, 0us}, {160, 20300us}, {320, 39900us}, {480, 60000us}, {640, 80000us}},
+         audio_j4 / 8,
+         audio_j3 / 8},
+        {"one microsecond late in 2023",
+         std::nullopt,
+         {{0, epoch_2023}, {3600, epoch_2023 + 40001us}},
+         0.09 / 16 / 90},
     };
     for (const auto& c : cases) {
         RtpAnalyzer analyzer;
@@ -164,7 +195,7 @@ TEST(RtpAnalyzer, JitterFollowsTransitDifferences) {
         for (const auto& step : c.steps) {
             ASSERT_TRUE(feed(analyzer,
                              {.sequence = sequence++, .rtp_timestamp = step.rtp_timestamp},
-                             step.arrival_ms))
+                             step.arrival))
                 << c.name;
         }
         const RtpStreamSnapshot snapshot = stream_snapshots(analyzer)[0];
@@ -175,15 +206,23 @@ TEST(RtpAnalyzer, JitterFollowsTransitDifferences) {
 
 TEST(RtpAnalyzer, BitrateUsesArrivalSpan) {
     RtpAnalyzer analyzer;
-    feed(analyzer, {.sequence = 1, .payload = Bytes(500, 0)}, 1000);
-    feed(analyzer, {.sequence = 2, .payload = Bytes(500, 0)}, 1001);  // span below 2: taken as 1
+    feed(analyzer, {.sequence = 1, .payload = Bytes(500, 0)}, 1000ms);
+    feed(analyzer, {.sequence = 2, .payload = Bytes(500, 0)}, 1001ms);  // span below 2: taken as 1
     EXPECT_DOUBLE_EQ(stream_snapshots(analyzer)[0].bitrate_bps, 1000 * 8 * 1000.0);
-    feed(analyzer, {.sequence = 3, .payload = Bytes(500, 0)}, 2000);
-    feed(analyzer, {.sequence = 4, .payload = Bytes(500, 0)}, 1500);  // earlier arrival keeps span
+    feed(analyzer, {.sequence = 3, .payload = Bytes(500, 0)}, 2000ms);
+    feed(analyzer, {.sequence = 4, .payload = Bytes(500, 0)},
+         1500ms);  // earlier arrival keeps span
     auto snap = stream_snapshots(analyzer)[0];
     EXPECT_DOUBLE_EQ(snap.bitrate_bps, 2000 * 8 * 1000.0 / 1000);
     EXPECT_EQ(snap.last_seen_at, "t1500");
     EXPECT_EQ(snap.first_seen_at, "t1000");
+
+    // The span runs between whole milliseconds, whatever the microseconds:
+    // 1000.999 ms to 1002.000 ms is 1000 to 1002.
+    RtpAnalyzer sub_ms;
+    feed(sub_ms, {.sequence = 1, .payload = Bytes(500, 0)}, 1000999us);
+    feed(sub_ms, {.sequence = 2, .payload = Bytes(500, 0)}, 1002000us);
+    EXPECT_DOUBLE_EQ(stream_snapshots(sub_ms)[0].bitrate_bps, 1000 * 8 * 1000.0 / 2);
 }
 
 TEST(RtpAnalyzer, OneWarningWinsByPrecedence) {
@@ -213,18 +252,18 @@ TEST(RtpAnalyzer, TrackWithoutPayloadTypeNeverMismatches) {
     auto track = testing::video_track("H264", 96);
     track.payload_type.reset();
     set_tracks(analyzer, {{3, track}});
-    auto obs = feed(analyzer, {.payload_type = 33}, 0, 3);
+    auto obs = feed(analyzer, {.payload_type = 33}, {}, 3);
     ASSERT_TRUE(obs);
     EXPECT_FALSE(obs->warning);
     EXPECT_EQ(obs->track_id, "m0-pt96");
-    EXPECT_FALSE(feed(analyzer, {.sequence = 1}, 0, 4)->track_id);
+    EXPECT_FALSE(feed(analyzer, {.sequence = 1}, {}, 4)->track_id);
 }
 
 TEST(RtpAnalyzer, RefusedPacketChangesNothing) {
     RtpAnalyzer analyzer;
     auto packet = rtp_packet({});
     packet.resize(11);
-    auto obs = analyze_packet(analyzer, "rtp-1", 0, packet, 0, "t");
+    auto obs = analyze_packet(analyzer, "rtp-1", 0, packet, {}, "t");
     ASSERT_FALSE(obs);
     EXPECT_EQ(obs.error(),
               "invalid RTP packet: packet of 11 bytes is shorter than the 12-byte header");
@@ -239,7 +278,7 @@ TEST(RtpAnalyzer, SetTracksReplacesMapAndLaterPairWins) {
     auto second = testing::video_track("H265", 97, "m1-pt97");
     second.clock_rate.reset();
     set_tracks(analyzer, {{0, first}, {2, first}});
-    feed(analyzer, {.ssrc = 1}, 0, 0);
+    feed(analyzer, {.ssrc = 1}, {}, 0);
     set_tracks(analyzer, {{0, first}, {0, second}});
     EXPECT_EQ(codec_for_channel(analyzer, 0), "H265");
     EXPECT_EQ(media_for_channel(analyzer, 0), "video");
@@ -248,7 +287,7 @@ TEST(RtpAnalyzer, SetTracksReplacesMapAndLaterPairWins) {
     // The existing stream keeps the track it was created with; a new one takes
     // the current track and falls back to the 90 kHz clock.
     EXPECT_EQ(feed(analyzer, {.sequence = 1, .ssrc = 1, .payload_type = 97})->track_id, "m1-pt97");
-    feed(analyzer, {.ssrc = 2, .payload_type = 97}, 0, 0);
+    feed(analyzer, {.ssrc = 2, .payload_type = 97}, {}, 0);
     auto snapshots = stream_snapshots(analyzer);
     EXPECT_EQ(snapshots[0].track_id, "m0-pt96");
     EXPECT_EQ(snapshots[1].track_id, "m1-pt97");
@@ -275,7 +314,7 @@ TEST(RtpAnalyzer, PacketNowStampsWallClock) {
     EXPECT_THAT(analyzer.streams[0].snapshot.first_seen_at.value_or(""),
                 ::testing::MatchesRegex("20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:"
                                         "[0-6][0-9]\\.[0-9][0-9][0-9]Z"));
-    EXPECT_GT(analyzer.streams[0].first_arrival_ms, 1'600'000'000'000);
+    EXPECT_GT(analyzer.streams[0].first_arrival_us, 1'600'000'000'000'000);
 }
 
 TEST(RtcpAnalyzer, ReadsFirstHeader) {

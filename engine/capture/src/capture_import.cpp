@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -73,22 +74,23 @@ std::string item_id(std::string_view prefix, const DecimalCounter& counter) {
 
 struct PacketTimes {
     double offset_ms = 0.0;
-    std::int64_t arrival_ms = 0;
-    std::uint64_t offset_us = 0;  // the offset, exact
+    std::chrono::microseconds arrival{0};  // the capture's own time, for the jitter
+    std::uint64_t offset_us = 0;           // the offset, exact
 };
 
 PacketTimes packet_times(CaptureReplayState& state, std::uint64_t timestamp_us) {
     if (!state.first_capture_us) state.first_capture_us = timestamp_us;
     const std::uint64_t since_first =
         timestamp_us >= *state.first_capture_us ? timestamp_us - *state.first_capture_us : 0;
+    // The reader's times hold 32-bit seconds, far inside the signed range.
     return {static_cast<double>(since_first) / 1000.0,
-            static_cast<std::int64_t>(timestamp_us / 1000), since_first};
+            std::chrono::microseconds(static_cast<std::int64_t>(timestamp_us)), since_first};
 }
 
 // Records an RTP packet under the next item id.
 void record_replayed_rtp(CaptureReplayState& state, std::uint8_t channel,
                          std::span<const std::uint8_t> packet, double offset_ms,
-                         std::int64_t arrival_ms, std::string_view received_at) {
+                         std::chrono::microseconds arrival, std::string_view received_at) {
     state.next_capture_id.advance();
     const std::string_view number = state.next_capture_id.text();
     char id[32] = {'r', 't', 'p', '-'};
@@ -97,14 +99,14 @@ void record_replayed_rtp(CaptureReplayState& state, std::uint8_t channel,
                       RtpArrival{
                           .id = std::string_view(id, 4 + number.size()),
                           .offset_ms = offset_ms,
-                          .arrival_ms = arrival_ms,
+                          .arrival = arrival,
                           .received_at = received_at,
                       });
 }
 
 void replay_rtp_packet_at(CaptureReplayState& state, std::uint8_t channel,
                           std::span<const std::uint8_t> packet, const PacketTimes& times) {
-    record_replayed_rtp(state, channel, packet, times.offset_ms, times.arrival_ms,
+    record_replayed_rtp(state, channel, packet, times.offset_ms, times.arrival,
                         state.offset_text.of_micros(times.offset_us));
 }
 
@@ -495,8 +497,8 @@ void map_capture_tracks(CaptureReplayState& state, const std::optional<std::stri
 
 void replay_rtp_packet(CaptureReplayState& state, std::uint8_t channel,
                        std::span<const std::uint8_t> packet, double offset_ms,
-                       std::int64_t arrival_ms) {
-    record_replayed_rtp(state, channel, packet, offset_ms, arrival_ms,
+                       std::chrono::microseconds arrival) {
+    record_replayed_rtp(state, channel, packet, offset_ms, arrival,
                         state.offset_text.of(offset_ms));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bitset>
+#include <chrono>
 #include <compare>
 #include <cstdint>
 #include <deque>
@@ -176,7 +177,7 @@ using CaptureOpener = std::function<tl::expected<pcap::CaptureStream, std::strin
 
 void replay_rtp_packet(CaptureReplayState& state, std::uint8_t channel,
                        std::span<const std::uint8_t> packet, double offset_ms,
-                       std::int64_t arrival_ms);
+                       std::chrono::microseconds arrival);
 
 // Binds the track of a SETUP (or the next unbound one) to an RTP channel.
 void map_capture_tracks(CaptureReplayState& state, const std::optional<std::string>& cseq,

@@ -46,14 +46,14 @@ double elapsed_offset_ms(const LiveCaptureState& state) {
 void ingest_live_rtp_packet(LiveCaptureState& state, std::uint64_t packet_number,
                             std::uint8_t channel, std::span<const std::uint8_t> packet,
                             const LiveArrival& arrival) {
-    const auto wall_ms = std::chrono::time_point_cast<std::chrono::milliseconds>(arrival.wall);
     const std::string id = fmt::format(FMT_COMPILE("rtp-{}"), packet_number);
     const std::string received_at = received_at_text(state, arrival.wall);
     record_rtp_packet(state, channel, packet,
                       RtpArrival{
                           .id = id,
                           .offset_ms = elapsed_offset_ms(state, arrival.monotonic),
-                          .arrival_ms = wall_ms.time_since_epoch().count(),
+                          .arrival = std::chrono::duration_cast<std::chrono::microseconds>(
+                              arrival.wall.time_since_epoch()),
                           .received_at = received_at,
                       });
 }

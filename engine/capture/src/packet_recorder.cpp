@@ -66,7 +66,7 @@ __attribute__((always_inline)) inline void analyse_and_record(
     const ChannelMedia carried = channel_media(recorder, channel);
     const double offset_ms = arrival.offset_ms;
     auto observation = media::analyze_packet(recorder.analyzer, arrival.id, channel, packet,
-                                             arrival.arrival_ms, arrival.received_at);
+                                             arrival.arrival, arrival.received_at);
     if (!observation) return;
     SessionDraft& draft = recorder.draft;
     // Frame totals count the packets the depacketiser takes as video, the
@@ -93,7 +93,7 @@ HeldRtpPacket held_packet(std::uint8_t channel, std::span<const std::uint8_t> pa
     held.id = arrival.id;
     held.received_at = arrival.received_at;
     held.offset_ms = arrival.offset_ms;
-    held.arrival_ms = arrival.arrival_ms;
+    held.arrival = arrival.arrival;
     held.channel = channel;
     return held;
 }
@@ -103,21 +103,24 @@ void record_held(PacketRecorder& recorder, const HeldRtpPacket& held) {
                        RtpArrival{
                            .id = held.id,
                            .offset_ms = held.offset_ms,
-                           .arrival_ms = held.arrival_ms,
+                           .arrival = held.arrival,
                            .received_at = held.received_at,
                        });
 }
 
 // Whether a packet of an SSRC that is no stream yet goes on to be analysed.
 // An empty first packet waits for its SSRC's next packet, which brings it
-// along; past the stream cap packets are only counted.
+// along; past the stream cap packets are only counted, and so are those of
+// an SSRC whose first packet left the full store of held ones, which can no
+// longer start its stream.
 bool admit_new_ssrc(PacketRecorder& recorder, std::uint8_t channel,
                     std::span<const std::uint8_t> packet, std::uint32_t ssrc, bool empty,
                     const RtpArrival& arrival) {
+    UntrackedStreams& counted = recorder.untracked;
     const auto held = recorder.held.empty() ? std::nullopt : recorder.held.release(ssrc);
     if (recorder.analyzer.streams.size() >= kMaxTrackedStreams) {
-        if (held) recorder.untracked.add_packet(ssrc);
-        recorder.untracked.add_packet(ssrc);
+        if (held) counted.add_packet(ssrc);
+        counted.add_packet(ssrc);
         return false;
     }
     if (held) {
@@ -125,10 +128,15 @@ bool admit_new_ssrc(PacketRecorder& recorder, std::uint8_t channel,
         record_held(recorder, *held);
         return true;
     }
+    if (!counted.empty() && counted.contains(ssrc)) {
+        counted.add_packet(ssrc);
+        return false;
+    }
     if (!empty) return true;
     // A packet without payload carries no media: it starts no stream unless
-    // its SSRC sends again.
-    recorder.held.hold(ssrc, held_packet(channel, packet, arrival));
+    // its SSRC sends again. A full store makes room by letting its oldest go.
+    if (const auto left = recorder.held.hold(ssrc, held_packet(channel, packet, arrival)))
+        counted.add_lone(*left);
     return false;
 }
 
@@ -138,9 +146,10 @@ void record_rtp_packet(PacketRecorder& recorder, std::uint8_t channel,
                        std::span<const std::uint8_t> packet, const RtpArrival& arrival) {
     const auto payload = media::peek_rtp_payload(packet);
     // Whether the SSRC is known matters only for an empty packet, while an
-    // empty first packet waits, or once the streams are at their cap, so
-    // most packets skip the lookup.
-    if (payload && (payload->empty() || !recorder.held.empty() ||
+    // empty first packet waits, once the streams are at their cap or once
+    // SSRCs are counted without being analysed, so most packets skip the
+    // lookup.
+    if (payload && (payload->empty() || !recorder.held.empty() || !recorder.untracked.empty() ||
                     recorder.analyzer.streams.size() >= kMaxTrackedStreams)) {
         // The header read, so the SSRC is there.
         const std::uint32_t ssrc = bytes::load_be32(packet.data() + 8);
@@ -160,7 +169,8 @@ void record_rtcp_packet(PacketRecorder& recorder, std::string id, std::uint8_t c
 void finish_recording(PacketRecorder& recorder, double offset_ms) {
     // Statistics were read in place per packet; the session keeps their last state.
     recorder.draft.stream_snapshots = media::stream_snapshots(recorder.analyzer);
-    if (const std::uint64_t lone = recorder.held.lone(); lone != 0)
+    if (const std::uint64_t lone = recorder.held.size() + recorder.untracked.lone_packets();
+        lone != 0)
         recorder.draft.metadata["capture.lone_empty_rtp_packets"] = fmt::format("{}", lone);
     if (const UntrackedStreams& untracked = recorder.untracked; untracked.packets() != 0) {
         model::Metadata& metadata = recorder.draft.metadata;

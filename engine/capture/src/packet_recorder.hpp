@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -14,7 +15,7 @@ namespace ondrel::capture {
 struct RtpArrival {
     std::string_view id;
     double offset_ms = 0.0;
-    std::int64_t arrival_ms = 0;  // the analyzer's clock
+    std::chrono::microseconds arrival{0};  // the analyzer's clock
     std::string_view received_at;
 };
 

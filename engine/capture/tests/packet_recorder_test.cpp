@@ -141,15 +141,31 @@ Sessions through_both_roads(const std::vector<TimedPacket>& packets) {
         ++number;
         const LiveArrival arrival{started + packet.at, wall + packet.at};
         ingest_live_rtp_packet(live, number, packet.channel, packet.bytes, arrival);
-        const auto arrival_ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(arrival.wall.time_since_epoch());
-        replay_rtp_packet(replay, packet.channel, packet.bytes,
-                          elapsed_offset_ms(live, arrival.monotonic), arrival_ms.count());
+        replay_rtp_packet(
+            replay, packet.channel, packet.bytes, elapsed_offset_ms(live, arrival.monotonic),
+            std::chrono::duration_cast<std::chrono::microseconds>(arrival.wall.time_since_epoch()));
     }
     const auto end = packets.empty() ? std::chrono::microseconds(0) : packets.back().at;
     finish_live_capture(live, false, started + end);
     finish_recording(replay, elapsed_offset_ms(live, started + end));
     return {build_session(std::move(live.draft)), build_session(std::move(replay.draft))};
+}
+
+// The session of the capture replay, checked to be the live road's too.
+model::StreamSession same_on_both_roads(const std::vector<TimedPacket>& packets) {
+    Sessions sessions = through_both_roads(packets);
+    sessions.live.created_at = sessions.replay.created_at;
+    EXPECT_EQ(model::session_to_json(sessions.live), model::session_to_json(sessions.replay));
+    return std::move(sessions.replay);
+}
+
+// Packet `n` of a flow of header-only packets (comfort noise, keep-alives).
+Bytes header_only(std::uint32_t ssrc, std::uint16_t sequence, std::uint32_t n) {
+    return testing::rtp_packet({.sequence = sequence,
+                                .rtp_timestamp = n * 160,
+                                .ssrc = ssrc,
+                                .payload_type = 13,
+                                .payload = {}});
 }
 
 TEST(DecimalCounter, TextFollowsTheNumberThroughEveryCarry) {
@@ -270,10 +286,7 @@ TEST(PacketRecorder, StreamsPastTheCapAreCountedNotAnalysed) {
                      std::chrono::microseconds(round * 40000 + i)});
             }
         }
-        Sessions sessions = through_both_roads(packets);
-        sessions.live.created_at = sessions.replay.created_at;
-        EXPECT_EQ(model::session_to_json(sessions.live), model::session_to_json(sessions.replay));
-        const model::StreamSession& s = sessions.replay;
+        const model::StreamSession s = same_on_both_roads(packets);
         ASSERT_EQ(s.rtp_metrics.size(), kMaxTrackedStreams);
         EXPECT_EQ(s.rtp_metrics.back().ssrc, 0x1000 + cap - 1);
         for (const auto& m : s.rtp_metrics) EXPECT_EQ(m.packet_count, c.packets_each);
@@ -301,6 +314,35 @@ TEST(PacketRecorder, UntrackedStreamsTellSsrcsApart) {
     EXPECT_FALSE(untracked.streams_saturated());
 }
 
+// A lone SSRC stays lone until it sends again; then it is untracked with its
+// first packet, also after the table has grown around it.
+TEST(PacketRecorder, LoneSsrcsBecomeUntrackedWhenTheySendAgain) {
+    UntrackedStreams counted;
+    counted.add_packet(7);  // untracked before any lone one: the lone marks come later
+    counted.add_lone(0);
+    for (std::uint32_t i = 1; i <= 3000; ++i) counted.add_lone(i * 7919);
+    EXPECT_EQ(counted.lone_packets(), 3001u);
+    EXPECT_TRUE(counted.contains(0));
+    EXPECT_TRUE(counted.contains(7919));
+    EXPECT_FALSE(counted.contains(8));
+    EXPECT_EQ(counted.streams(), 1u);
+    for (std::uint32_t round = 0; round < 2; ++round) {
+        counted.add_packet(0);
+        for (std::uint32_t i = 1; i <= 3000; i += 2) counted.add_packet(i * 7919);
+    }
+    // SSRC 0 and the 1500 odd ones sent twice more: three packets each.
+    EXPECT_EQ(counted.lone_packets(), 1500u);
+    EXPECT_EQ(counted.streams(), 1u + 1501u);
+    EXPECT_EQ(counted.packets(), 1u + 1501u * 3);
+    // A packet said to be lone of an SSRC counted already is one more of it.
+    counted.add_lone(7);
+    counted.add_lone(2 * 7919);
+    EXPECT_EQ(counted.lone_packets(), 1499u);
+    EXPECT_EQ(counted.streams(), 1u + 1502u);
+    EXPECT_EQ(counted.packets(), 1u + 1501u * 3 + 1 + 2);
+    EXPECT_FALSE(counted.streams_saturated());
+}
+
 // A packet without payload (the NAT hole punch a client sends first, a
 // keep-alive) is no media: when it is all its SSRC sends, it starts no stream
 // and is not the first RTP, and it is counted on its own. Once its SSRC sends
@@ -318,10 +360,7 @@ TEST(PacketRecorder, LonePacketWithoutPayloadStartsNoStream) {
         {0, other_punch, std::chrono::microseconds(35000)},
         {0, empty_of_media, std::chrono::microseconds(40000)},
     };
-    Sessions sessions = through_both_roads(packets);
-    sessions.live.created_at = sessions.replay.created_at;
-    EXPECT_EQ(model::session_to_json(sessions.live), model::session_to_json(sessions.replay));
-    const model::StreamSession& s = sessions.replay;
+    const model::StreamSession s = same_on_both_roads(packets);
     ASSERT_EQ(s.rtp_metrics.size(), 1u);
     EXPECT_EQ(s.rtp_metrics[0].ssrc, 0xABCDu);
     EXPECT_EQ(s.rtp_metrics[0].packet_count, 2u);
@@ -364,20 +403,11 @@ TEST(PacketRecorder, PacketsWithoutPayloadAreCounted) {
         for (std::uint32_t n = 0; n < c.empty_each; ++n) {
             for (std::uint32_t i = 0; i < c.empty_streams; ++i) {
                 packets.push_back(
-                    {0,
-                     testing::rtp_packet({.sequence = static_cast<std::uint16_t>(100 + n),
-                                          .rtp_timestamp = n * 160,
-                                          .ssrc = 0x90000 + i,
-                                          .payload_type = 13,
-                                          .payload = {}}),
-                     at});
+                    {0, header_only(0x90000 + i, static_cast<std::uint16_t>(100 + n), n), at});
                 at += std::chrono::microseconds(20000);
             }
         }
-        Sessions sessions = through_both_roads(packets);
-        sessions.live.created_at = sessions.replay.created_at;
-        EXPECT_EQ(model::session_to_json(sessions.live), model::session_to_json(sessions.replay));
-        const model::StreamSession& s = sessions.replay;
+        const model::StreamSession s = same_on_both_roads(packets);
         ASSERT_EQ(s.rtp_metrics.size(), c.media_streams + c.tracked_empty);
         for (std::uint32_t i = 0; i < c.tracked_empty; ++i) {
             const model::RtpStreamMetrics& m = s.rtp_metrics[c.media_streams + i];
@@ -399,6 +429,83 @@ TEST(PacketRecorder, PacketsWithoutPayloadAreCounted) {
     }
 }
 
+// A full store of held first packets never keeps a later SSRC from becoming
+// a stream: the packet that has waited longest leaves for the lone count.
+// However many lone packets came first, a header-only flow is one stream.
+TEST(PacketRecorder, AFullStoreOfHeldPacketsStillLetsAStreamStart) {
+    const auto held = static_cast<std::uint32_t>(HeldFirstPackets::kMaxHeld);
+    for (const std::uint32_t lone : {held - 1, held, held + 1, 100'000u}) {
+        SCOPED_TRACE(lone);
+        std::vector<TimedPacket> packets;
+        std::chrono::microseconds at{0};
+        for (std::uint32_t i = 0; i < lone; ++i) {
+            packets.push_back(
+                {0, testing::rtp_packet({.ssrc = 0x100000 + i, .payload_type = 0, .payload = {}}),
+                 at});
+            at += std::chrono::microseconds(10);
+        }
+        for (std::uint32_t n = 0; n < 2000; ++n) {
+            packets.push_back({0, header_only(0xC0FFEE, static_cast<std::uint16_t>(n), n), at});
+            at += std::chrono::microseconds(20000);
+        }
+        const model::StreamSession s = same_on_both_roads(packets);
+        ASSERT_EQ(s.rtp_metrics.size(), 1u);
+        EXPECT_EQ(s.rtp_metrics[0].ssrc, 0xC0FFEEu);
+        EXPECT_EQ(s.rtp_metrics[0].packet_count, 2000u);
+        EXPECT_EQ(s.rtp_metrics[0].lost_packets, 0u);
+        EXPECT_EQ(s.metadata.at("capture.lone_empty_rtp_packets"), std::to_string(lone));
+        EXPECT_FALSE(s.metadata.contains("capture.untracked_packets"));
+    }
+}
+
+// Every packet of an SSRC is counted in one place, a stream, the untracked
+// or the lone ones, and the three add up to the RTP packets read. With more
+// SSRCs than the store holds, each sending two empty packets in turn, the
+// first packets of the early SSRCs leave the store before their second
+// comes: those SSRCs are counted untracked, both packets, and none is lone.
+TEST(PacketRecorder, EverySsrcIsCountedInOnePlace) {
+    struct Case {
+        const char* name;
+        std::uint32_t ssrcs;
+        std::uint32_t rounds;
+        std::uint64_t streams, untracked_streams, untracked_packets, lone;
+    };
+    const auto held = static_cast<std::uint32_t>(HeldFirstPackets::kMaxHeld);
+    const Case cases[] = {
+        {"within the store", 600, 2, 600, 0, 0, 0},
+        {"one round past the store", held + 10, 1, 0, 0, 0, held + 10},
+        {"round robin of 100,000 SSRCs", 100'000, 2, held, 100'000 - held,
+         2 * std::uint64_t{100'000 - held}, 0},
+        {"three rounds", 3000, 3, held, 3000 - held, 3 * std::uint64_t{3000 - held}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TimedPacket> packets;
+        for (std::uint32_t round = 0; round < c.rounds; ++round) {
+            for (std::uint32_t i = 0; i < c.ssrcs; ++i) {
+                packets.push_back(
+                    {0, header_only(0x200000 + i, static_cast<std::uint16_t>(round), round),
+                     std::chrono::microseconds(std::uint64_t{round} * 2'000'000 + i)});
+            }
+        }
+        // (A live attempt without a stream also says that no media came.)
+        const Sessions sessions = through_both_roads(packets);
+        EXPECT_EQ(sessions.live.rtp_metrics, sessions.replay.rtp_metrics);
+        EXPECT_EQ(sessions.live.metadata, sessions.replay.metadata);
+        const model::StreamSession& s = sessions.replay;
+        const auto counted = [&s](const char* key) -> std::uint64_t {
+            return s.metadata.contains(key) ? std::stoull(s.metadata.at(key)) : 0;
+        };
+        EXPECT_EQ(s.rtp_metrics.size(), c.streams);
+        EXPECT_EQ(counted("capture.untracked_streams"), c.untracked_streams);
+        EXPECT_EQ(counted("capture.untracked_packets"), c.untracked_packets);
+        EXPECT_EQ(counted("capture.lone_empty_rtp_packets"), c.lone);
+        EXPECT_EQ(model::total_rtp_packets(s) + counted("capture.untracked_packets") +
+                      counted("capture.lone_empty_rtp_packets"),
+                  std::uint64_t{c.ssrcs} * c.rounds);
+    }
+}
+
 // What a channel carries is worked out once per track map: a new map that
 // makes a channel audio stops its packets from reaching the Annex B stream.
 TEST(PacketRecorder, ChannelMediaFollowsANewTrackMap) {
@@ -406,7 +513,7 @@ TEST(PacketRecorder, ChannelMediaFollowsANewTrackMap) {
     const Bytes idr = testing::rtp_packet({.sequence = 1, .ssrc = 7, .payload = {0x65, 0x88}});
     record_rtp_packet(
         recorder, 2, idr,
-        RtpArrival{.id = "rtp-1", .offset_ms = 0.0, .arrival_ms = 0, .received_at = "+0.000ms"});
+        RtpArrival{.id = "rtp-1", .offset_ms = 0.0, .arrival = {}, .received_at = "+0.000ms"});
     const std::size_t video_bytes = recorder.draft.annex_b.size();
     EXPECT_GT(video_bytes, 0u);
 
@@ -419,7 +526,7 @@ TEST(PacketRecorder, ChannelMediaFollowsANewTrackMap) {
     const Bytes pcma = testing::rtp_packet({.sequence = 2, .ssrc = 7, .payload = {0x65, 0x88}});
     record_rtp_packet(
         recorder, 2, pcma,
-        RtpArrival{.id = "rtp-2", .offset_ms = 0.0, .arrival_ms = 0, .received_at = "+0.000ms"});
+        RtpArrival{.id = "rtp-2", .offset_ms = 0.0, .arrival = {}, .received_at = "+0.000ms"});
     EXPECT_EQ(recorder.draft.annex_b.size(), video_bytes);
 
     rtsp::SdpMediaTrack hevc;
@@ -432,7 +539,7 @@ TEST(PacketRecorder, ChannelMediaFollowsANewTrackMap) {
         testing::rtp_packet({.sequence = 3, .ssrc = 7, .payload = {0x26, 0x01, 0xAF}});
     record_rtp_packet(
         recorder, 2, unit,
-        RtpArrival{.id = "rtp-3", .offset_ms = 0.0, .arrival_ms = 0, .received_at = "+0.000ms"});
+        RtpArrival{.id = "rtp-3", .offset_ms = 0.0, .arrival = {}, .received_at = "+0.000ms"});
     EXPECT_GT(recorder.draft.annex_b.size(), video_bytes);
 }
 

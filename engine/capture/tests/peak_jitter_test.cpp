@@ -14,29 +14,15 @@
 #include <ondrel/capture/capture_import.hpp>
 #include <ondrel/diagnosis/diagnosis.hpp>
 #include <ondrel/model/summaries.hpp>
-
-#include "capture_test_support.hpp"
+#include <ondrel/test_support/late_burst_capture.hpp>
 
 namespace ondrel::capture {
 namespace {
 
-using testing::Bytes;
-using testing::CaptureWriter;
-
-constexpr std::int64_t kFrameMs = 40;
-constexpr std::uint32_t kFrameTicks = 3600;  // 40 ms at 90 kHz
-
-// How late packet `i` of an 86 s stream at 25 fps arrives, in whole
-// milliseconds: a wobble of 6 ms through the first minute, a burst of 40 ms
-// at 84 s, and a 2 ms wobble after it, long enough for the estimate to fall
-// back well below the burst.
-std::int64_t lateness_ms(std::int64_t i) {
-    const std::int64_t at_ms = i * kFrameMs;
-    const std::int64_t swing = at_ms >= 84000 && at_ms < 85000 ? 40 : at_ms >= 60000 ? 2 : 6;
-    return i % 2 == 0 ? 0 : swing;
-}
-
-constexpr std::int64_t kPackets = 86000 / kFrameMs;
+using test_support::late_burst::kFrameMs;
+using test_support::late_burst::kFrameTicks;
+using test_support::late_burst::kPackets;
+using test_support::late_burst::lateness_ms;
 
 // RFC 3550's interarrival jitter worked out in whole clock ticks: J moves a
 // sixteenth of the way to |D| at every packet. Returns the largest J, and the
@@ -63,21 +49,6 @@ Recomputed recompute(std::int64_t until_ms) {
     return out;
 }
 
-Bytes long_capture() {
-    CaptureWriter w;
-    const testing::Endpoint camera{{192, 168, 1, 20}, 6000};
-    const testing::Endpoint viewer{{192, 168, 1, 50}, 5000};
-    for (std::int64_t i = 0; i < kPackets; ++i) {
-        const Bytes packet =
-            testing::rtp_packet({.sequence = static_cast<std::uint16_t>(i),
-                                 .rtp_timestamp = static_cast<std::uint32_t>(i) * kFrameTicks,
-                                 .ssrc = 0x5eed,
-                                 .payload = {0x41, 0x9a, 0x00}});
-        w.udp(camera, viewer, packet, static_cast<double>(i * kFrameMs + lateness_ms(i)));
-    }
-    return w.bytes();
-}
-
 TEST(PeakJitter, ABurstAfterTheFirstMinuteIsThePeak) {
     const Recomputed expected = recompute(60000);
     // The capture is built so that neither the first minute nor the end shows
@@ -86,7 +57,7 @@ TEST(PeakJitter, ABurstAfterTheFirstMinuteIsThePeak) {
     ASSERT_LT(expected.last_ms, 10.0);
     ASSERT_GT(expected.peak_ms, 25.0);
 
-    auto session = build_capture_session("late-burst.pcap", long_capture());
+    auto session = build_capture_session("late-burst.pcap", test_support::late_burst::capture());
     ASSERT_TRUE(session) << session.error();
     ASSERT_EQ(session->rtp_metrics.size(), 1u);
     const model::RtpStreamMetrics& stream = session->rtp_metrics[0];

@@ -88,6 +88,13 @@ TEST_P(RealCapture, AgreesWithTheRecordedFigures) {
         EXPECT_EQ(found->second->packet_count, stream.at("packets").get<std::uint64_t>());
         EXPECT_EQ(found->second->lost_packets, stream.at("lost").get<std::uint64_t>());
         EXPECT_EQ(*found->second->payload_type, stream.at("payload_types").at(0).get<int>());
+        // Jitter at the capture's precision, as RFC 3550 gives it over tshark's times.
+        if (stream.contains("rfc3550_jitter")) {
+            const auto& jitter = stream.at("rfc3550_jitter");
+            EXPECT_NEAR(found->second->jitter_ms, jitter.at("final_ms").get<double>(), 1e-3);
+            ASSERT_TRUE(found->second->peak_jitter_ms);
+            EXPECT_NEAR(*found->second->peak_jitter_ms, jitter.at("peak_ms").get<double>(), 1e-3);
+        }
     }
     EXPECT_EQ(matched, s.rtp_metrics.size());
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <limits>
 
@@ -240,7 +241,8 @@ TEST(SessionDraftRtp, RunningJitterPeakFollowsEveryStream) {
                                                  .ssrc = 0x1000u + stream,
                                                  .payload = {0x41, 0x00}});
         const std::string id = fmt::format("rtp-{}", i);
-        auto seen = media::analyze_packet(analyzer, id, 0, packet, arrival_ms, "t");
+        auto seen = media::analyze_packet(analyzer, id, 0, packet,
+                                          std::chrono::milliseconds(arrival_ms), "t");
         ASSERT_TRUE(seen);
         draft.record_analyzed_rtp(*seen, analyzer, false, static_cast<double>(arrival_ms));
         double fold = 0.0;
@@ -264,7 +266,8 @@ TEST(SessionDraftRtp, JitterPeakIsSettledWhenAShownWindowAsksForIt) {
                                                  .rtp_timestamp = sequence * 3600u,
                                                  .ssrc = ssrc,
                                                  .payload = {0x41, 0x00}});
-        auto seen = media::analyze_packet(analyzer, "rtp", 0, packet, arrival_ms, "t");
+        auto seen = media::analyze_packet(analyzer, "rtp", 0, packet,
+                                          std::chrono::milliseconds(arrival_ms), "t");
         ASSERT_TRUE(seen);
         draft.record_analyzed_rtp(*seen, analyzer, false, offset_ms);
     };

@@ -15,6 +15,7 @@
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/gui/accessibility.hpp"
 #include "ondrel/gui/painter.hpp"
+#include "ondrel/model/summaries.hpp"
 #include "ondrel/text/readable_number.hpp"
 #include "placed_text.hpp"
 #include "texts.hpp"
@@ -101,7 +102,8 @@ std::string scope_readout(const model::TelemetryPoint& p) {
 }
 
 void paint_scope_chart(gui::Ui& ui, const ecomp::CatalogRef& texts,
-                       std::span<const model::TelemetryPoint> points, float height) {
+                       std::span<const model::TelemetryPoint> points, double peak_jitter_ms,
+                       float height) {
     const ecomp::ThemeTokens tokens = ecomp::ThemeTokens::resolve_for_ui(ui);
     const AnalysisPalette palette = analysis_palette(tokens.dark);
     const float width = std::max(ui.available_width(), kMinWidth);
@@ -140,7 +142,7 @@ void paint_scope_chart(gui::Ui& ui, const ecomp::CatalogRef& texts,
         fmt::format("BITRATE (max {} kbps)", text::readable_kbps(s.bitrate_peak)), kCaptionFont,
         palette.sky, left_half);
     (void)paint_text_within(painter, {plot.max.x, caption_y}, gui::Align2::right_center(),
-                            fmt::format("JITTER (peak {} ms)", fixed_number(s.jitter_peak, 1)),
+                            fmt::format("JITTER (peak {} ms)", fixed_number(peak_jitter_ms, 1)),
                             kCaptionFont, palette.yellow, right_half);
 
     const gui::Align2 right_center = gui::Align2::right_center();
@@ -217,7 +219,8 @@ void show_scope_card(gui::Ui& ui, const ecomp::CatalogRef& texts,
     (void)ecomp::show_section(ui, header,
                               [&](gui::Ui& end) { (void)show_bitrate_badge(end, session); });
     ui.add_space(5.0F);
-    paint_scope_chart(ui, texts, session.telemetry, kCardChartHeight);
+    paint_scope_chart(ui, texts, session.telemetry, model::max_jitter_ms(session),
+                      kCardChartHeight);
 }
 
 }  // namespace ondrel::analysis

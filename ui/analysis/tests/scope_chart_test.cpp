@@ -1,16 +1,22 @@
 #include "ondrel/analysis/scope_chart.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "chart_fixture.hpp"
 #include "ondrel/analysis/header_badges.hpp"
 #include "ondrel/analysis/palette.hpp"
+#include "ondrel/capture/capture_import.hpp"
 #include "ondrel/diagnosis/example_trace.hpp"
 #include "ondrel/ecomp/paint.hpp"
+#include "ondrel/model/summaries.hpp"
+#include "ondrel/test_support/late_burst_capture.hpp"
 
 namespace ondrel::analysis {
 namespace {
@@ -181,8 +187,11 @@ TEST(ScopeTexts, Readout) {
 struct ScopeDrawn : ::testing::Test {
     ChartHarness h;
     std::vector<TelemetryPoint> points;
+    double peak_jitter_ms = 0.0;  // the session's, for the caption
     void draw() {
-        h.draw([&](gui::Ui& ui) { paint_scope_chart(ui, testing::texts(), points, 134.0F); });
+        h.draw([&](gui::Ui& ui) {
+            paint_scope_chart(ui, testing::texts(), points, peak_jitter_ms, 134.0F);
+        });
     }
 };
 
@@ -202,6 +211,7 @@ TEST_F(ScopeDrawn, FewerThanTwoPointsShowTheEmptyText) {
 
 TEST_F(ScopeDrawn, CaptionsAxesAreaAndLossMarkers) {
     points = {point(0, 300, 33.3, 2), point(500, 450, 2), point(1000, 420, 3)};
+    peak_jitter_ms = 33.3;
     draw();
     const auto pal = analysis_palette(true);
     // The captions tell the real peaks, below the scale's floor too.
@@ -239,6 +249,7 @@ TEST_F(ScopeDrawn, CaptionsAxesAreaAndLossMarkers) {
 
 TEST_F(ScopeDrawn, CaptionsAndAxisLabelsStayInsideTheBlock) {
     points = {point(0, 2110.6843212473705, 13.7), point(500, 5766.32, 2.2)};
+    peak_jitter_ms = 13.7;
     draw();
     EXPECT_TRUE(h.find_text("BITRATE (max 5766 kbps)"));
     EXPECT_TRUE(h.find_text("JITTER (peak 13.7 ms)"));
@@ -246,6 +257,7 @@ TEST_F(ScopeDrawn, CaptionsAndAxisLabelsStayInsideTheBlock) {
     EXPECT_TRUE(h.find_text("20ms"));
     // Absurd rates and jitter still keep their labels within the block.
     points = {point(0, 123456789.0, 98765.4), point(500, 1.0, 1.0)};
+    peak_jitter_ms = 98765.4;
     draw();
     for (const auto& t : h.shapes_of<gui::TextShape>()) {
         EXPECT_GE(t.pos.x, kBlock.min.x) << h.text_of(t);
@@ -255,7 +267,10 @@ TEST_F(ScopeDrawn, CaptionsAndAxisLabelsStayInsideTheBlock) {
 
 TEST_F(ScopeDrawn, ReadoutBoxIsCentredOnThePointEvenPastTheEdge) {
     points = {point(0, 600, 1), point(500, 700, 2), point(1000, 800, 3)};
-    h.settle_on([&](gui::Ui& ui) { paint_scope_chart(ui, testing::texts(), points, 134.0F); });
+    peak_jitter_ms = 3.0;
+    h.settle_on([&](gui::Ui& ui) {
+        paint_scope_chart(ui, testing::texts(), points, peak_jitter_ms, 134.0F);
+    });
     h.move({69.0F, 100.0F});
     draw();
     const auto text = h.find_text("0.00s · 600 kbps · 1.0 ms jitter · 0 lost");
@@ -275,6 +290,37 @@ TEST_F(ScopeDrawn, ReadoutBoxIsCentredOnThePointEvenPastTheEdge) {
     h.move({30.0F, 100.0F});
     draw();
     EXPECT_TRUE(h.rects_filled(h.tokens.surface_raised).empty());
+}
+
+// One peak on every screen: the caption tells the session's peak, which the
+// telemetry may miss; the jitter axis stays scaled to the line it carries.
+TEST_F(ScopeDrawn, CaptionTellsTheSessionPeakAxisTheTelemetry) {
+    struct Case {
+        const char* name;
+        double telemetry_peak;
+        double session_peak;
+        const char* caption;
+        const char* axis_top;
+    };
+    const Case cases[] = {
+        {"the peak between two windows", 28.2, 28.4, "JITTER (peak 28.4 ms)", "50ms"},
+        {"a burst past the telemetry", 6.0, 31.25, "JITTER (peak 31.2 ms)", "20ms"},
+        {"no media", 0.0, 0.0, "JITTER (peak 0.0 ms)", "20ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        points = {point(0, 600, c.telemetry_peak), point(500, 700, 1)};
+        peak_jitter_ms = c.session_peak;
+        draw();
+        const auto caption = h.find_text(c.caption);
+        ASSERT_TRUE(caption);
+        EXPECT_EQ(caption->color, analysis_palette(true).yellow);
+        EXPECT_TRUE(h.find_text(c.axis_top));
+        const auto texts = h.texts_drawn();
+        EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                                [](const std::string& t) { return t.starts_with("JITTER"); }),
+                  1);
+    }
 }
 
 TEST_F(ScopeDrawn, NanValuesNeverReachACoordinate) {
@@ -310,6 +356,35 @@ TEST(ScopeCard, HeaderWithTheBitrateBadgeThenTheChart) {
     ASSERT_EQ(chart.size(), 1U);
     EXPECT_EQ(chart[0].rect.height(), 134.0F);
     EXPECT_GE(chart[0].rect.min.y, title->pos.y + 5.0F);
+}
+
+// The card's caption and the other screens tell one peak: on the example
+// trace the telemetry's largest jitter (28.2 ms) falls short of the stream's
+// (28.4 ms); on a capture longer than the telemetry's minute the burst that
+// makes the peak lies past it. The jitter axis stays the telemetry's.
+TEST(ScopeCard, CaptionTellsTheSessionsPeakJitter) {
+    struct Case {
+        const char* name;
+        model::StreamSession session;
+        const char* caption;
+        const char* axis_top;
+    };
+    auto late_burst =
+        capture::build_capture_session("late-burst.pcap", test_support::late_burst::capture());
+    ASSERT_TRUE(late_burst) << late_burst.error();
+    const Case cases[] = {
+        {"example trace", diagnosis::build_example_session(), "JITTER (peak 28.4 ms)", "50ms"},
+        {"86 s capture with a late burst", *late_burst, "JITTER (peak 31.9 ms)", "20ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fmt::format("JITTER (peak {:.1f} ms)", model::max_jitter_ms(c.session)),
+                  c.caption);
+        ChartHarness h;
+        h.draw([&](gui::Ui& ui) { show_scope_card(ui, testing::texts(), c.session); });
+        EXPECT_TRUE(h.find_text(c.caption));
+        EXPECT_TRUE(h.find_text(c.axis_top));
+    }
 }
 
 TEST(HeaderBadges, BitrateInPlainForm) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -41,12 +42,15 @@ struct RtpStreamSnapshot {
 // (snapshot_of), not per packet.
 struct RtpStreamState {
     RtpStreamSnapshot snapshot;
-    std::optional<double> prev_arrival_units;
-    std::int64_t prev_arrival_ms = 0;  // the arrival prev_arrival_units was reckoned from
+    // Arrivals in microseconds, as the capture or the clock gives them: the
+    // jitter is reckoned at that precision. The bit rate's span is taken
+    // between whole milliseconds of the first and the latest arrival.
+    std::optional<std::int64_t> prev_arrival_us;
     std::optional<std::uint32_t> prev_rtp_timestamp;
     SequenceWindow recent_sequences;
-    std::int64_t first_arrival_ms = 0;
-    std::int64_t last_arrival_ms = 0;
+    std::int64_t first_arrival_us = 0;
+    std::int64_t last_arrival_us = 0;  // the latest arrival seen
+    double units_per_us = 0.09;        // clock_rate / 1e6
     double jitter_units = 0.0;
     // The largest jitter_units so far, kept in clock units so that a packet
     // costs one comparison; milliseconds are worked out when asked for.
@@ -114,12 +118,14 @@ struct RtpAnalyzer {
 void set_tracks(RtpAnalyzer& analyzer,
                 std::vector<std::pair<std::uint8_t, rtsp::SdpMediaTrack>> pairs);
 
-// Records one RTP packet. Fails with "invalid RTP packet: ..." and leaves the
-// analyzer unchanged when the header does not read. The texts are copied
+// Records one RTP packet that arrived at `arrival` (any clock, as long as one
+// stream's packets share it). Fails with "invalid RTP packet: ..." and leaves
+// the analyzer unchanged when the header does not read. The texts are copied
 // where they are kept.
 [[nodiscard]] tl::expected<RtpPacketObservation, std::string> analyze_packet(
     RtpAnalyzer& analyzer, std::string_view id, std::uint8_t channel,
-    std::span<const std::uint8_t> packet, std::int64_t arrival_ms, std::string_view received_at);
+    std::span<const std::uint8_t> packet, std::chrono::microseconds arrival,
+    std::string_view received_at);
 
 // The observation borrows the id: a temporary would leave it dangling, so it
 // is refused at compile time (a template, so that a literal still takes the
@@ -128,7 +134,7 @@ template <class = void>
 tl::expected<RtpPacketObservation, std::string> analyze_packet(RtpAnalyzer&, std::string&&,
                                                                std::uint8_t,
                                                                std::span<const std::uint8_t>,
-                                                               std::int64_t,
+                                                               std::chrono::microseconds,
                                                                std::string_view) = delete;
 
 // analyze_packet with the wall clock for both the arrival and the received-at text.

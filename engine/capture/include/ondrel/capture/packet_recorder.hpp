@@ -37,7 +37,8 @@ struct PacketRecorder {
     media::RtpAnalyzer analyzer;
     // Empty first packets of SSRCs that sent nothing else yet.
     HeldFirstPackets held;
-    // Packets of the SSRCs past kMaxTrackedStreams.
+    // Packets of SSRCs counted, not analysed: past kMaxTrackedStreams, or
+    // whose first packet left `held` full.
     UntrackedStreams untracked;
     // Per channel, worked out once per track map rather than per packet.
     std::array<ChannelMedia, 256> channel_media{};

@@ -17,7 +17,7 @@ namespace ondrel::analysis {
 // the axes never go below 500 kbps and 15 ms, and end on a round value.
 struct ScopeScales {
     double bitrate_peak = 0.0;    // the largest bit rate measured, the caption's figure
-    double jitter_peak = 0.0;     // the largest jitter measured, the caption's figure
+    double jitter_peak = 0.0;     // the largest jitter of the points
     double bitrate_max = 500.0;   // Bmax: the peak, at least 500
     double bitrate_top = 1000.0;  // the round value at or above 1.15 · Bmax
     double jitter_max = 15.0;     // Jmax: the peak, at least 15
@@ -50,8 +50,13 @@ struct ScopeLayout {
 [[nodiscard]] std::string scope_readout(const model::TelemetryPoint& p);
 
 // The chart block across the available width (at least 260); hover only.
+// The jitter caption tells `peak_jitter_ms`, the session's peak, which the
+// points miss where the telemetry does not reach (past its first minute, a
+// session that kept no peak of its own); the jitter axis is scaled to the
+// points.
 void paint_scope_chart(gui::Ui& ui, const ecomp::CatalogRef& texts,
-                       std::span<const model::TelemetryPoint> points, float height);
+                       std::span<const model::TelemetryPoint> points, double peak_jitter_ms,
+                       float height);
 // The scope card's body: its header with the bitrate badge, then the chart.
 void show_scope_card(gui::Ui& ui, const ecomp::CatalogRef& texts,
                      const model::StreamSession& session);
