@@ -181,6 +181,65 @@ TEST(LayoutCheck, ReportsSidewaysCutsAndVerticalOnesWhenAsked) {
     EXPECT_THAT(g.offences(vertical), ElementsAre(HasSubstr("by 6.0")));
 }
 
+// A read-out pushed past the chart's card, a label pushed left of its
+// panel: nothing of them shows, so the cut rule alone would never see them.
+TEST(LayoutCheck, ReportsATextLyingWhollyOutsideItsClip) {
+    const Rect card{{0.0F, 0.0F}, {200.0F, 100.0F}};
+    Frame f;
+    f.text("Inside", {10.0F, 10.0F}, 50.0F, card)
+        .text("12 lost", {205.0F, 40.0F}, 40.0F, card)
+        .text("rtsp://us", {-60.0F, 60.0F}, 50.0F, card)
+        .text("Scrolled away", {10.0F, 300.0F}, 120.0F, card)
+        .text("Faded out", {300.0F, 40.0F}, 50.0F, card, Color32::transparent());
+    EXPECT_THAT(f.offences(),
+                ElementsAre("text '12 lost' (205.0,40.0)-(245.0,54.0) lies wholly outside its "
+                            "clip (0.0,0.0)-(200.0,100.0)",
+                            "text 'rtsp://us' (-60.0,60.0)-(-10.0,74.0) lies wholly outside its "
+                            "clip (0.0,0.0)-(200.0,100.0)"));
+    // Rows scrolled out count where vertical cuts are asked for; an allowance
+    // excuses one text as it does a cut.
+    LayoutCheck check;
+    check.vertical_clip = true;
+    check.allow.push_back(
+        LayoutAllowance{"12 lost", LayoutRule::Clip, "beside the card on purpose"});
+    EXPECT_THAT(f.offences(check),
+                ElementsAre(HasSubstr("'rtsp://us'"), HasSubstr("'Scrolled away'")));
+}
+
+// A frame that drew nothing, or another screen than the one meant, has no
+// offence to show: the checker says so instead of passing it.
+TEST(LayoutCheck, ReportsAFrameWithoutTextOrWithoutTheScreensTexts) {
+    const Rect area{{0.0F, 0.0F}, {400.0F, 300.0F}};
+    Frame empty;
+    empty.rect(area);
+    EXPECT_THAT(empty.offences(), ElementsAre(HasSubstr("no text is drawn in")));
+
+    const auto frame = [&] {
+        Frame f;
+        f.rect(area)
+            .text("Einstellungen", {10.0F, 10.0F}, 90.0F, area)
+            .text("Übernehmen & speichern", {10.0F, 200.0F}, 150.0F, area)
+            .text("Sprache", {500.0F, 10.0F}, 60.0F, area);  // clipped away
+        return f;
+    };
+    LayoutCheck german;
+    german.expect = {"Einstellungen", "speichern"};  // within a text will do
+    EXPECT_THAT(frame().offences(german), ElementsAre(HasSubstr("'Sprache'")));
+    // Still English, or a text only outside the region or its clip: not drawn.
+    LayoutCheck check;
+    check.region = Rect{{0.0F, 0.0F}, {400.0F, 100.0F}};
+    check.expect = {"Preferences", "Einstellungen", "Übernehmen & speichern", "Sprache"};
+    EXPECT_THAT(frame().offences(check), ElementsAre("text 'Preferences' is not drawn",
+                                                     "text 'Übernehmen & speichern' is not drawn",
+                                                     "text 'Sprache' is not drawn"));
+    // A title cut with "…" is known by its start, whole characters of it.
+    EXPECT_EQ(testing::text_start("Фильтр: seq, SSRC", 3), "Фил");
+    EXPECT_EQ(testing::text_start("Sprache", 20), "Sprache");
+    LayoutCheck elsewhere;
+    elsewhere.region = Rect{{600.0F, 0.0F}, {800.0F, 100.0F}};
+    EXPECT_THAT(frame().offences(elsewhere), ElementsAre(HasSubstr("no text is drawn in")));
+}
+
 TEST(LayoutCheck, AllowancesExcuseOneTextFromOneRuleAndRegionsNarrowTheCheck) {
     const auto frame = [] {
         Frame f;

@@ -28,6 +28,10 @@ constexpr float kPlotSide = 48.0F;
 constexpr float kPlotTop = 24.0F;
 constexpr float kPlotBottom = 22.0F;
 constexpr float kReadoutMaxWidth = 310.0F;
+// The read-out's box keeps this far inside the plot's sides.
+constexpr float kReadoutInset = 4.0F;
+// The read-out's text keeps this far from its box's sides.
+constexpr float kReadoutPadding = 6.0F;
 constexpr float kCardChartHeight = 134.0F;
 constexpr ecomp::IconId kScopeIcon = 177;
 constexpr double kBitrateFloor = 500.0;
@@ -93,6 +97,16 @@ std::optional<std::size_t> scope_hover_index(const ScopeLayout& l, std::size_t n
         clamp_number((pointer.x - l.plot.min.x) / std::max(l.plot.width(), 1.0F), 0.0F, 1.0F);
     const double i = round_half_away(static_cast<double>(f) * static_cast<double>(n - 1));
     return std::min(static_cast<std::size_t>(i), n - 1);
+}
+
+gui::Rect scope_readout_box(const ScopeLayout& l, float x) {
+    const float width = std::min(l.plot.width() - 2.0F * kReadoutInset, kReadoutMaxWidth);
+    // Centred on its point, moved in only as far as keeps it over the plot:
+    // inside the block, and off the axis labels beside the plot's top.
+    const float from = l.plot.min.x + kReadoutInset;
+    const float to = l.plot.max.x - kReadoutInset - width;
+    const float left = std::max(std::min(x - width / 2.0F, to), from);
+    return {{left, l.plot.min.y + 1.5F}, {left + width, l.plot.min.y + 20.5F}};
 }
 
 std::string scope_readout(const model::TelemetryPoint& p) {
@@ -199,13 +213,13 @@ void paint_scope_chart(gui::Ui& ui, const ecomp::CatalogRef& texts,
         const float x = bitrate[*hovered].x;
         painter.vline(x, plot.min.y, plot.max.y,
                       gui::Stroke{1.0F, ecomp::linear_fade(tokens.text, 0.55F)});
-        const float box_w = std::min(plot.width() - 8.0F, kReadoutMaxWidth);
-        const gui::Rect box{{x - box_w / 2.0F, plot.min.y + 1.5F},
-                            {x + box_w / 2.0F, plot.min.y + 20.5F}};
+        const gui::Rect box = scope_readout_box(l, x);
         painter.rect(box, gui::CornerRadius::same(4), tokens.surface_raised,
                      gui::Stroke{1.0F, tokens.border}, gui::StrokeKind::Inside);
-        painter.text(box.center(), gui::Align2::center_center(), scope_readout(p), kCaptionFont,
-                     tokens.text);
+        const gui::Rect room{{box.min.x + kReadoutPadding, box.min.y},
+                             {box.max.x - kReadoutPadding, box.max.y}};
+        (void)paint_text_within(painter, box.center(), gui::Align2::center_center(),
+                                scope_readout(p), kCaptionFont, tokens.text, room);
     }
     ui.record(gui::widget_info(response.id, gui::Role::Image, texts.lookup(keys::kScopeTitle),
                                ui.is_enabled(), block));

@@ -265,26 +265,67 @@ TEST_F(ScopeDrawn, CaptionsAndAxisLabelsStayInsideTheBlock) {
     }
 }
 
-TEST_F(ScopeDrawn, ReadoutBoxIsCentredOnThePointEvenPastTheEdge) {
-    points = {point(0, 600, 1), point(500, 700, 2), point(1000, 800, 3)};
-    peak_jitter_ms = 3.0;
-    h.settle_on([&](gui::Ui& ui) {
+TEST_F(ScopeDrawn, ReadoutBoxStaysOverThePlotAndItsTextInTheBox) {
+    points = {point(0, 600, 1), point(500, 700, 2, 12), point(1000, 800, 3, 1234)};
+    // The box is 8 narrower than the plot, at most 310 wide, centred on its
+    // point until that would take it past the plot's sides less 4 (and so
+    // out of the block, or over the axis labels beside the plot's top). In
+    // the narrowest block its text is cut with "…".
+    const struct {
+        float width;  // of the block, at x = 20: the plot from 68 to width - 28
+        float pointer;
+        float cursor;
+        gui::Rect box;
+        const char* readout;
+    } cases[] = {
+        {600.0F,
+         69.0F,
+         68.0F,
+         {{72.0F, 55.5F}, {382.0F, 74.5F}},
+         "0.00s · 600 kbps · 1.0 ms jitter · 0 lost"},
+        {600.0F,
+         320.0F,
+         320.0F,
+         {{165.0F, 55.5F}, {475.0F, 74.5F}},
+         "0.50s · 700 kbps · 2.0 ms jitter · 12 lost"},
+        {600.0F,
+         571.0F,
+         572.0F,
+         {{258.0F, 55.5F}, {568.0F, 74.5F}},
+         "1.00s · 800 kbps · 3.0 ms jitter · 1234 lost"},
+        {400.0F,
+         371.0F,
+         372.0F,
+         {{72.0F, 55.5F}, {368.0F, 74.5F}},
+         "1.00s · 800 kbps · 3.0 ms jitter · 1234 lost"},
+        {260.0F, 69.0F, 68.0F, {{72.0F, 55.5F}, {228.0F, 74.5F}}, "0.00s · 600 kbps"},
+        {260.0F, 231.0F, 232.0F, {{72.0F, 55.5F}, {228.0F, 74.5F}}, "1.00s · 800 kbps"},
+    };
+    const auto chart = [&](gui::Ui& ui) {
         paint_scope_chart(ui, testing::texts(), points, peak_jitter_ms, 134.0F);
-    });
-    h.move({69.0F, 100.0F});
-    draw();
-    const auto text = h.find_text("0.00s · 600 kbps · 1.0 ms jitter · 0 lost");
-    ASSERT_TRUE(text);
-    EXPECT_EQ(text->color, h.tokens.text);
-    const auto boxes = h.rects_filled(h.tokens.surface_raised);
-    ASSERT_EQ(boxes.size(), 1U);
-    // 296 wide (the plot's 304 less 8), centred on x = 68: it leaves the plot.
-    EXPECT_EQ(boxes[0].rect, (gui::Rect{{68.0F - 148.0F, 55.5F}, {68.0F + 148.0F, 74.5F}}));
-    const auto cursor = h.shapes_of<gui::LineShape>();
-    EXPECT_TRUE(std::any_of(cursor.begin(), cursor.end(), [&](const gui::LineShape& l) {
-        return l.stroke == gui::Stroke{1.0F, ecomp::linear_fade(h.tokens.text, 0.55F)} &&
-               l.a.x == 68.5F;
-    }));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{} wide, pointer at {}", c.width, c.pointer));
+        h.width = c.width;
+        h.settle_on(chart);
+        h.move({c.pointer, 100.0F});
+        draw();
+        const auto boxes = h.rects_filled(h.tokens.surface_raised);
+        ASSERT_EQ(boxes.size(), 1U);
+        EXPECT_EQ(boxes[0].rect, c.box);
+        const bool whole = c.width > 260.0F;
+        const auto text = whole ? h.find_text(c.readout) : h.find_text_starting(c.readout);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(h.text_of(*text).ends_with("…"), !whole) << h.text_of(*text);
+        EXPECT_EQ(text->color, h.tokens.text);
+        EXPECT_GE(text->pos.x, c.box.min.x + 6.0F);
+        EXPECT_LE(text->pos.x + text->width, c.box.max.x - 6.0F);
+        const auto lines = h.shapes_of<gui::LineShape>();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const gui::LineShape& l) {
+            return l.stroke == gui::Stroke{1.0F, ecomp::linear_fade(h.tokens.text, 0.55F)} &&
+                   l.a.x == c.cursor + 0.5F;
+        }));
+    }
 
     // Over the block but off the plot: no read-out.
     h.move({30.0F, 100.0F});

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
+#include "ondrel/application/status_texts.hpp"
 #include "ondrel/capture/capture_import.hpp"
 #include "ondrel/diagnosis/diagnosis.hpp"
 #include "ondrel/diagnosis/example_trace.hpp"
@@ -35,6 +36,8 @@ constexpr float kWorkspaceTop = 44.0F + 46.0F;
 constexpr float kStatusBarHeight = 29.0F;
 // The GOP chart's plot starts this far into its block.
 constexpr float kGopPlotLeft = 44.0F;
+// The scope's plot keeps this far from its block's sides.
+constexpr float kScopePlotSide = 48.0F;
 
 model::StreamSession capture(std::string_view name) {
     auto session =
@@ -76,10 +79,12 @@ class WorkspaceLanguages : public application::testing::AppFixture,
     [[nodiscard]] gui::Rect workspace() const {
         return {{0.0F, kWorkspaceTop}, {h->screen.x, h->screen.y - kStatusBarHeight}};
     }
-    // The offences of the workspace as it shows now.
-    [[nodiscard]] std::vector<std::string> offences() const {
+    // The offences of the workspace as it shows now; `expect` are texts it
+    // must show.
+    [[nodiscard]] std::vector<std::string> offences(std::vector<std::string> expect = {}) const {
         gui::testing::LayoutCheck check;
         check.region = workspace();
+        check.expect = std::move(expect);
         return gui::testing::layout_offences(h->ctx.shape_log(), check);
     }
     // The workspace's texts and where they are: they stop changing at the
@@ -114,37 +119,45 @@ class WorkspaceLanguages : public application::testing::AppFixture,
         if (!session.messages.empty()) view.selected_message = session.messages.back().id;
     }
     // Hovering a GOP chart writes the frame under the pointer into its
-    // caption line. (The scope's
-    // read-out box is centred on its sample and may leave the chart by
-    // design.)
-    void check_gop_chart_hovers() {
+    // caption line; hovering the scope shows a read-out box over its first
+    // and its last sample, at the plot's edges.
+    void check_chart_hovers() {
         const std::string_view scope = i18n::product_catalog(h->ctx).lookup("ov.scope_title");
-        std::vector<gui::Rect> charts;
+        std::vector<std::pair<gui::Rect, bool>> charts;
         const gui::AccessibilityLog& log = h->ctx.accessibility();
         for (const gui::AccessNode& n : log.nodes()) {
-            if (n.role == gui::Role::Image && log.text(n.label) != scope &&
-                workspace().contains(n.rect.min) && workspace().contains(n.rect.max)) {
-                charts.push_back(n.rect);
+            if (n.role == gui::Role::Image && workspace().contains(n.rect.min) &&
+                workspace().contains(n.rect.max)) {
+                charts.emplace_back(n.rect, log.text(n.label) == scope);
             }
         }
-        for (const gui::Rect& chart : charts) {
+        const auto hover = [&](gui::Vec2 at, std::vector<std::string> expect = {}) {
+            SCOPED_TRACE(fmt::format("hovering ({}, {})", at.x, at.y));
+            h->move(at);
+            step();
+            step();
+            for (const std::string& offence : offences(expect)) ADD_FAILURE() << offence;
+        };
+        for (const auto& [chart, is_scope] : charts) {
+            if (is_scope) {
+                // The read-out shows, cut with "…" after its rate in a
+                // narrow column.
+                hover({chart.min.x + kScopePlotSide + 1.0F, chart.center().y}, {" kbps · "});
+                hover({chart.max.x - kScopePlotSide - 1.0F, chart.center().y}, {" kbps · "});
+                continue;
+            }
             // Across the plot: its first and last frames, and the example
             // trace's lost (14th of 64) and corrupted frames, whose
             // descriptions end in a translated badge.
             for (const float at : {0.01F, 0.23F, 0.3F, 0.99F}) {
-                const float x =
-                    chart.min.x + kGopPlotLeft + at * (chart.width() - kGopPlotLeft - 12.0F);
-                SCOPED_TRACE(fmt::format("hovering ({}, {})", x, chart.center().y));
-                h->move({x, chart.center().y});
-                step();
-                step();
-                for (const std::string& offence : offences()) ADD_FAILURE() << offence;
+                hover({chart.min.x + kGopPlotLeft + at * (chart.width() - kGopPlotLeft - 12.0F),
+                       chart.center().y});
             }
         }
     }
     // Checks the page from its top to its end, a screenful at a time, with
-    // the wheel over the page's own scroll bar.
-    void check_whole_page() {
+    // the wheel over the page's own scroll bar; its top shows `top`.
+    void check_whole_page(const std::string& top) {
         const gui::Vec2 over_bar{h->screen.x - 14.0F, kWorkspaceTop + 40.0F};
         const float screen_step = h->screen.y - kWorkspaceTop - kStatusBarHeight - 40.0F;
         const auto wheel = [&](float by) {
@@ -156,9 +169,11 @@ class WorkspaceLanguages : public application::testing::AppFixture,
         wheel(1.0e5F);  // the page keeps its place from the last case
         for (int screenful = 0; screenful < 6; ++screenful) {
             SCOPED_TRACE(fmt::format("screenful {}", screenful));
-            for (const std::string& offence : offences()) ADD_FAILURE() << offence;
+            std::vector<std::string> expect;
+            if (screenful == 0) expect.push_back(top);
+            for (const std::string& offence : offences(expect)) ADD_FAILURE() << offence;
             const auto before = page_texts();
-            check_gop_chart_hovers();
+            check_chart_hovers();
             wheel(-screen_step);
             if (page_texts() == before) return;
         }
@@ -196,12 +211,19 @@ TEST_P(WorkspaceLanguages, NoTextLeavesItsBoxAtEitherSize) {
     EXPECT_EQ(severities.size(), 4U);
 
     constexpr std::array<gui::Vec2, 2> kSizes{{{1380.0F, 860.0F}, {980.0F, 620.0F}}};
+    // Each page is known by the title at its top, in the language asked for
+    // (not the one the window went on with); a title cut with "…" in a narrow
+    // column still shows its start.
     const struct {
         const char* name;
         WorkspaceTab tab;
-    } kTabs[] = {{"Diagnosis", WorkspaceTab::Overview},
-                 {"GOP & codec", WorkspaceTab::Gop},
-                 {"Wire & RTP", WorkspaceTab::Wire}};
+        std::string_view top;
+    } kTabs[] = {{"Diagnosis", WorkspaceTab::Overview, "ov.kpi_video"},
+                 {"GOP & codec", WorkspaceTab::Gop, "gop.title"},
+                 {"Wire & RTP", WorkspaceTab::Wire, "wire.rtsp_title"}};
+    const ecomp::CatalogRef catalog{i18n::product_catalog_entries(),
+                                    i18n::product_catalog_translations(),
+                                    application::parse_language_code(GetParam())};
     (void)app->dispatch_action(act::SetLanguage{std::string(GetParam())}, h->ctx);
     for (const auto& s : sessions) {
         app->apply_session(s.session);
@@ -215,7 +237,7 @@ TEST_P(WorkspaceLanguages, NoTextLeavesItsBoxAtEitherSize) {
                     fmt::format("{}, {}, {} at {}×{}", GetParam(), s.name, t.name, size.x, size.y));
                 app->active_tab = t.tab;
                 settle();
-                check_whole_page();
+                check_whole_page(std::string(gui::testing::text_start(catalog.lookup(t.top), 8)));
             }
         }
     }

@@ -1,6 +1,5 @@
 #include "ondrel/shell/main_window.hpp"
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +7,7 @@
 
 #include "active_modal.hpp"
 #include "central_workspace.hpp"
+#include "drop_hint.hpp"
 #include "ondrel/ecomp/catalog.hpp"
 #include "ondrel/ecomp/drop_overlay.hpp"
 #include "ondrel/ecomp/status_bar.hpp"
@@ -90,8 +90,10 @@ void show_drop_overlay(gui::Ui& root, const AppSnapshot& snapshot, const ViewSta
     if (!snapshot.hovered_file_name || draft.active_modal != ActiveModal::None) return;
     gui::Context& ctx = root.ctx();
     const ecomp::ThemeTokens tokens = ecomp::ThemeTokens::resolve_for_ui(root);
-    const std::array<ecomp::TemplateArg, 1> file{{{"file", *snapshot.hovered_file_name}}};
-    const std::string hint = i18n::product_catalog(ctx).format(i18n::keys::drop_overlay, file);
+    // The card grows with its text: a long name is cut in its middle instead
+    // of running the card past the window.
+    const std::string hint = drop_overlay_hint(ctx, i18n::product_catalog(ctx),
+                                               *snapshot.hovered_file_name, overlay.width());
     gui::Painter p(ctx,
                    gui::LayerId{gui::Order::Foreground, gui::Id::from_text("ondrel-drop-overlay")},
                    overlay);

@@ -1,7 +1,8 @@
 // Every screen of the shell in every interface language, at the default and
 // the minimum window size, drawn by the real application over the headless
 // harness: no text leaves its card, button, field or clip, and none lies
-// over another.
+// over another. Each screen is known by texts of its own in the language
+// under test, so a frame that drew nothing, or another screen, fails.
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,8 @@
 
 #include "../../../app/cameras/tests/fakes.hpp"
 #include "ondrel/application/diagnostics_app.hpp"
+#include "ondrel/application/status_texts.hpp"
+#include "ondrel/i18n/product_catalog.hpp"
 #include "ondrel/shell/main_window.hpp"
 #include "ondrel/test_support/gui_harness.hpp"
 #include "ondrel/test_support/layout_check.hpp"
@@ -37,6 +40,7 @@ constexpr std::array<std::string_view, 10> kLanguages{"en", "zh-CN", "zh-Hant", 
 constexpr std::array<gui::Vec2, 2> kSizes{gui::Vec2{1380.0F, 860.0F}, gui::Vec2{980.0F, 620.0F}};
 
 constexpr float kTitleBarBottom = 44.0F;
+constexpr float kToolbarHeight = 46.0F;
 
 class LayoutSweep {
   public:
@@ -140,18 +144,33 @@ class LayoutSweep {
     gui::testing::LayoutCheck check;
 };
 
+// The texts a screen is known by, in the language of the catalog given.
+using Shows = std::function<std::vector<std::string>(const ecomp::CatalogRef&)>;
+
 struct Screen {
     std::string name;
     std::function<void(LayoutSweep&)> show;
+    Shows shows;
 };
 
+// A screen known by the texts of these catalog keys.
+Shows keys(std::vector<std::string_view> list) {
+    return [list = std::move(list)](const ecomp::CatalogRef& catalog) {
+        std::vector<std::string> out;
+        for (const std::string_view key : list) out.emplace_back(catalog.lookup(key));
+        return out;
+    };
+}
+
 // A dialog over the wall.
-Screen dialog(std::string name, ActiveModal modal) {
-    return {std::move(name), [modal](LayoutSweep& t) {
+Screen dialog(std::string name, ActiveModal modal, Shows shows) {
+    return {std::move(name),
+            [modal](LayoutSweep& t) {
                 t.reset(WorkspaceTab::Wall);
                 t.app->view.active_modal = modal;
                 t.settle();
-            }};
+            },
+            std::move(shows)};
 }
 
 // Draws each screen in each language at each size and collects what the
@@ -160,10 +179,15 @@ std::vector<std::string> sweep(LayoutSweep& s, const std::vector<Screen>& screen
     std::vector<std::string> found;
     for (const std::string_view language : kLanguages) {
         s.dispatch(act::SetLanguage{std::string(language)});
+        // The language asked for, not the one the window went on with.
+        const ecomp::CatalogRef catalog{i18n::product_catalog_entries(),
+                                        i18n::product_catalog_translations(),
+                                        application::parse_language_code(language)};
         for (const gui::Vec2 size : kSizes) {
             s.h.screen = size;
             for (const Screen& screen : screens) {
                 screen.show(s);
+                s.check.expect = screen.shows(catalog);
                 for (const std::string& line : s.offences()) {
                     found.push_back(fmt::format("{} {}\u00d7{} {}: {}", language, size.x, size.y,
                                                 screen.name, line));
@@ -189,11 +213,19 @@ TEST(LayoutInEveryLanguage, StartupEmptyStateAndPreferencesKeepTheirTextsInTheir
              t.reset(WorkspaceTab::Wall);
              t.app->view.show_startup = true;
              t.settle();
-         }},
-        {"empty state", [](LayoutSweep& t) { t.reset(WorkspaceTab::Overview); }},
-        dialog("Preferences", ActiveModal::Settings),
-        dialog("About", ActiveModal::About),
-        dialog("A/B empty", ActiveModal::Compare),
+         },
+         keys({"startup.explore_sample", "startup.probe_now"})},
+        {"empty state", [](LayoutSweep& t) { t.reset(WorkspaceTab::Overview); },
+         keys({"ov.empty_title"})},
+        dialog("Preferences", ActiveModal::Settings, keys({"set.title", "set.save"})),
+        // The tagline wraps; the privacy line's first part stays on one row.
+        dialog("About", ActiveModal::About,
+               [](const ecomp::CatalogRef& catalog) {
+                   const std::string_view privacy = catalog.lookup("about.privacy");
+                   return std::vector<std::string>{
+                       std::string(privacy.substr(0, privacy.find(" \u00b7 ")))};
+               }),
+        dialog("A/B empty", ActiveModal::Compare, keys({"cmp.step1_title"})),
     };
     const auto found = sweep(s, screens);
     EXPECT_TRUE(found.empty()) << found.size() << " offences:\n" << joined(found);
@@ -224,39 +256,59 @@ TEST(LayoutInEveryLanguage, WallDockMenusAndTheLoadedComparisonKeepTheirTextsInT
          [](LayoutSweep& t) {
              t.reset(WorkspaceTab::Wall);
              EXPECT_FALSE(t.texts_starting("Parkhaus").empty());
-         }},
-        dialog("A/B loaded", ActiveModal::Compare),
+         },
+         keys({"wall.title"})},
+        dialog("A/B loaded", ActiveModal::Compare, keys({"cmp.copy_diff", "cmp.close"})),
+        // The notice itself is not translated; the wall under it is.
         {"status notice",
          [](LayoutSweep& t) {
              t.reset(WorkspaceTab::Wall);
              t.dispatch(act::CopyDiagnosticSummary{});
              t.settle();
+         },
+         [](const ecomp::CatalogRef& catalog) {
+             return std::vector<std::string>{"Diagnostic summary copied",
+                                             std::string(catalog.lookup("wall.title"))};
          }},
     };
     // The packet filter of the Wire tab, empty, shows its hint. Only the
     // filter is judged here: the tab's cards are the Wire view's own sweep.
-    screens.push_back({"wire filter", [](LayoutSweep& t) {
+    screens.push_back({"wire filter",
+                       [](LayoutSweep& t) {
                            t.reset(WorkspaceTab::Wire);
                            const auto filter = t.lowest(gui::Role::TextInput);
                            ASSERT_TRUE(filter.has_value());
                            t.check.region = *filter;
+                       },
+                       // A long hint is cut with "…" in the field; its start shows.
+                       [](const ecomp::CatalogRef& catalog) {
+                           const std::string_view hint = catalog.lookup("wire.search_hint");
+                           return std::vector<std::string>{
+                               std::string(gui::testing::text_start(hint, 6))};
                        }});
-    screens.push_back({"toolbar with credentials", [](LayoutSweep& t) {
+    screens.push_back({"toolbar with credentials",
+                       [](LayoutSweep& t) {
                            t.reset(WorkspaceTab::Wall);
                            t.app->view.show_auth_strip = true;
                            t.settle();
                            t.app->view.show_auth_strip = false;
-                       }});
-    // One screen per menu of the bar, opened by a click on its title.
-    for (std::size_t i = 0; i < 5; ++i) {
-        screens.push_back({fmt::format("menu {}", i + 1), [i](LayoutSweep& t) {
+                       },
+                       keys({"bar.auth_label", "bar.username_hint"})});
+    // One screen per menu of the bar, opened by a click on its title, known
+    // by one of its rows (the View menu's rows are the tabs' names).
+    const std::array<std::string_view, 5> rows{"menu.quick_connect", "menu.compare_ab", "tab.gop",
+                                               "menu.copy_ai", "menu.about"};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        screens.push_back({fmt::format("menu {}", i + 1),
+                           [i](LayoutSweep& t) {
                                t.reset(WorkspaceTab::Wall);
                                const auto menus = t.bar_menus();
                                ASSERT_LT(i, menus.size());
                                t.h.click(menus[i]);
                                t.settle();
                                EXPECT_TRUE(t.shows_role(gui::Role::MenuItem));
-                           }});
+                           },
+                           keys({rows[i]})});
     }
     const auto found = sweep(s, screens);
     EXPECT_TRUE(found.empty()) << found.size() << " offences:\n" << joined(found);
@@ -267,7 +319,7 @@ TEST(LayoutInEveryLanguage, WallDockMenusAndTheLoadedComparisonKeepTheirTextsInT
 // the field's frame, which begins 26 points left of its text where the link
 // icon sits, starts after the tab strip and the row's spacing of 8.
 TEST(LayoutInEveryLanguage, TheToolbarLeavesTheUrlFieldItsWidthAtTheSmallestWindow) {
-    LayoutSweep s("toolbar");
+    LayoutSweep s("url-field");
     s.h.screen = kSizes[1];
     std::vector<std::string> short_of;
     for (const std::string_view language : kLanguages) {
@@ -295,6 +347,69 @@ TEST(LayoutInEveryLanguage, TheToolbarLeavesTheUrlFieldItsWidthAtTheSmallestWind
         }
     }
     EXPECT_TRUE(short_of.empty()) << joined(short_of);
+}
+
+// The toolbar alone, on the tab with Probe and on the wall with Watch: the
+// tabs, the buttons and the URL field in the room the smallest window
+// leaves them.
+TEST(LayoutInEveryLanguage, ToolbarKeepsItsTextsInTheirBoxes) {
+    LayoutSweep s("toolbar");
+    const auto toolbar = [](WorkspaceTab tab) {
+        return [tab](LayoutSweep& t) {
+            t.reset(tab);
+            t.check.region = gui::Rect{{0.0F, kTitleBarBottom},
+                                       {t.h.screen.x, kTitleBarBottom + kToolbarHeight}};
+        };
+    };
+    const std::vector<std::string_view> tabs{"tab.wall", "tab.overview", "tab.gop", "tab.wire",
+                                             "bar.open"};
+    std::vector<std::string_view> probe = tabs;
+    probe.push_back("bar.probe");
+    std::vector<std::string_view> watch = tabs;
+    watch.push_back("wall.watch");
+    const std::vector<Screen> screens{
+        {"toolbar on Diagnosis", toolbar(WorkspaceTab::Overview), keys(probe)},
+        {"toolbar on the wall", toolbar(WorkspaceTab::Wall), keys(watch)},
+    };
+    const auto found = sweep(s, screens);
+    EXPECT_TRUE(found.empty()) << found.size() << " offences:\n" << joined(found);
+}
+
+// A capture with the long name a camera's export gives it, dragged over the
+// wall and over a loaded session: the card names it inside the window, cut
+// in the middle with its extension kept.
+TEST(LayoutInEveryLanguage, DropOverlayNamesALongFileInsideTheWindow) {
+    LayoutSweep s("drop");
+    s.dispatch(act::LoadExampleTrace{});
+    const std::string name =
+        "2024-05-01T10-15-00_warehouse-loading-dock-camera-14-east-gate_rtsp-session-capture_"
+        "full-handshake-and-media-with-digest-authentication.pcapng";
+    // The words around the name, in the language; its start and extension.
+    const Shows shows = [&](const ecomp::CatalogRef& catalog) {
+        std::vector<std::string> out{"2024-05-01T1", ".pcapng"};
+        const std::string_view hint = catalog.lookup("drop.overlay");
+        const std::size_t file = hint.find("{file}");
+        for (std::string_view part : {hint.substr(0, file), hint.substr(file + 6)}) {
+            while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+            while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+            if (!part.empty()) out.emplace_back(part);
+        }
+        return out;
+    };
+    const auto dragged = [&](WorkspaceTab tab) {
+        return [tab, &name](LayoutSweep& t) {
+            t.reset(tab);
+            t.h.hovered_files = {gui::DroppedFile{"/home/op/captures/" + name, name}};
+            t.settle();
+            t.h.hovered_files.clear();
+        };
+    };
+    const std::vector<Screen> screens{
+        {"drop over the wall", dragged(WorkspaceTab::Wall), shows},
+        {"drop over Diagnosis", dragged(WorkspaceTab::Overview), shows},
+    };
+    const auto found = sweep(s, screens);
+    EXPECT_TRUE(found.empty()) << found.size() << " offences:\n" << joined(found);
 }
 
 }  // namespace

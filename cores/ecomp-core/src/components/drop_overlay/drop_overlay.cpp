@@ -11,6 +11,13 @@ namespace ondrel::ecomp {
 namespace {
 
 constexpr std::uint8_t kCardRadius = 12;
+// The card around the hint: this much wider and higher than its text.
+constexpr gui::Vec2 kCardPadding{40.0F, 22.0F};
+
+gui::Galley hint_galley(gui::Context& ctx, std::string_view hint) {
+    const gui::FontId font{15.0F, gui::FontFamily::Proportional, {}};
+    return ctx.layout(hint, font, gui::TextWrap::None, std::numeric_limits<float>::infinity());
+}
 
 struct OverlayPalette {
     gui::Color32 veil;
@@ -46,6 +53,10 @@ OverlayPalette palette(bool dark) {
 
 }  // namespace
 
+gui::Vec2 drop_overlay_card_size(gui::Context& ctx, std::string_view hint) {
+    return hint_galley(ctx, hint).size + kCardPadding;
+}
+
 void paint_drop_overlay(gui::Painter& painter, gui::Rect rect, std::uint8_t corner_radius,
                         bool dark, gui::Color32 accent, std::string_view hint) {
     const OverlayPalette p = palette(dark);
@@ -61,11 +72,8 @@ void paint_drop_overlay(gui::Painter& painter, gui::Rect rect, std::uint8_t corn
     painter.rect_stroke(rect, radius, gui::Stroke{1.0F, tint(p.outline)}, gui::StrokeKind::Inside);
     if (hint.empty()) return;
 
-    const gui::FontId font{15.0F, gui::FontFamily::Proportional, {}};
-    const gui::Galley text = painter.ctx().layout(hint, font, gui::TextWrap::None,
-                                                  std::numeric_limits<float>::infinity());
-    const gui::Rect card =
-        gui::Rect::from_center_size(rect.center(), text.size + gui::Vec2{40.0F, 22.0F});
+    const gui::Galley text = hint_galley(painter.ctx(), hint);
+    const gui::Rect card = gui::Rect::from_center_size(rect.center(), text.size + kCardPadding);
     const gui::CornerRadius card_radius = gui::CornerRadius::same(kCardRadius);
     if (card.width() > 1.0F && card.height() > 1.0F)
         painter.shadow(card, card_radius, p.card_shadow);

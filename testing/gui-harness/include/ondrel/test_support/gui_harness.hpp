@@ -19,6 +19,7 @@ class Harness {
     std::vector<Event> pending;
     Modifiers modifiers;  // held through the next frames, as for Ctrl+Z
     ViewportInfo viewport;
+    std::vector<DroppedFile> hovered_files;  // dragged over the window until cleared
 
     FrameOutput frame(const std::function<void(Ui&)>& build) {
         RawInput in;
@@ -26,6 +27,7 @@ class Harness {
         in.screen_size = screen;
         in.modifiers = modifiers;
         in.viewport = viewport;
+        in.hovered_files = hovered_files;
         in.events = std::move(pending);
         pending.clear();
         time += 1.0 / 60.0;

@@ -1,10 +1,12 @@
 #pragma once
 
 // Reads one frame's shapes and lists the texts that leave their box: cut by
-// their clip, running past the card, button or field they start in, or lying
-// over another text. A longer translation or a narrower window shows up here
-// as a readable line, e.g.
+// their clip or lying wholly outside it, running past the card, button or
+// field they start in, or lying over another text. A longer translation or a
+// narrower window shows up here as a readable line, e.g.
 //   "text 'Sprache' (12.0,30.0)-(140.0,44.0) runs past rect (10.0,28.0)-(120.0,46.0) by 20.0".
+// A frame that shows no text, or not the texts the screen is known by, is
+// reported too: it proves nothing about the screen under test.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -21,7 +23,8 @@
 namespace ondrel::gui::testing {
 
 enum class LayoutRule : std::uint8_t {
-    Clip,     // the text, or the rect it starts in, is cut by its clip
+    Clip,     // the text, or the rect it starts in, is cut by its clip, or
+              // the text lies wholly outside it
     Box,      // the text runs past the innermost rect it starts in, or that
               // rect past the rect around it
     Intrude,  // the text runs into a rect beside it (a button, a badge)
@@ -46,6 +49,10 @@ struct LayoutCheck {
     // to also report texts cut vertically by their clip.
     bool vertical_clip = false;
     std::vector<LayoutAllowance> allow;
+    // Texts the screen under test shows, in its language (a dialog's title,
+    // the words around a file name): each must be drawn within a text of the
+    // region that shows at least in part, or the frame is not that screen.
+    std::vector<std::string> expect;
 };
 
 namespace layout_detail {
@@ -86,19 +93,41 @@ inline bool allowed(const LayoutCheck& check, std::string_view text, LayoutRule 
                        [&](const LayoutAllowance& a) { return a.rule == rule && a.text == text; });
 }
 
-// The texts of a layer that show at least in part; a row scrolled wholly out
-// of its clip, a faded-out text and a blank one are not laid out for the eye.
+// A text of the layer as the eye would read it; none for a faded-out or
+// blank one.
+inline std::optional<PlacedText> placed_text(const ShapeLog& log, const LayerShapes& layer,
+                                             std::size_t i) {
+    const auto* t = std::get_if<TextShape>(&layer.shapes[i].shape);
+    if (t == nullptr || t->color.a == 0 || t->width <= 0.0F) return std::nullopt;
+    const std::string_view text = log.text(t->text);
+    if (blank(text)) return std::nullopt;
+    const Rect rect = Rect::from_min_size(t->pos, {t->width, t->font_size});
+    const Rect& clip = layer.shapes[i].clip;
+    return PlacedText{text, rect, clip, rect.intersect(clip), i};
+}
+
+// The texts of a layer that show at least in part.
 inline std::vector<PlacedText> visible_texts(const ShapeLog& log, const LayerShapes& layer) {
     std::vector<PlacedText> out;
     for (std::size_t i = 0; i < layer.shapes.size(); ++i) {
-        const auto* t = std::get_if<TextShape>(&layer.shapes[i].shape);
-        if (t == nullptr || t->color.a == 0 || t->width <= 0.0F) continue;
-        const std::string_view text = log.text(t->text);
-        if (blank(text)) continue;
-        const Rect rect = Rect::from_min_size(t->pos, {t->width, t->font_size});
-        const Rect& clip = layer.shapes[i].clip;
-        if (!rect.intersect(clip).is_positive()) continue;
-        out.push_back({text, rect, clip, rect.intersect(clip), i});
+        const auto t = placed_text(log, layer, i);
+        if (t && t->shown.is_positive()) out.push_back(*t);
+    }
+    return out;
+}
+
+// Texts of a layer that its clip hides wholly: pushed sideways out of their
+// card or panel. Rows scrolled out above or below count only when vertical
+// cuts are asked for.
+inline std::vector<PlacedText> clipped_away(const ShapeLog& log, const LayerShapes& layer,
+                                            bool vertical) {
+    std::vector<PlacedText> out;
+    for (std::size_t i = 0; i < layer.shapes.size(); ++i) {
+        const auto t = placed_text(log, layer, i);
+        if (!t || t->shown.is_positive()) continue;
+        const bool beside = t->rect.max.x <= t->clip.min.x || t->rect.min.x >= t->clip.max.x;
+        const bool level = t->rect.min.y < t->clip.max.y && t->rect.max.y > t->clip.min.y;
+        if ((beside && level) || vertical) out.push_back(*t);
     }
     return out;
 }
@@ -174,19 +203,43 @@ inline bool echo(const PlacedText& a, const PlacedText& b) {
 
 }  // namespace layout_detail
 
+// The first `chars` characters of UTF-8 text: what shows of a title cut with
+// "…", to know a screen by.
+[[nodiscard]] inline std::string_view text_start(std::string_view text, std::size_t chars) {
+    std::size_t at = 0;
+    for (std::size_t n = 0; n < chars && at < text.size(); ++n) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0U) == 0x80U) ++at;
+    }
+    return text.substr(0, at);
+}
+
 // One line per offence, in paint order; empty when the frame is clean.
 [[nodiscard]] inline std::vector<std::string> layout_offences(const ShapeLog& log,
                                                               const LayoutCheck& check = {}) {
     using namespace layout_detail;
     const float tol = check.tolerance;
     std::vector<std::string> out;
+    std::size_t shown = 0;
+    std::vector<bool> found(check.expect.size(), false);
     for (const auto index : log.paint_order()) {
         const LayerShapes& layer = log.layers()[index];
+        for (const PlacedText& t : clipped_away(log, layer, check.vertical_clip)) {
+            if (!check.region.contains(t.rect.min) || allowed(check, t.text, LayoutRule::Clip)) {
+                continue;
+            }
+            out.push_back(
+                fmt::format("{} lies wholly outside its clip {}", text_text(t), rect_text(t.clip)));
+        }
         const std::vector<PlacedText> texts = visible_texts(log, layer);
         std::vector<std::size_t> cut_boxes;
         for (std::size_t i = 0; i < texts.size(); ++i) {
             const PlacedText& t = texts[i];
             if (!check.region.contains(t.rect.min)) continue;
+            ++shown;
+            for (std::size_t e = 0; e < found.size(); ++e) {
+                if (t.text.find(check.expect[e]) != std::string_view::npos) found[e] = true;
+            }
             const float cut = overrun(t.rect, t.clip, check.vertical_clip);
             if (cut > tol && !allowed(check, t.text, LayoutRule::Clip)) {
                 out.push_back(fmt::format("{} is cut by its clip {} by {:.1f}", text_text(t),
@@ -231,6 +284,12 @@ inline bool echo(const PlacedText& a, const PlacedText& b) {
                 out.push_back(fmt::format("{} overlaps {}", text_text(t), text_text(u)));
             }
         }
+    }
+    if (shown == 0) {
+        out.push_back(fmt::format("no text is drawn in {}", rect_text(check.region)));
+    }
+    for (std::size_t e = 0; e < found.size(); ++e) {
+        if (!found[e]) out.push_back(fmt::format("text '{}' is not drawn", check.expect[e]));
     }
     return out;
 }

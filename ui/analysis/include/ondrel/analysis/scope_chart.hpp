@@ -46,6 +46,10 @@ struct ScopeLayout {
 // by time. None outside the plot (its edges count as inside).
 [[nodiscard]] std::optional<std::size_t> scope_hover_index(const ScopeLayout& l, std::size_t n,
                                                            gui::Vec2 pointer);
+// The hover read-out's box for a point at `x`: 8 narrower than the plot, at
+// most 310 wide, centred on the point unless that would take it past the
+// plot's sides (and so out of the block or over its axis labels).
+[[nodiscard]] gui::Rect scope_readout_box(const ScopeLayout& l, float x);
 // "{:.2}s · {} kbps · {:.1} ms jitter · {} lost".
 [[nodiscard]] std::string scope_readout(const model::TelemetryPoint& p);
 
