@@ -17,6 +17,8 @@ namespace {
 constexpr float drag_threshold = 6.0F;
 constexpr double double_click_seconds = 0.3;
 constexpr float double_click_distance = 6.0F;
+// Input events that may wait for later frames before motion gives way.
+constexpr std::size_t kWaitingLimit = 4096;
 
 const char* clipboard_get(void* user_data) {
     auto& s = *static_cast<Context::State*>(user_data);
@@ -165,6 +167,9 @@ Context::Context() : state_(std::make_unique<State>()) {
         io.GetClipboardTextFn = clipboard_get;
         io.SetClipboardTextFn = clipboard_set;
         map_keys(io);
+        // A held key repeats by the platform's repeat events alone, each a
+        // press of its own, so that it stops with its release.
+        io.KeyRepeatDelay = FLT_MAX;
         s.build_fonts();
         ImGui::GetStyle().FrameRounding = 0.0F;
     }
@@ -364,19 +369,22 @@ void FrameDriver::queue_input(Context::State& s) {
                       std::make_move_iterator(s.held_events.end()));
         s.held_events.clear();
     }
-    // Other widgets read every press of a frame; only a text editor needs
-    // them spread. A frame held back for an activation is followed by one
-    // that is not.
-    const bool activating = s.activating && !s.held_for_focus;
+    // A frame held back for an activation is followed by one that is not.
+    KeyTarget target = KeyTarget::Other;
+    if (s.editing) {
+        target = KeyTarget::Editor;
+    } else if (s.activating && !s.held_for_focus) {
+        target = KeyTarget::Activating;
+    }
     s.held_for_focus = false;
-    if (!s.editing && !activating) return;
-    const std::size_t carried = events_for_one_frame(events, activating);
+    const std::size_t carried = events_for_one_frame(events, target);
     if (carried == events.size()) return;
-    s.held_for_focus = activating;
+    s.held_for_focus = target == KeyTarget::Activating;
     const auto first_held = events.begin() + static_cast<std::ptrdiff_t>(carried);
     s.held_events.assign(std::make_move_iterator(first_held),
                          std::make_move_iterator(events.end()));
     events.erase(first_held, events.end());
+    trim_waiting(s.held_events, kWaitingLimit);
     s.repaint->request_repaint();
 }
 
@@ -701,6 +709,9 @@ std::optional<Rect> Context::remembered_area(Id id) const {
     return std::nullopt;
 }
 void Context::open_popup(Id id) {
+    // The frame that opens a popup asks for the one that draws it: a popup
+    // drawn before it opened, or only measured, shows nothing in this one.
+    if (state_->now.open_popup != id) request_repaint();
     state_->now.open_popup = id;
 }
 void Context::close_popup(Id id) {
