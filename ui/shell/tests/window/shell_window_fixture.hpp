@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -66,6 +67,10 @@ inline void push_key(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
         e.key.keysym.mod = mod;
         SDL_PushEvent(&e);
     }
+}
+
+inline bool have_xdotool() {
+    return std::system("command -v xdotool >/dev/null 2>&1") == 0;
 }
 
 struct ShellWindow : ::testing::Test {
@@ -158,6 +163,27 @@ struct ShellWindow : ::testing::Test {
             push_text(text.substr(at, piece));
             frame();
         }
+    }
+    // Frames only when input or a repaint is due, as the window's own loop
+    // draws them, until it has been idle for a while; returns how many.
+    int frames_on_own() {
+        const auto build = [this](gui::Ui& ui) { app->update(ui); };
+        int drawn = 0;
+        for (int idle = 0; idle < 20 && drawn < 200;) {
+            if (win->step(build, std::chrono::milliseconds(10))) {
+                ++drawn;
+                idle = 0;
+            } else {
+                ++idle;
+            }
+        }
+        return drawn;
+    }
+    // Runs xdotool against this window, which gets the keyboard first.
+    void xdotool(const std::string& args) {
+        const std::string focus = "xdotool search --sync --pid " + std::to_string(::getpid()) +
+                                  " | head -n1 | xargs -I{} xdotool windowfocus --sync {}";
+        ASSERT_EQ(std::system((focus + " && xdotool " + args).c_str()), 0) << args;
     }
     // Clicks a widget and lets the window settle.
     void click(std::string_view label, std::optional<gui::Role> role = std::nullopt) {
