@@ -144,7 +144,7 @@ struct NativeWindow::Impl {
     std::optional<X11Window> x11;
     // The files dragged over the window, where the platform tells them.
     std::unique_ptr<X11DragWatcher> drag;
-    X11KeyTimes key_times;
+    std::optional<X11KeyTimes> key_times;
     SDL_Point press{};         // the last primary press, window coordinates
     SDL_Point press_origin{};  // the window's position at that press
     // While the window manager moves the window, the pointer's motion goes
@@ -268,13 +268,15 @@ struct NativeWindow::Impl {
                 dirty = true;
                 break;
             case SDL_SYSWMEVENT:
-                key_times.observe(*e.syswm.msg);
+                if (key_times) key_times->observe(*e.syswm.msg);
                 if (drag && drag->observe(*e.syswm.msg)) dirty = true;
                 break;
             case SDL_KEYDOWN:
                 // A key sent again at once is a new press, not a repeat that
                 // may be dropped while input waits.
-                if (e.key.repeat != 0 && key_times.last_press_too_close()) e.key.repeat = 0;
+                if (e.key.repeat != 0 && key_times && key_times->last_press_is_new()) {
+                    e.key.repeat = 0;
+                }
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) close = true;
@@ -462,9 +464,7 @@ tl::expected<std::unique_ptr<NativeWindow>, std::string> NativeWindow::open(
         return copy;
     });
     impl->x11 = X11Window::of(impl->window);
-    // The key presses' server times (and the drag's messages) come as
-    // system-window events.
-    if (impl->x11) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    impl->key_times = X11KeyTimes::start(impl->window);
     impl->drag = X11DragWatcher::start(impl->window);
     impl->update_shape();
     if (options.borderless) {
