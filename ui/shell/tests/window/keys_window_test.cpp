@@ -1,7 +1,8 @@
 // The real window, application and worker under Xvfb, driven by xdotool at
 // full speed: keys sent faster than frames edit the URL field exactly and the
-// probe goes to the URL typed, as a local RTSP peer sees it; and the first
-// click on each menu title, with the pointer resting, shows its dropdown.
+// probe goes to the URL typed, as a local RTSP peer sees it; a held key
+// repeats and stops with its release; and the first click on each menu
+// title, with the pointer resting, shows its dropdown.
 #include <string>
 #include <variant>
 #include <vector>
@@ -102,6 +103,24 @@ TEST_P(KeysSequence, AtFullSpeedTheProbeGoesToTheUrlTyped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Xdotool, KeysSequence, ::testing::Range(0, 3));
+
+// The server's own auto-repeat of a key held down: the field deletes on
+// while it is held and stops with the release.
+TEST_F(KeysWindow, AHeldBackSpaceRepeatsAndStopsWithItsRelease) {
+    if (!have_xdotool()) GTEST_SKIP() << "xdotool is not installed (scripts/install-deps.sh)";
+    open_on_diagnosis();
+    type_into(kUrlHint, "rtsp://127.0.0.1:9/" + std::string(300, 'x'));
+    (void)frames_on_own();
+    const std::size_t before = app->view.probe_url.size();
+    xdotool("keydown BackSpace");
+    (void)frames_until([] { return false; }, 2s);
+    xdotool("keyup BackSpace");
+    (void)frames_on_own();
+    const std::size_t at_release = app->view.probe_url.size();
+    (void)frames_until([] { return false; }, 1s);
+    EXPECT_GT(before - at_release, 3U) << "the held key did not repeat";
+    EXPECT_EQ(app->view.probe_url.size(), at_release) << "deleted on after the release";
+}
 
 // Whether the last frame painted a text in a foreground layer (a dropdown's).
 bool drawn_on_top(window::NativeWindow& win, std::string_view text) {
