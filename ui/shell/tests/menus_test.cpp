@@ -9,6 +9,7 @@
 #include "ondrel/export/client_recipes.hpp"
 #include "ondrel/gui/shape.hpp"
 #include "ondrel/shell/menus.hpp"
+#include "ondrel/test_support/drawn_text.hpp"
 #include "ondrel/transaction/probe_form.hpp"
 #include "shell_fixture.hpp"
 
@@ -213,19 +214,8 @@ TEST(Menus, RecipesTextJoinsBlocksWithOneEmptyLine) {
     EXPECT_EQ(recipes_text({}), "");
 }
 
-// Whether the last frame painted a text in a foreground layer, where the
-// dropdowns lie (the tabs share the View rows' names).
 bool drawn_on_top(const ShellFixture& f, std::string_view text) {
-    const gui::ShapeLog& log = f.h.ctx.shape_log();
-    for (const std::uint32_t i : log.paint_order()) {
-        const gui::LayerShapes& layer = log.layers()[i];
-        if (layer.layer.order != gui::Order::Foreground) continue;
-        for (const gui::ClippedShape& s : layer.shapes) {
-            const auto* t = std::get_if<gui::TextShape>(&s.shape);
-            if (t != nullptr && log.text(t->text) == text) return true;
-        }
-    }
-    return false;
+    return gui::testing::drawn_in(f.h.ctx.shape_log(), gui::Order::Foreground, text);
 }
 
 // Draws the frames the window would draw on its own, up to `limit`; the

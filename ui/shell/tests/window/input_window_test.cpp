@@ -5,7 +5,6 @@
 #include <string>
 #include <variant>
 
-#include "ondrel/diagnosis/example_trace.hpp"
 #include "ondrel/gui/shape.hpp"
 #include "shell_window_fixture.hpp"
 
@@ -15,13 +14,6 @@ namespace {
 constexpr std::string_view kUrlHint = "rtsp://user:pass@192.168.1.100:554/stream";
 
 struct InputWindow : ShellWindow {
-    void open_on_diagnosis() {
-        open();
-        app->view.show_startup = false;
-        app->active_tab = application::WorkspaceTab::Overview;
-        app->apply_session(diagnosis::build_example_session());
-        frames(3);
-    }
     bool drew_text(std::string_view text) const {
         const gui::ShapeLog& log = win->ctx().shape_log();
         for (const std::uint32_t i : log.paint_order()) {

@@ -7,9 +7,9 @@
 #include <variant>
 #include <vector>
 
-#include "ondrel/diagnosis/example_trace.hpp"
 #include "ondrel/gui/shape.hpp"
 #include "ondrel/rtsp_testing/scripted_server.hpp"
+#include "ondrel/test_support/drawn_text.hpp"
 #include "shell_window_fixture.hpp"
 
 namespace ondrel::shell::testing {
@@ -30,13 +30,6 @@ rt::Script refusing_peer() {
 }
 
 struct KeysWindow : ShellWindow {
-    void open_on_diagnosis() {
-        open();
-        app->view.show_startup = false;
-        app->active_tab = application::WorkspaceTab::Overview;
-        app->apply_session(diagnosis::build_example_session());
-        frames(3);
-    }
     std::string pid() const { return std::to_string(::getpid()); }
 };
 
@@ -122,18 +115,8 @@ TEST_F(KeysWindow, AHeldBackSpaceRepeatsAndStopsWithItsRelease) {
     EXPECT_EQ(app->view.probe_url.size(), at_release) << "deleted on after the release";
 }
 
-// Whether the last frame painted a text in a foreground layer (a dropdown's).
 bool drawn_on_top(window::NativeWindow& win, std::string_view text) {
-    const gui::ShapeLog& log = win.ctx().shape_log();
-    for (const std::uint32_t i : log.paint_order()) {
-        const gui::LayerShapes& layer = log.layers()[i];
-        if (layer.layer.order != gui::Order::Foreground) continue;
-        for (const gui::ClippedShape& s : layer.shapes) {
-            const auto* t = std::get_if<gui::TextShape>(&s.shape);
-            if (t != nullptr && log.text(t->text) == text) return true;
-        }
-    }
-    return false;
+    return gui::testing::drawn_in(win.ctx().shape_log(), gui::Order::Foreground, text);
 }
 
 struct Title {

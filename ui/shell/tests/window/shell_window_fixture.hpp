@@ -23,6 +23,7 @@
 #include "gallery.hpp"
 #include "gallery_shot.hpp"
 #include "ondrel/application/diagnostics_app.hpp"
+#include "ondrel/diagnosis/example_trace.hpp"
 #include "ondrel/gui/accessibility.hpp"
 #include "ondrel/launch/launch.hpp"
 #include "ondrel/shell/main_window.hpp"
@@ -117,6 +118,15 @@ struct ShellWindow : ::testing::Test {
                 return actions;
             },
             textures, std::move(services));
+    }
+    // The window on the Diagnosis tab with the example session, as after a
+    // start with a capture.
+    void open_on_diagnosis() {
+        open();
+        app->view.show_startup = false;
+        app->active_tab = application::WorkspaceTab::Overview;
+        app->apply_session(diagnosis::build_example_session());
+        frames(3);
     }
     // One frame, with whatever input SDL holds.
     void frame() {
