@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -237,20 +238,32 @@ TEST(Dialog, EscapeDismissesOnlyWhenNoPopupWasOpen) {
     }
 }
 
+// Two Escapes between two frames reach the dialog a frame each (the first
+// may move the focus), and the dialog takes the one of its frame.
 TEST(Dialog, EscapeTakesOnePress) {
     ThemedHarness t;
     const DialogOptions o = startup_options();
-    bool left_over = false;
+    std::vector<std::pair<bool, bool>> frames;  // dismissed, an Escape left over
     const auto build = [&](gui::Ui& ui) {
         const auto body = block(60.0F);
-        (void)show_dialog(ui.ctx(), o, body);
-        left_over = ui.ctx().input().key_pressed(gui::Key::Escape);
+        const bool dismissed = show_dialog(ui.ctx(), o, body).dismissed;
+        frames.emplace_back(dismissed, ui.ctx().input().key_pressed(gui::Key::Escape));
     };
     t.settle(build);
+    frames.clear();
     t.h.key(gui::Key::Escape);
     t.h.key(gui::Key::Escape);
     t.frame(build);
-    EXPECT_TRUE(left_over);
+    for (int i = 0;
+         i < 10 && t.h.ctx.repaint_scheduler()->take_if_due(gui::RepaintScheduler::Clock::now());
+         ++i) {
+        t.frame(build);
+    }
+    // Dismissed by each, nothing left over.
+    const std::vector<std::pair<bool, bool>> escapes = {{true, false}, {true, false}};
+    ASSERT_GE(frames.size(), 2U);
+    frames.resize(2);
+    EXPECT_EQ(frames, escapes);
 }
 
 enum class Where { Scrim, Dialog, Tooltip };

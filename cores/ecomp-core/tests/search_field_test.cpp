@@ -82,8 +82,9 @@ TEST(SearchField, EscapeByStateOfTheField) {
         {"empty: focus given up", "", false, Extra::None, false, "", false, false},
         {"composing: nothing", "cam", true, Extra::None, false, "cam", true, false},
         {"composing on empty: focus kept", "", true, Extra::None, false, "", true, false},
-        {"pointer press in the pass", "cam", false, Extra::Press, false, "cam", std::nullopt,
-         false},
+        // The Escape waits for the frame after the press, where the field
+        // the press kept focused clears itself.
+        {"pointer press in the pass", "cam", false, Extra::Press, false, "", true, false},
         {"Tab in the pass", "cam", false, Extra::Tab, false, "cam", std::nullopt, false},
         {"disabled", "cam", false, Extra::None, true, "cam", false, false},
     };

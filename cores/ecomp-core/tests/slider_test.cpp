@@ -137,10 +137,18 @@ TEST(Slider, KeysMoveTheFocusedSlider) {
         ASSERT_TRUE(first.node.has_value());
         (void)show(t, value, *c.o, true,
                    [&](gui::Ui& ui) { ui.ctx().request_focus(first.node->id); });
+        // Given between two frames, the keys reach the slider a frame each.
         for (const Key k : c.keys) t.h.key(k);
-        const Shown s = show(t, value, *c.o);
+        Shown s = show(t, value, *c.o);
+        bool changed = s.response.changed;
+        for (int i = 0; i < 10 && t.h.ctx.repaint_scheduler()->take_if_due(
+                                      gui::RepaintScheduler::Clock::now());
+             ++i) {
+            s = show(t, value, *c.o);
+            changed = changed || s.response.changed;
+        }
         EXPECT_EQ(value, c.to);
-        EXPECT_EQ(s.response.changed, c.to != c.from);
+        EXPECT_EQ(changed, c.to != c.from);
         EXPECT_TRUE(s.response.has_focus);
     }
 }

@@ -45,23 +45,33 @@ TEST(WidgetState, DefaultsAndIds) {
     EXPECT_TRUE(load_temp_flag(h.ctx, armed));
 }
 
+// Each press comes in a frame of its own (one may move the focus); the
+// helpers take the plain ones and leave those with modifiers.
 TEST(WidgetState, KeyHelpersConsumeOnlyPlainPresses) {
-    gui::testing::Harness h;
-    h.key(Key::Escape);
-    h.key(Key::Escape, gui::Modifiers{false, true, false, false});
-    h.key(Key::Space);
-    h.key(Key::Space);
-    h.key(Key::Enter, gui::Modifiers{false, false, true, false});
-    h.key(Key::Enter);
-    h.frame([&](gui::Ui&) {
-        EXPECT_TRUE(consume_escape(h.ctx));
-        EXPECT_FALSE(consume_escape(h.ctx));  // the Ctrl+Escape stays
-        EXPECT_TRUE(h.ctx.input().key_pressed(Key::Escape));
-        consume_activation_keys(h.ctx);
-        EXPECT_FALSE(h.ctx.input().consume_key(gui::Modifiers::none(), Key::Space));
-        EXPECT_FALSE(h.ctx.input().consume_key(gui::Modifiers::none(), Key::Enter));
-        EXPECT_TRUE(h.ctx.input().key_pressed(Key::Enter));  // Shift+Enter stays
-    });
+    struct Case {
+        Key key;
+        gui::Modifiers modifiers;
+        bool taken;
+    };
+    const Case cases[] = {
+        {Key::Escape, {}, true}, {Key::Escape, gui::Modifiers{false, true, false, false}, false},
+        {Key::Space, {}, true},  {Key::Enter, gui::Modifiers{false, false, true, false}, false},
+        {Key::Enter, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(gui::key_name(c.key));
+        gui::testing::Harness h;
+        h.key(c.key, c.modifiers);
+        h.frame([&](gui::Ui&) {
+            if (c.key == Key::Escape) {
+                EXPECT_EQ(consume_escape(h.ctx), c.taken);
+            } else {
+                consume_activation_keys(h.ctx);
+            }
+            EXPECT_EQ(h.ctx.input().key_pressed(c.key), !c.taken);
+            EXPECT_FALSE(consume_escape(h.ctx));
+        });
+    }
 }
 
 TEST(WidgetState, PointerAndViewport) {
@@ -99,20 +109,22 @@ TEST(WidgetState, TabSteps) {
         {{Key::End}, 0, 2},
         {{Key::ArrowRight}, 7, 1},            // not listed: the second
         {{Key::ArrowLeft}, 7, 2},             // not listed: the last
-        {{Key::End, Key::ArrowRight}, 0, 1},  // ArrowRight is tried first
+        {{Key::End, Key::ArrowRight}, 0, 2},  // a frame each: End's first
         {{}, 0, std::nullopt},
         {{Key::ArrowDown}, 0, std::nullopt},
     };
     gui::testing::Harness h;
+    const auto due = [&h] {
+        return h.ctx.repaint_scheduler()->take_if_due(gui::RepaintScheduler::Clock::now());
+    };
     for (const Case& c : cases) {
         for (const Key k : c.keys) h.key(k);
         h.frame([&](gui::Ui&) {
             EXPECT_EQ(step_tab_selection(h.ctx, tabs, c.current), c.want);
             // The key that moved was taken out of the input.
-            if (c.keys.size() == 1) {
-                EXPECT_EQ(step_tab_selection(h.ctx, tabs, c.current), std::nullopt);
-            }
+            EXPECT_EQ(step_tab_selection(h.ctx, tabs, c.current), std::nullopt);
         });
+        for (int i = 0; i < 10 && due(); ++i) h.frame([](gui::Ui&) {});
     }
 
     const std::vector<std::size_t> one = {4};
@@ -120,13 +132,22 @@ TEST(WidgetState, TabSteps) {
     h.key(Key::ArrowRight);
     h.key(Key::ArrowRight);
     h.key(Key::ArrowLeft);
-    h.frame([&](gui::Ui&) {
-        EXPECT_EQ(step_tab_selection(h.ctx, std::span<const std::size_t>(), std::size_t{0}),
-                  std::nullopt);                                        // nothing consumed
-        EXPECT_EQ(step_tab_selection(h.ctx, one, std::size_t{1}), 4U);  // the only one
-        EXPECT_EQ(step_tab_selection(h.ctx, enabled, std::size_t{3}), 0U);
-        EXPECT_EQ(step_tab_selection(h.ctx, enabled, std::size_t{0}), 3U);
-    });
+    int frame = 0;
+    const auto build = [&](gui::Ui&) {
+        if (frame == 0) {
+            EXPECT_EQ(step_tab_selection(h.ctx, std::span<const std::size_t>(), std::size_t{0}),
+                      std::nullopt);                                        // nothing consumed
+            EXPECT_EQ(step_tab_selection(h.ctx, one, std::size_t{1}), 4U);  // the only one
+        } else if (frame == 1) {
+            EXPECT_EQ(step_tab_selection(h.ctx, enabled, std::size_t{3}), 0U);
+        } else if (frame == 2) {
+            EXPECT_EQ(step_tab_selection(h.ctx, enabled, std::size_t{0}), 3U);
+        }
+        ++frame;
+    };
+    h.frame(build);
+    for (int i = 0; i < 10 && due(); ++i) h.frame(build);
+    EXPECT_EQ(frame, 3);
 }
 
 TEST(WidgetState, FocusTabIgnoresOutOfRange) {

@@ -69,6 +69,8 @@ void show_framed_area(Ui& ui, Id id, Vec2 pos, float width, bool hide,
         p.set(frame, shapes);
     });
     if (measuring) {
+        // Shown by the next frame, which is asked for now.
+        ctx.request_repaint();
         const LayerId layer{Order::Foreground, id};
         s.shapes.layer(layer).shapes.clear();
         std::erase_if(s.widgets, [&](const WidgetRecord& w) { return w.layer == layer; });

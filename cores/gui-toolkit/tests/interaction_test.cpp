@@ -262,24 +262,31 @@ TEST(Focus, AWidgetThatIsNoLongerDrawnLosesTheFocus) {
 
 TEST(Input, AConsumedKeyIsInvisibleToLaterWidgets) {
     Harness h;
-    bool first_took = false;
-    bool second_saw = false;
-    std::size_t counted = 0;
+    constexpr Modifiers kCtrl{false, true, false, false};
+    int escapes = 0;
+    int arrows = 0;
+    // The presses come a frame each.
     h.key(Key::Escape);
-    h.key(Key::Escape);
-    h.key(Key::ArrowDown, {false, true, false, false});
-    h.frame([&](Ui& ui) {
+    h.key(Key::ArrowDown, kCtrl);
+    const auto build = [&](Ui& ui) {
         auto& in = ui.ctx().input();
-        first_took = in.consume_key({}, Key::Escape);
-        counted = in.count_and_consume_key({}, Key::Escape);
-        second_saw = in.key_pressed(Key::Escape);
-        // Modifiers must match exactly.
-        EXPECT_FALSE(in.consume_key({}, Key::ArrowDown));
-        EXPECT_TRUE(in.consume_key({false, true, false, false}, Key::ArrowDown));
-    });
-    EXPECT_TRUE(first_took);
-    EXPECT_EQ(counted, 1U);
-    EXPECT_FALSE(second_saw);
+        if (in.key_pressed(Key::Escape)) {
+            ++escapes;
+            EXPECT_TRUE(in.consume_key({}, Key::Escape));
+            EXPECT_EQ(in.count_and_consume_key({}, Key::Escape), 0U);
+            EXPECT_FALSE(in.key_pressed(Key::Escape));
+        }
+        if (in.key_pressed(Key::ArrowDown)) {
+            ++arrows;
+            // Modifiers must match exactly.
+            EXPECT_FALSE(in.consume_key({}, Key::ArrowDown));
+            EXPECT_TRUE(in.consume_key(kCtrl, Key::ArrowDown));
+        }
+    };
+    h.frame(build);
+    EXPECT_LT(h.frames_on_own(build), 8);
+    EXPECT_EQ(escapes, 1);
+    EXPECT_EQ(arrows, 1);
 }
 
 TEST(Input, ConsumedKeysNeverReachTheTextEditor) {

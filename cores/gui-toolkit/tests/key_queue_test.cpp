@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "ondrel/gui/text_edit.hpp"
 #include "ondrel/test_support/gui_harness.hpp"
@@ -159,6 +160,30 @@ TEST(KeyQueue, TypingAfterTabGoesToTheNextField) {
     EXPECT_EQ(f.url, "rtsp://cam/old");
 }
 
+// A Tab from a widget that is not a text field moves the focus at the end of
+// its frame: the characters typed after it go to the field it lands on.
+TEST(KeyQueue, TypingAfterATabFromAButtonGoesToTheFieldItFocuses) {
+    Harness h;
+    std::string url;
+    Response field;
+    const auto build = [&](Ui& ui) {
+        (void)ui.button("Open");
+        TextEditOptions o;
+        o.desired_width = 300.0F;
+        field = ui.text_edit_singleline(url, o, Id::from_text("url"));
+    };
+    h.settle(build);
+    ASSERT_FALSE(h.ctx.focus_order().empty());
+    h.ctx.request_focus(h.ctx.focus_order().front());
+    h.frame(build);
+    h.key(Key::Tab);
+    type(h, "rtsp://cam/a");
+    h.frame(build);
+    EXPECT_LT(h.frames_on_own(build, 30), 30);
+    EXPECT_TRUE(field.has_focus);
+    EXPECT_EQ(url, "rtsp://cam/a");
+}
+
 TEST(KeyQueue, CtrlAThenCtrlCCopiesTheWholeText) {
     Fields f;
     f.focus();
@@ -173,17 +198,55 @@ TEST(KeyQueue, CtrlAThenCtrlCCopiesTheWholeText) {
     EXPECT_EQ(copied, "rtsp://cam/old");
 }
 
-// Without a text editor in the way every press of a frame is there for the
-// widgets to read, as before.
-TEST(KeyQueue, WithoutAnEditorAFrameCarriesEveryPress) {
+// Frames slower than the key repeat, as on a loaded machine: the repeats that
+// pile up between two frames are not kept, so the held key ends with its
+// release instead of running on through a backlog.
+TEST(KeyQueue, AHeldKeyStopsWhenReleasedAtASlowFrameRate) {
+    Fields f;
+    f.url = std::string(60, 'x');
+    f.focus();
+    f.h.key(Key::End);
+    f.frame();
+    const auto slow_frame = [&f] {
+        f.h.time += 0.25;
+        f.frame();
+    };
+    const auto repeats = [&f](int n) {
+        for (int i = 0; i < n; ++i)
+            f.h.pending.emplace_back(KeyEvent{Key::Backspace, true, true, {}});
+    };
+    f.h.key_down(Key::Backspace);
+    slow_frame();
+    constexpr int kHeldFrames = 8;
+    for (int i = 0; i < kHeldFrames; ++i) {
+        repeats(6);
+        slow_frame();
+    }
+    repeats(3);
+    f.h.key_up(Key::Backspace);
+    slow_frame();
+    const std::size_t at_release = f.url.size();
+    EXPECT_LT(f.drain(), 30);
+    EXPECT_EQ(f.url.size(), at_release) << "deleted on after the release";
+    // The press, one repeat a frame while held, and the one that waited.
+    EXPECT_GE(60 - f.url.size(), std::size_t{kHeldFrames + 1});
+    EXPECT_LE(60 - f.url.size(), std::size_t{kHeldFrames + 2});
+}
+
+// Without a text editor in the way a press may still move the focus (Tab,
+// or Enter on a button that opens a dialog): each reaches the widgets in a
+// frame of its own, in order, and none is lost.
+TEST(KeyQueue, WithoutAnEditorEachPressComesInAFrameOfItsOwn) {
     Harness h;
-    std::size_t escapes = 0;
+    std::vector<std::size_t> escapes;
+    const auto build = [&](Ui& ui) {
+        escapes.push_back(ui.ctx().input().count_and_consume_key(Modifiers::none(), Key::Escape));
+    };
     h.key(Key::Escape);
     h.key(Key::Escape);
-    h.frame([&](Ui& ui) {
-        escapes = ui.ctx().input().count_and_consume_key(Modifiers::none(), Key::Escape);
-    });
-    EXPECT_EQ(escapes, 2U);
+    h.frame(build);
+    EXPECT_LT(h.frames_on_own(build, 30), 30);
+    EXPECT_EQ(escapes, (std::vector<std::size_t>{1, 1}));
 }
 
 }  // namespace

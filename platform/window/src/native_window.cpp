@@ -17,6 +17,7 @@
 #include "sdl_input.hpp"
 #include "x11_drag.hpp"
 #include "x11_errors.hpp"
+#include "x11_key_times.hpp"
 #include "x11_window.hpp"
 
 namespace ondrel::window {
@@ -144,6 +145,7 @@ struct NativeWindow::Impl {
     std::optional<X11Window> x11;
     // The files dragged over the window, where the platform tells them.
     std::unique_ptr<X11DragWatcher> drag;
+    std::optional<X11KeyTimes> key_times;
     SDL_Point press{};         // the last primary press, window coordinates
     SDL_Point press_origin{};  // the window's position at that press
     // While the window manager moves the window, the pointer's motion goes
@@ -267,7 +269,15 @@ struct NativeWindow::Impl {
                 dirty = true;
                 break;
             case SDL_SYSWMEVENT:
+                if (key_times) key_times->observe(*e.syswm.msg);
                 if (drag && drag->observe(*e.syswm.msg)) dirty = true;
+                break;
+            case SDL_KEYDOWN:
+                // A key sent again at once is a new press, not a repeat that
+                // may be dropped while input waits.
+                if (e.key.repeat != 0 && key_times && key_times->last_press_is_new()) {
+                    e.key.repeat = 0;
+                }
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) close = true;
@@ -456,6 +466,7 @@ tl::expected<std::unique_ptr<NativeWindow>, std::string> NativeWindow::open(
     });
     impl->x11 = X11Window::of(impl->window);
     if (impl->x11) tolerate_other_clients_x_errors();
+    impl->key_times = X11KeyTimes::start(impl->window);
     impl->drag = X11DragWatcher::start(impl->window);
     impl->update_shape();
     if (options.borderless) {

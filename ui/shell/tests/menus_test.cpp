@@ -2,10 +2,14 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <variant>
 
 #include "ondrel/diagnosis/example_trace.hpp"
 #include "ondrel/export/client_recipes.hpp"
+#include "ondrel/gui/shape.hpp"
 #include "ondrel/shell/menus.hpp"
+#include "ondrel/test_support/drawn_text.hpp"
 #include "ondrel/transaction/probe_form.hpp"
 #include "shell_fixture.hpp"
 
@@ -208,6 +212,58 @@ TEST(Menus, RecipesTextJoinsBlocksWithOneEmptyLine) {
     EXPECT_EQ(recipes_text(two),
               "# FFmpeg \u2014 Play\nffplay x\n\n# FFprobe \u2014 Probe\nffprobe x");
     EXPECT_EQ(recipes_text({}), "");
+}
+
+bool drawn_on_top(const ShellFixture& f, std::string_view text) {
+    return gui::testing::drawn_in(f.h.ctx.shape_log(), gui::Order::Foreground, text);
+}
+
+// Draws the frames the window would draw on its own, up to `limit`; the
+// count drawn.
+int frames_on_own(ShellFixture& f, int limit) {
+    int drawn = 0;
+    const auto& scheduler = f.h.ctx.repaint_scheduler();
+    while (drawn < limit && scheduler->take_if_due(gui::RepaintScheduler::Clock::now())) {
+        f.frame();
+        ++drawn;
+    }
+    return drawn;
+}
+
+// A click on a title with the pointer already resting there: the dropdown
+// is on the screen within two frames, the click's and one it asked for,
+// however its rows measure, at its first opening and at later ones.
+TEST(Menus, AClickedMenuIsDrawnWithinTwoFramesWithoutPointerMotion) {
+    const std::pair<std::string_view, std::string_view> menus[] = {
+        {"File", "Quick Connect..."},         {"Stream", "Scan LAN Cameras"}, {"View", "Live Wall"},
+        {"Export", "JSON Telemetry (.json)"}, {"Help", "About Ondrel"},
+    };
+    for (const auto& [menu, row] : menus) {
+        SCOPED_TRACE(menu);
+        ShellFixture f;
+        f.draft.show_startup = false;
+        f.frames(2);
+        const gui::Vec2 title = f.centre_of(menu);
+        f.h.move(title);
+        f.frame();
+        for (int opening = 0; opening < 11; ++opening) {
+            SCOPED_TRACE(opening == 0 ? "first opening" : "a later opening");
+            ASSERT_LT(frames_on_own(f, 100), 100) << "the window never went idle";
+            f.h.press(title);
+            f.h.release(title);
+            f.frame();
+            const bool first = drawn_on_top(f, row);
+            EXPECT_TRUE(first || (frames_on_own(f, 1) == 1 && drawn_on_top(f, row)))
+                << row << " not drawn within two frames";
+            // A second click on the title closes it.
+            (void)frames_on_own(f, 100);
+            f.h.press(title);
+            f.h.release(title);
+            f.frame();
+            (void)frames_on_own(f, 100);
+            EXPECT_FALSE(drawn_on_top(f, row));
+        }
+    }
 }
 
 }  // namespace

@@ -141,10 +141,15 @@ TEST(TitleBar, CloseGivesQuitRightAfterTheMenusBeforeTheShortcuts) {
     ShellFixture f;
     f.draft.show_startup = false;
     f.frames(2);
-    // Ctrl+O and the close button in one frame: Quit comes first, so the
-    // frame loop drops the file dialog.
+    // The close button's click ends in the frame that carries Ctrl+O: Quit
+    // comes first, so the frame loop drops the file dialog.
+    const gui::Vec2 close = f.centre_of("Close");
+    f.h.move(close);
+    f.h.press(close);
+    f.frame();
+    f.h.release(close);
     f.h.key(gui::Key::O, gui::Modifiers{false, true, false, false});
-    f.click("Close");
+    f.frame();
     ASSERT_EQ(f.actions.size(), 2U);
     EXPECT_TRUE(std::holds_alternative<act::Quit>(f.actions[0]));
     EXPECT_TRUE(std::holds_alternative<act::OpenCaptureDialog>(f.actions[1]));

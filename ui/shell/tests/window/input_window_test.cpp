@@ -5,7 +5,6 @@
 #include <string>
 #include <variant>
 
-#include "ondrel/diagnosis/example_trace.hpp"
 #include "ondrel/gui/shape.hpp"
 #include "shell_window_fixture.hpp"
 
@@ -14,33 +13,7 @@ namespace {
 
 constexpr std::string_view kUrlHint = "rtsp://user:pass@192.168.1.100:554/stream";
 
-bool have_xdotool() {
-    return std::system("command -v xdotool >/dev/null 2>&1") == 0;
-}
-
 struct InputWindow : ShellWindow {
-    void open_on_diagnosis() {
-        open();
-        app->view.show_startup = false;
-        app->active_tab = application::WorkspaceTab::Overview;
-        app->apply_session(diagnosis::build_example_session());
-        frames(3);
-    }
-    // Frames only when input or a repaint is due, as the window's own loop
-    // draws them, until it has been idle for a while; returns how many.
-    int frames_on_own() {
-        const auto build = [this](gui::Ui& ui) { app->update(ui); };
-        int drawn = 0;
-        for (int idle = 0; idle < 20 && drawn < 200;) {
-            if (win->step(build, std::chrono::milliseconds(10))) {
-                ++drawn;
-                idle = 0;
-            } else {
-                ++idle;
-            }
-        }
-        return drawn;
-    }
     bool drew_text(std::string_view text) const {
         const gui::ShapeLog& log = win->ctx().shape_log();
         for (const std::uint32_t i : log.paint_order()) {
@@ -50,12 +23,6 @@ struct InputWindow : ShellWindow {
             }
         }
         return false;
-    }
-    // Runs xdotool against this window, which gets the keyboard first.
-    void xdotool(const std::string& args) {
-        const std::string focus = "xdotool search --sync --pid " + std::to_string(::getpid()) +
-                                  " | head -n1 | xargs -I{} xdotool windowfocus --sync {}";
-        ASSERT_EQ(std::system((focus + " && xdotool " + args).c_str()), 0) << args;
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "gallery.hpp"
 #include "gallery_shot.hpp"
 #include "ondrel/application/diagnostics_app.hpp"
+#include "ondrel/diagnosis/example_trace.hpp"
 #include "ondrel/gui/accessibility.hpp"
 #include "ondrel/launch/launch.hpp"
 #include "ondrel/shell/main_window.hpp"
@@ -68,6 +70,10 @@ inline void push_key(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
     }
 }
 
+inline bool have_xdotool() {
+    return std::system("command -v xdotool >/dev/null 2>&1") == 0;
+}
+
 struct ShellWindow : ::testing::Test {
     void SetUp() override {
         if (!shots::have_xvfb()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh)";
@@ -113,6 +119,15 @@ struct ShellWindow : ::testing::Test {
             },
             textures, std::move(services));
     }
+    // The window on the Diagnosis tab with the example session, as after a
+    // start with a capture.
+    void open_on_diagnosis() {
+        open();
+        app->view.show_startup = false;
+        app->active_tab = application::WorkspaceTab::Overview;
+        app->apply_session(diagnosis::build_example_session());
+        frames(3);
+    }
     // One frame, with whatever input SDL holds.
     void frame() {
         const auto build = [this](gui::Ui& ui) { app->update(ui); };
@@ -154,6 +169,27 @@ struct ShellWindow : ::testing::Test {
             push_text(text.substr(at, piece));
             frame();
         }
+    }
+    // Frames only when input or a repaint is due, as the window's own loop
+    // draws them, until it has been idle for a while; returns how many.
+    int frames_on_own() {
+        const auto build = [this](gui::Ui& ui) { app->update(ui); };
+        int drawn = 0;
+        for (int idle = 0; idle < 20 && drawn < 200;) {
+            if (win->step(build, std::chrono::milliseconds(10))) {
+                ++drawn;
+                idle = 0;
+            } else {
+                ++idle;
+            }
+        }
+        return drawn;
+    }
+    // Runs xdotool against this window, which gets the keyboard first.
+    void xdotool(const std::string& args) {
+        const std::string focus = "xdotool search --sync --pid " + std::to_string(::getpid()) +
+                                  " | head -n1 | xargs -I{} xdotool windowfocus --sync {}";
+        ASSERT_EQ(std::system((focus + " && xdotool " + args).c_str()), 0) << args;
     }
     // Clicks a widget and lets the window settle.
     void click(std::string_view label, std::optional<gui::Role> role = std::nullopt) {
