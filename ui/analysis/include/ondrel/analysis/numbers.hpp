@@ -2,7 +2,7 @@
 
 namespace ondrel::analysis {
 
-// Rounding and clamping for the charts; the texts of numbers come from
+// Rounding and clamping the views share; the texts of numbers come from
 // ondrel/text/readable_number.hpp.
 
 // The smallest round value (1, 2, 2.5 or 5 times a power of ten) at or above
