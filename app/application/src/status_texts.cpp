@@ -10,7 +10,6 @@
 #include "ondrel/i18n/product_catalog.hpp"
 #include "ondrel/model/summaries.hpp"
 #include "ondrel/text/ascii.hpp"
-#include "ondrel/text/number_format.hpp"
 #include "ondrel/text/readable_number.hpp"
 #include "ondrel/text/white_space.hpp"
 

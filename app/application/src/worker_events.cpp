@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "ondrel/application/diagnostics_app.hpp"
-#include "ondrel/text/number_format.hpp"
+#include "ondrel/text/readable_number.hpp"
 #include "ondrel/text/utf8.hpp"
 #include "size_text.hpp"
 

@@ -10,7 +10,7 @@
 
 #include "ondrel/live/command_lines.hpp"
 #include "ondrel/live/decoder_errors.hpp"
-#include "ondrel/text/number_format.hpp"
+#include "ondrel/text/readable_number.hpp"
 #include "ondrel/text/utf8.hpp"
 #include "watch_state.hpp"
 

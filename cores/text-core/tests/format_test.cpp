@@ -32,18 +32,6 @@ TEST(NumberFormat, ShortestRoundTripWithoutExponent) {
     EXPECT_EQ(format_shortest(std::numeric_limits<double>::max()).size(), 309u);
 }
 
-TEST(NumberFormat, FixedRoundsExactBinaryValueTiesToEven) {
-    const std::vector<std::tuple<double, int, std::string>> cases = {
-        {0.5, 0, "0"},      {1.5, 0, "2"},       {2.5, 0, "2"},
-        {-0.5, 0, "-0"},    {0.125, 2, "0.12"},  {0.375, 2, "0.38"},
-        {2.345, 2, "2.35"},  // 2.34500000000000019984...
-        {2.675, 2, "2.67"},  // 2.67499999999999982236...
-        {12.0, 1, "12.0"},  {99.95, 1, "100.0"}, {std::nan(""), 1, "NaN"},
-    };
-    for (const auto& [value, decimals, text] : cases)
-        EXPECT_EQ(format_fixed(value, decimals), text) << text;
-}
-
 std::chrono::system_clock::time_point at(long long seconds, long long nanos) {
     return std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(

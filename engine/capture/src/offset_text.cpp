@@ -1,11 +1,10 @@
 #include "offset_text.hpp"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <span>
 
-#include <fmt/compile.h>
-#include <fmt/format.h>
+#include "ondrel/text/readable_number.hpp"
 
 namespace ondrel::capture {
 
@@ -24,9 +23,14 @@ std::string_view OffsetText::of(double offset_ms) {
     if (!std::signbit(offset_ms) && whole < kExactMicros && std::fabs(thousandths - whole) < 1e-6)
         return whole_micros(static_cast<std::uint64_t>(whole));
     whole_ms_ = std::numeric_limits<std::uint64_t>::max();
-    const auto written =
-        fmt::format_to_n(text_.data(), text_.size(), FMT_COMPILE("+{:.3f}ms"), offset_ms);
-    return std::string_view(text_.data(), std::min<std::size_t>(written.size, text_.size()));
+    // "+", the number and "ms", cut at the end of the buffer (no capture's
+    // offset comes near it).
+    text_[0] = '+';
+    std::size_t size = 1 + text::format_fixed_to(std::span(text_).subspan(1), offset_ms, 3);
+    for (const char c : {'m', 's'}) {
+        if (size < text_.size()) text_[size++] = c;
+    }
+    return std::string_view(text_.data(), size);
 }
 
 std::string_view OffsetText::of_micros(std::uint64_t offset_us) {

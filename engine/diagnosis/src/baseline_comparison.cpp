@@ -6,6 +6,7 @@
 
 #include <ondrel/diagnosis/diagnosis.hpp>
 #include <ondrel/model/summaries.hpp>
+#include <ondrel/text/readable_number.hpp>
 #include <ondrel/text/white_space.hpp>
 
 namespace ondrel::diagnosis {
@@ -86,7 +87,7 @@ DeltaStatus bitrate_status(const Side& a, const Side& b) {
 }
 
 std::string ms_text(std::optional<double> ms) {
-    return ms ? fmt::format("{:.0f} ms", *ms) : std::string(kDash);
+    return ms ? text::format_fixed(*ms, 0) + " ms" : std::string(kDash);
 }
 
 std::string frames_text(const model::VideoStreamSpec& video) {
@@ -128,9 +129,10 @@ std::string_view display_text(DeltaStatus status) {
 }
 
 std::string format_gop_interval(std::optional<std::uint64_t> frames, std::optional<double> ms) {
-    if (frames && ms) return fmt::format("{} f ({:.2f} s)", *frames, *ms / 1000.0);
+    if (frames && ms)
+        return fmt::format("{} f ({} s)", *frames, text::format_fixed(*ms / 1000.0, 2));
     if (frames) return fmt::format("{} f", *frames);
-    if (ms) return fmt::format("{:.2f} s", *ms / 1000.0);
+    if (ms) return text::format_fixed(*ms / 1000.0, 2) + " s";
     return std::string(kDash);
 }
 
@@ -155,11 +157,11 @@ BaselineComparison compare_with_baseline(const model::StreamSession& baseline,
                           std::move(b_text), status});
     };
     auto loss_text = [](const Side& s) {
-        return s.has_media ? fmt::format("{} ({:.2f}%)", s.lost, s.loss_pct)
+        return s.has_media ? fmt::format("{} ({}%)", s.lost, text::format_fixed(s.loss_pct, 2))
                            : std::string(kNoMedia);
     };
     auto jitter_text = [](const Side& s) {
-        return s.has_media ? fmt::format("{:.1f} ms", s.peak_jitter) : std::string(kNoMedia);
+        return s.has_media ? text::format_fixed(s.peak_jitter, 1) + " ms" : std::string(kNoMedia);
     };
     auto frames_present = [](const model::VideoStreamSpec& v) { return v.total_frames > 0; };
 
@@ -187,8 +189,8 @@ BaselineComparison compare_with_baseline(const model::StreamSession& baseline,
         lower_is_better(a.has_media, a.loss_pct, b.has_media, b.loss_pct, 0.05));
     add("Network", "Peak RTP Jitter", jitter_text(a), jitter_text(b),
         lower_is_better(a.has_media, a.peak_jitter, b.has_media, b.peak_jitter, 2.0));
-    add("Network", "Media Bitrate", fmt::format("{:.0f} kbps", a.bitrate),
-        fmt::format("{:.0f} kbps", b.bitrate), bitrate_status(a, b));
+    add("Network", "Media Bitrate", text::format_fixed(a.bitrate, 0) + " kbps",
+        text::format_fixed(b.bitrate, 0) + " kbps", bitrate_status(a, b));
     add("GOP X-Ray", "Corrupted Frames", frames_text(va), frames_text(vb),
         lower_is_better(frames_present(va), static_cast<double>(va.corrupted_frames),
                         frames_present(vb), static_cast<double>(vb.corrupted_frames), 0.5));

@@ -10,6 +10,7 @@
 
 #include "ondrel/model/summaries.hpp"
 #include "ondrel/text/ascii.hpp"
+#include "ondrel/text/readable_number.hpp"
 
 namespace ondrel::diagnosis {
 namespace {
@@ -138,9 +139,9 @@ std::optional<DiagnosticFinding> rtp_loss_cascade(const StreamSession& session, 
     }
     return make_finding(
         kRuleRtpLossCascade, severity, Boundary::Network, 95,
-        fmt::format("RTP packet loss ({} lost, {:.2f}%)", m.lost, m.loss_pct),
-        fmt::format("Sequence gaps dropped {} RTP packets (max jitter {:.1f} ms).{}", m.lost,
-                    m.peak_jitter_ms, tail),
+        fmt::format("RTP packet loss ({} lost, {}%)", m.lost, text::format_fixed(m.loss_pct, 2)),
+        fmt::format("Sequence gaps dropped {} RTP packets (max jitter {} ms).{}", m.lost,
+                    text::format_fixed(m.peak_jitter_ms, 1), tail),
         "Wi-Fi interference, switch buffer drops, UDP socket buffer overflow, or camera bitrate "
         "bursts "
         "exceeding link headroom.",
@@ -155,11 +156,12 @@ std::optional<DiagnosticFinding> long_gop_interval(const StreamSession& session)
     if (!spec.gop_ms || !(*spec.gop_ms > 3500.0)) return std::nullopt;
     const double seconds = *spec.gop_ms / 1000.0;
     return make_finding(kRuleLongGopInterval, Severity::Warning, Boundary::Codec, 90,
-                        fmt::format("Long GOP interval ({:.1f} s) delays stream startup", seconds),
-                        fmt::format("Keyframes arrive every ~{:.1f} s ({} frames). Clients joining "
+                        fmt::format("Long GOP interval ({} s) delays stream startup",
+                                    text::format_fixed(seconds, 1)),
+                        fmt::format("Keyframes arrive every ~{} s ({} frames). Clients joining "
                                     "mid-GOP stall with a black "
                                     "screen until the next IDR.",
-                                    seconds, spec.gop_frames.value_or(0)),
+                                    text::format_fixed(seconds, 1), spec.gop_frames.value_or(0)),
                         "Camera I-frame interval is tuned for storage compression rather than fast "
                         "live decode or AI inference "
                         "join latency.",
@@ -208,10 +210,10 @@ std::optional<DiagnosticFinding> high_jitter(const Measures& m) {
     if (!(m.peak_jitter_ms >= 25.0)) return std::nullopt;
     return make_finding(
         kRuleHighJitter, Severity::Warning, Boundary::Network, 88,
-        fmt::format("Elevated RTP jitter ({:.1f} ms)", m.peak_jitter_ms),
-        fmt::format("Inter-arrival jitter reached {:.1f} ms, risking decoder frame drops or "
+        fmt::format("Elevated RTP jitter ({} ms)", text::format_fixed(m.peak_jitter_ms, 1)),
+        fmt::format("Inter-arrival jitter reached {} ms, risking decoder frame drops or "
                     "micro-stutters.",
-                    m.peak_jitter_ms),
+                    text::format_fixed(m.peak_jitter_ms, 1)),
         "Wireless contention, congested uplink, or camera encoder frame pacing bursts.",
         "Increase client jitter buffer (e.g., 150\u2013300 ms) or move the camera to wired PoE "
         "Ethernet.",

@@ -8,7 +8,7 @@
 
 #include <ondrel/diagnosis/diagnosis.hpp>
 #include <ondrel/model/summaries.hpp>
-#include <ondrel/text/number_format.hpp>
+#include <ondrel/text/readable_number.hpp>
 
 #include "valid_utf8.hpp"
 

@@ -12,7 +12,7 @@
 #include <ondrel/export/ai_prompt.hpp>
 #include <ondrel/export/product.hpp>
 #include <ondrel/model/summaries.hpp>
-#include <ondrel/text/number_format.hpp>
+#include <ondrel/text/readable_number.hpp>
 
 #include "valid_utf8.hpp"
 

@@ -8,7 +8,6 @@
 #include <ondrel/export/client_recipes.hpp>
 #include <ondrel/export/product.hpp>
 #include <ondrel/model/summaries.hpp>
-#include <ondrel/text/number_format.hpp>
 #include <ondrel/text/readable_number.hpp>
 
 #include "pdf_report_builder.hpp"

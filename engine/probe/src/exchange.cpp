@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 #include <ondrel/async/deadline.hpp>
 #include <ondrel/rtsp/auth.hpp>
-#include <ondrel/text/number_format.hpp>
+#include <ondrel/text/readable_number.hpp>
 
 #include "exchange_parts.hpp"
 

@@ -29,7 +29,7 @@
 #include <ondrel/capture/session_build.hpp>
 #include <ondrel/platform/io_error.hpp>
 #include <ondrel/rtsp/redaction.hpp>
-#include <ondrel/text/number_format.hpp>
+#include <ondrel/text/readable_number.hpp>
 #include <ondrel/text/white_space.hpp>
 #include <ondrel/url/url.hpp>
 

@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include <fmt/format.h>
-#include <ondrel/text/number_format.hpp>
+#include <ondrel/text/readable_number.hpp>
 
 #include "exchange_harness.hpp"
 #include "exchange_parts.hpp"

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "ondrel/text/ascii.hpp"
+#include "ondrel/text/readable_number.hpp"
 
 namespace ondrel::model {
 namespace {
@@ -139,7 +140,7 @@ std::string video_summary(const StreamSession& session) {
         parts.push_back(spec.level ? fmt::format("{}@{}", *spec.profile, *spec.level)
                                    : *spec.profile);
     }
-    if (spec.fps_estimate) parts.push_back(fmt::format("{:.1f} fps", *spec.fps_estimate));
+    if (spec.fps_estimate) parts.push_back(text::format_fixed(*spec.fps_estimate, 1) + " fps");
     if (parts.empty()) return "No video metadata";
     return fmt::format("{}", fmt::join(parts, " \u00b7 "));
 }

@@ -9,7 +9,7 @@
 #include "ondrel/ecomp/data_table.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/model/packets.hpp"
-#include "ondrel/text/number_format.hpp"
+#include "ondrel/text/readable_number.hpp"
 
 namespace ondrel::window::testing {
 

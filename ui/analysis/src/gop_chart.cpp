@@ -10,6 +10,7 @@
 #include "ondrel/analysis/numbers.hpp"
 #include "ondrel/gui/accessibility.hpp"
 #include "ondrel/gui/painter.hpp"
+#include "ondrel/text/readable_number.hpp"
 #include "placed_text.hpp"
 #include "texts.hpp"
 
@@ -135,7 +136,7 @@ gui::Color32 gop_bar_colour(const model::AccessUnitFrame& frame, const AnalysisP
 }
 
 std::string gop_axis_label(std::uint64_t max_bytes) {
-    return fmt::format("{}KB", plain_number(axis_top_kb(max_bytes)));
+    return fmt::format("{}KB", text::plain_number(axis_top_kb(max_bytes)));
 }
 
 std::string gop_hover_text(const model::AccessUnitFrame& frame, const ecomp::CatalogRef& texts) {
@@ -147,8 +148,9 @@ std::string gop_hover_text(const model::AccessUnitFrame& frame, const ecomp::Cat
     }
     return fmt::format("Frame #{} [{}] · {} KB · {} RTP pkts · +{} ms{}", frame.index,
                        frame_kind_label(frame.kind),
-                       fixed_number(static_cast<double>(frame.total_bytes) / 1024.0, 1),
-                       frame.packet_count, plain_number(round_half_away(frame.offset_ms)), suffix);
+                       text::format_fixed(static_cast<double>(frame.total_bytes) / 1024.0, 1),
+                       frame.packet_count, text::plain_number(round_half_away(frame.offset_ms)),
+                       suffix);
 }
 
 std::optional<std::uint64_t> paint_gop_chart(gui::Ui& ui, const ecomp::CatalogRef& texts,

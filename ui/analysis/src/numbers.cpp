@@ -3,17 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "ondrel/text/number_format.hpp"
-
 namespace ondrel::analysis {
-
-std::string plain_number(double value) {
-    return text::format_shortest(value);
-}
-
-std::string fixed_number(double value, int decimals) {
-    return text::format_fixed(value, decimals);
-}
 
 double round_axis_top(double value) {
     if (!(value > 0.0) || !std::isfinite(value)) return 1.0;

@@ -110,9 +110,9 @@ gui::Rect scope_readout_box(const ScopeLayout& l, float x) {
 }
 
 std::string scope_readout(const model::TelemetryPoint& p) {
-    return fmt::format("{}s · {} kbps · {} ms jitter · {} lost",
-                       fixed_number(p.offset_ms / 1000.0, 2), text::readable_kbps(p.bitrate_kbps),
-                       fixed_number(p.jitter_ms, 1), p.lost_packets);
+    return fmt::format(
+        "{}s · {} kbps · {} ms jitter · {} lost", text::format_fixed(p.offset_ms / 1000.0, 2),
+        text::readable_kbps(p.bitrate_kbps), text::format_fixed(p.jitter_ms, 1), p.lost_packets);
 }
 
 void paint_scope_chart(gui::Ui& ui, const ecomp::CatalogRef& texts,
@@ -155,18 +155,19 @@ void paint_scope_chart(gui::Ui& ui, const ecomp::CatalogRef& texts,
         painter, {plot.min.x, caption_y}, gui::Align2::left_center(),
         fmt::format("BITRATE (max {} kbps)", text::readable_kbps(s.bitrate_peak)), kCaptionFont,
         palette.sky, left_half);
-    (void)paint_text_within(painter, {plot.max.x, caption_y}, gui::Align2::right_center(),
-                            fmt::format("JITTER (peak {} ms)", fixed_number(peak_jitter_ms, 1)),
-                            kCaptionFont, palette.yellow, right_half);
+    (void)paint_text_within(
+        painter, {plot.max.x, caption_y}, gui::Align2::right_center(),
+        fmt::format("JITTER (peak {} ms)", text::format_fixed(peak_jitter_ms, 1)), kCaptionFont,
+        palette.yellow, right_half);
 
     const gui::Align2 right_center = gui::Align2::right_center();
     const gui::Align2 left_center = gui::Align2::left_center();
     (void)paint_text_within(painter, {plot.min.x - 6.0F, plot.min.y}, right_center,
-                            fmt::format("{}k", plain_number(s.bitrate_top)), kAxisFont,
+                            fmt::format("{}k", text::plain_number(s.bitrate_top)), kAxisFont,
                             tokens.text_muted, inside);
     painter.text({plot.min.x - 6.0F, plot.max.y}, right_center, "0", kAxisFont, tokens.text_muted);
     (void)paint_text_within(painter, {plot.max.x + 6.0F, plot.min.y}, left_center,
-                            fmt::format("{}ms", plain_number(s.jitter_top)), kAxisFont,
+                            fmt::format("{}ms", text::plain_number(s.jitter_top)), kAxisFont,
                             tokens.text_muted, inside);
     painter.text({plot.max.x + 6.0F, plot.max.y}, left_center, "0ms", kAxisFont, tokens.text_muted);
 
@@ -198,12 +199,14 @@ void paint_scope_chart(gui::Ui& ui, const ecomp::CatalogRef& texts,
 
     const float time_y = block.max.y - 9.0F;
     painter.text({plot.min.x, time_y}, left_center,
-                 fmt::format("{}s", fixed_number(s.t0 / 1000.0, 1)), kAxisFont, tokens.text_muted);
+                 fmt::format("{}s", text::format_fixed(s.t0 / 1000.0, 1)), kAxisFont,
+                 tokens.text_muted);
     painter.text({plot.center().x, time_y}, gui::Align2::center_center(),
-                 fmt::format("{}s", fixed_number((s.t0 + s.t1) / 2000.0, 1)), kAxisFont,
+                 fmt::format("{}s", text::format_fixed((s.t0 + s.t1) / 2000.0, 1)), kAxisFont,
                  tokens.text_muted);
     painter.text({plot.max.x, time_y}, right_center,
-                 fmt::format("{}s", fixed_number(s.t1 / 1000.0, 1)), kAxisFont, tokens.text_muted);
+                 fmt::format("{}s", text::format_fixed(s.t1 / 1000.0, 1)), kAxisFont,
+                 tokens.text_muted);
 
     const std::optional<gui::Vec2> pointer = ui.ctx().input().pointer_pos();
     std::optional<std::size_t> hovered;

@@ -133,8 +133,8 @@ TEST(GopTexts, AxisLabelHoverTextAndKindLabels) {
     f.local_loss = true;  // loss wins over the cascade
     EXPECT_EQ(gop_hover_text(f, t),
               "Frame #17 [B] · 37.9 KB · 29 RTP pkts · +823 ms · PACKET LOSS");
-    f.offset_ms = NAN;
-    EXPECT_NE(gop_hover_text(f, t).find("+NaN ms"), std::string::npos);
+    f.offset_ms = NAN;  // the dash of every number that is not one
+    EXPECT_EQ(gop_hover_text(f, t), "Frame #17 [B] · 37.9 KB · 29 RTP pkts · +— ms · PACKET LOSS");
 
     const std::pair<FrameKind, const char*> kinds[] = {{FrameKind::KeyframeIdr, "IDR"},
                                                        {FrameKind::ParameterSet, "PS"},

@@ -11,23 +11,7 @@
 namespace ondrel::analysis {
 namespace {
 
-TEST(Numbers, PlainFormsOfDoubles) {
-    const struct {
-        double v;
-        const char* want;
-    } doubles[] = {{412.0, "412"},
-                   {1234.5, "1234.5"},
-                   {0.1, "0.1"},
-                   {1.15 * 700, "804.9999999999999"},
-                   {1.25 * 33.3, "41.625"},
-                   {1.15 * 500, "575"},
-                   {-3.0, "-3"},
-                   {1e21, "1000000000000000000000"},
-                   {NAN, "NaN"}};
-    for (const auto& c : doubles) EXPECT_EQ(plain_number(c.v), c.want) << c.v;
-
-    EXPECT_EQ(fixed_number(33.25, 1), "33.2");  // ties to even on the exact value
-    EXPECT_EQ(fixed_number(0.125, 2), "0.12");
+TEST(Numbers, RoundHalfAwayFromZero) {
     EXPECT_EQ(round_half_away(822.5), 823.0);
     EXPECT_EQ(round_half_away(-822.5), -823.0);
 }

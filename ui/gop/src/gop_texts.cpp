@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "ondrel/analysis/numbers.hpp"
 #include "ondrel/i18n/keys.hpp"
 #include "ondrel/model/summaries.hpp"
+#include "ondrel/text/readable_number.hpp"
 
 namespace ondrel::gop {
 namespace {
@@ -16,7 +16,7 @@ constexpr std::size_t kShownPacketIds = 6;
 constexpr std::size_t kShownWarnings = 2;
 
 std::string kilobytes(double bytes) {
-    return analysis::fixed_number(bytes / 1024.0, 1);
+    return text::format_fixed(bytes / 1024.0, 1);
 }
 
 template <class T>
@@ -35,7 +35,7 @@ std::string annex_b_size_text(std::size_t bytes) {
 std::array<std::string, 8> codec_spec_values(const model::StreamSession& session) {
     const model::VideoStreamSpec& v = session.video_spec;
     const std::string fps = v.fps_estimate
-                                ? fmt::format("{} fps", analysis::fixed_number(*v.fps_estimate, 2))
+                                ? fmt::format("{} fps", text::format_fixed(*v.fps_estimate, 2))
                                 : std::string(kMissing);
     const std::string sets = v.parameter_sets.empty()
                                  ? std::string(kMissing)
@@ -43,7 +43,7 @@ std::array<std::string, 8> codec_spec_values(const model::StreamSession& session
     const auto mark = [](bool yes) { return yes ? std::string_view("\u2713") : kMissing; };
     const std::string cadence =
         v.gop_frames ? fmt::format("{}f / {}s", *v.gop_frames,
-                                   analysis::fixed_number(v.gop_ms.value_or(0.0) / 1000.0, 2))
+                                   text::format_fixed(v.gop_ms.value_or(0.0) / 1000.0, 2))
                      : std::string(kMissing);
     return {
         v.codec,
@@ -74,7 +74,7 @@ const model::AccessUnitFrame* inspected_frame(std::span<const model::AccessUnitF
 std::array<std::string, 5> frame_values(const model::AccessUnitFrame& f) {
     const std::size_t ids = std::min(f.packet_ids.size(), kShownPacketIds);
     return {
-        fmt::format("+{} ms \u00b7 {}", analysis::fixed_number(f.offset_ms, 1), f.rtp_timestamp),
+        fmt::format("+{} ms \u00b7 {}", text::format_fixed(f.offset_ms, 1), f.rtp_timestamp),
         fmt::format("{} B ({} KB \u00b7 {} RTP)", f.total_bytes,
                     kilobytes(static_cast<double>(f.total_bytes)), f.packet_count),
         f.nal_summary,

@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "ondrel/analysis/numbers.hpp"
 #include "ondrel/i18n/keys.hpp"
 #include "ondrel/model/summaries.hpp"
 #include "ondrel/text/ascii.hpp"
@@ -15,7 +14,6 @@
 namespace ondrel::overview {
 
 namespace keys = i18n::keys;
-using analysis::fixed_number;
 using ecomp::Tone;
 
 namespace {
@@ -105,7 +103,7 @@ KpiTile video_tile(const model::StreamSession& session) {
     t.badge = known ? v.codec : "VIDEO";
     t.tone = Tone::Accent;
     const std::string fps =
-        v.fps_estimate ? fmt::format("{} fps", fixed_number(*v.fps_estimate, 1)) : "— fps";
+        v.fps_estimate ? fmt::format("{} fps", text::format_fixed(*v.fps_estimate, 1)) : "— fps";
     t.detail = fmt::format("{} · {} · {}", v.profile.value_or(std::string(kMissing)), fps,
                            v.chroma_format.value_or(std::string(kMissing)));
     return t;
@@ -124,10 +122,10 @@ KpiTile startup_tile(const model::StreamSession& session, const ecomp::CatalogRe
     }
     const std::string rtp =
         v.time_to_first_rtp_ms ? ms_text(*v.time_to_first_rtp_ms) : std::string(kMissing);
-    const std::string gop = v.gop_frames
-                                ? fmt::format("{}f ({}s)", *v.gop_frames,
-                                              fixed_number(v.gop_ms.value_or(0.0) / 1000.0, 2))
-                                : std::string(kMissing);
+    const std::string gop =
+        v.gop_frames ? fmt::format("{}f ({}s)", *v.gop_frames,
+                                   text::format_fixed(v.gop_ms.value_or(0.0) / 1000.0, 2))
+                     : std::string(kMissing);
     t.detail = fmt::format("RTP {} · GOP {}", rtp, gop);
     return t;
 }
@@ -139,7 +137,7 @@ KpiTile rtp_tile(const model::StreamSession& session, const ecomp::CatalogRef& t
     const std::uint64_t packets = model::total_rtp_packets(session);
     KpiTile t;
     t.detail = fmt::format("{} pkts · {} ms · {} kbps", packets,
-                           fixed_number(model::max_jitter_ms(session), 1),
+                           text::format_fixed(model::max_jitter_ms(session), 1),
                            text::readable_kbps(model::total_bitrate_kbps(session)));
     // Nothing arrived and nothing is known lost: no loss figure to show, and
     // nothing to call a success.
@@ -150,7 +148,7 @@ KpiTile rtp_tile(const model::StreamSession& session, const ecomp::CatalogRef& t
         t.tone = Tone::Neutral;
         return t;
     }
-    t.value = fmt::format("{}%", fixed_number(model::loss_ratio_pct(session), 2));
+    t.value = fmt::format("{}%", text::format_fixed(model::loss_ratio_pct(session), 2));
     t.badge = texts.format(keys::ov_lost_badge, args);
     t.tone = lost > 0 ? Tone::Danger : Tone::Success;
     return t;

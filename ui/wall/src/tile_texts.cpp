@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "ondrel/i18n/keys.hpp"
+#include "ondrel/text/readable_number.hpp"
 
 namespace ondrel::wall {
 
@@ -26,7 +27,8 @@ StatusLook status_look(live::WatchStatus status) {
 
 std::string tile_corner_label(const live::CameraWatchStatus* status, model::Transport transport) {
     if (status != nullptr && status->status == live::WatchStatus::Live) {
-        return fmt::format("{}×{} · {:.1f} fps", status->width, status->height, status->fps);
+        return fmt::format("{}×{} · {} fps", status->width, status->height,
+                           text::format_fixed(status->fps, 1));
     }
     return std::string(model::display_text(transport));
 }

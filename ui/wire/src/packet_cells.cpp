@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "ondrel/analysis/numbers.hpp"
+#include "ondrel/text/readable_number.hpp"
 #include "ondrel/wire/packet_stream.hpp"
 
 namespace ondrel::wire {
@@ -73,7 +73,7 @@ std::string ssrc_text(std::uint32_t ssrc) {
 namespace {
 
 std::string offset_cell(double offset_ms) {
-    return fmt::format("+{}ms", analysis::fixed_number(offset_ms, 1));
+    return fmt::format("+{}ms", text::format_fixed(offset_ms, 1));
 }
 
 }  // namespace
@@ -100,7 +100,7 @@ std::array<std::string, 5> rtcp_packet_cells(const model::RtcpPacketRecord& p) {
 
 std::array<std::string, 8> inspector_values(const model::RtpPacketRecord& p) {
     return {fmt::format("#{}", p.seq_index),
-            fmt::format("+{} ms", analysis::fixed_number(p.offset_ms, 2)),
+            fmt::format("+{} ms", text::format_fixed(p.offset_ms, 2)),
             std::to_string(p.sequence),
             std::to_string(p.rtp_timestamp),
             fmt::format("PT {}", p.payload_type),

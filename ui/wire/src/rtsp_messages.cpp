@@ -6,6 +6,7 @@
 #include "ondrel/analysis/ladder.hpp"
 #include "ondrel/analysis/numbers.hpp"
 #include "ondrel/text/ascii.hpp"
+#include "ondrel/text/readable_number.hpp"
 #include "ondrel/text/white_space.hpp"
 #include "ondrel/wire/rtsp_wire_card.hpp"
 
@@ -42,7 +43,7 @@ ArrowTone response_tone(std::string_view method_or_status) {
 std::string message_offset_text(double offset_ms) {
     double rounded = analysis::round_half_away(offset_ms);
     if (rounded == 0.0) rounded = 0.0;  // no "-0"
-    return fmt::format("+{}ms", analysis::fixed_number(rounded, 0));
+    return fmt::format("+{}ms", text::format_fixed(rounded, 0));
 }
 
 MessageRow message_row(const model::RtspExchangeRecord& message) {

@@ -9,6 +9,7 @@
 
 #include "ondrel/i18n/keys.hpp"
 #include "ondrel/model/summaries.hpp"
+#include "ondrel/text/readable_number.hpp"
 
 namespace ondrel::compare {
 
@@ -87,9 +88,9 @@ std::string_view localize_compare_category(const ecomp::CatalogRef& catalog,
 
 std::string format_compare_video_line(const model::StreamSession& session) {
     const std::string_view transport = trim(session.transport_used);
-    return fmt::format("{} · {} · {:.0f} kbps", model::video_summary(session),
+    return fmt::format("{} · {} · {} kbps", model::video_summary(session),
                        transport.empty() ? std::string_view("—") : transport,
-                       model::total_bitrate_kbps(session));
+                       text::format_fixed(model::total_bitrate_kbps(session), 0));
 }
 
 std::string_view compare_status_word(DeltaStatus status) {

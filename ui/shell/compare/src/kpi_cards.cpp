@@ -17,6 +17,7 @@
 #include "ondrel/i18n/keys.hpp"
 #include "ondrel/i18n/product_catalog.hpp"
 #include "ondrel/model/summaries.hpp"
+#include "ondrel/text/readable_number.hpp"
 
 namespace ondrel::compare {
 
@@ -42,17 +43,17 @@ const gui::FontId kTitleFont{10.5F, gui::FontFamily::Proportional, {}};
 const gui::FontId kValueFont{17.5F, gui::FontFamily::Monospace, {}};
 const gui::FontId kDetailFont{10.0F, gui::FontFamily::Proportional, {}};
 
-// "{:.N}{suffix}", or a dash for a measure that is not a number.
+// "{:.N}{suffix}", or a dash alone for a measure that is not a number.
 std::string measure_text(double value, int decimals, std::string_view suffix) {
-    if (std::isnan(value)) return std::string(kDash);
-    return fmt::format("{:.{}f}{}", value, decimals, suffix);
+    if (!std::isfinite(value)) return std::string(kDash);
+    return text::format_fixed(value, decimals).append(suffix);
 }
 
 // The change: unsigned zero inside the zero band, else signed.
 std::string delta_text(double d, int decimals, double zero_band, std::string_view suffix) {
-    if (std::isnan(d)) return std::string(kDash);
-    if (std::fabs(d) < zero_band) return fmt::format("{:.{}f}{}", 0.0, decimals, suffix);
-    return fmt::format("{:+.{}f}{}", d, decimals, suffix);
+    if (!std::isfinite(d)) return std::string(kDash);
+    if (std::fabs(d) < zero_band) return text::format_fixed(0.0, decimals).append(suffix);
+    return text::format_fixed_signed(d, decimals).append(suffix);
 }
 
 // How a card writes and judges its measure.

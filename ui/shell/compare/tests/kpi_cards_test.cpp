@@ -80,6 +80,10 @@ TEST(KpiCards, LossCard) {
          {"0.00%", "0.00%", "A 0.00%  →  B 0.00%", Tone::Neutral, 0.0F, 0.0F}},
         {"not a number", kNaN, 1.5, {"1.50%", "—", "A —  →  B 1.50%", Tone::Neutral, 0.0F, 1.0F}},
         {"B not a number", 1.5, kNaN, {"—", "—", "A 1.50%  →  B —", Tone::Neutral, 1.0F, 0.0F}},
+        {"B infinite",
+         1.5,
+         std::numeric_limits<double>::infinity(),
+         {"—", "—", "A 1.50%  →  B —", Tone::Danger, 0.0F, 0.0F}},
     };
     for (const auto& c : cases) {
         KpiMeasures a;

@@ -34,9 +34,9 @@ namespace ondrel::application {
                                             const model::StreamSession& session,
                                             std::uint64_t live_count);
 
-// A job's fraction as a percentage in 32-bit floating point, in the shortest
-// text that reads back: 0.15 gives "15.000001". Clamped to 0..100; a fraction
-// that is not a number or infinite gives "0".
+// A job's fraction as a readable percentage (0.15 gives "15", 0.625 gives
+// "62.5"). Clamped to 0..100; a fraction that is not a number or infinite
+// gives "0".
 [[nodiscard]] std::string percent_text(float fraction);
 
 // The interface language of a stored code, trimmed and compared without ASCII

@@ -1,14 +1,10 @@
 #pragma once
 
-#include <string>
-
 namespace ondrel::analysis {
 
-// "{}" of a double: the shortest text that reads back, no exponent, no
-// trailing ".0" (412.0 -> "412", 0.1 -> "0.1").
-[[nodiscard]] std::string plain_number(double value);
-// "{:.N}": N decimals, rounding the exact binary value, ties to even.
-[[nodiscard]] std::string fixed_number(double value, int decimals);
+// Rounding and clamping the views share; the texts of numbers come from
+// ondrel/text/readable_number.hpp.
+
 // The smallest round value (1, 2, 2.5 or 5 times a power of ten) at or above
 // `value`, for the top of a chart's axis; 1 for a value that is not above 0.
 [[nodiscard]] double round_axis_top(double value);
