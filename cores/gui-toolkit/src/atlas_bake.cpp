@@ -1,430 +1,494 @@
+#include "atlas_bake.hpp"
+
+#include <stb/stb_rect_pack.h>
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 #include <optional>
-
-#include <imgui_internal.h>
-
-#include "context_state.hpp"
-#include "font_faces.hpp"
+#include <system_error>
+#include <thread>
+#include <unordered_map>
 
 namespace ondrel::gui {
 
+// The atlas follows the arithmetic of ImGui's own stb_truetype builder, so
+// that every glyph's metrics, and with them every text width, stay as they
+// were when ImGui baked it.
+
 namespace {
 
-// The sizes of a family (ascending) at which its own extra glyphs are
-// rasterised; every other size scales the bitmaps of the next larger one of
-// these, at most 15 % away. Extra glyphs run to a thousand (the ideographs,
-// kana and Hangul of every language), and rasterising them at every size
-// would cost more than the rest of the atlas.
-std::vector<bool> extra_glyph_anchors(const std::vector<float>& sizes) {
-    std::vector<bool> anchor(sizes.size(), false);
-    float current = 0.0F;
-    for (std::size_t i = sizes.size(); i-- > 0;) {
-        if (current == 0.0F || sizes[i] < current * 0.85F) {
-            anchor[i] = true;
-            current = sizes[i];
-        }
-    }
-    return anchor;
+constexpr int kPadding = 1;
+constexpr int kMaxHeight = 32 * 1024;
+// ImGui's IM_DRAWLIST_TEX_LINES_WIDTH_MAX + 2 by + 1.
+constexpr int kLinesWidth = kBakedLineRows + 1;
+
+float truncated(float f) {
+    return static_cast<float>(static_cast<int>(f));
+}
+float rounded(float f) {
+    return truncated(f + 0.5F);
 }
 
-// Gives `font` the glyphs of `anchor` in `ranges` that it lacks: the same
-// bitmaps, `r` times their size, standing on its own baseline. Each font's
-// lookup table is built once, by finish_boxes: a build for every borrow
-// took over a millisecond each with Hangul in the atlas.
-void borrow_glyphs(ImFont& font, const ImFont& anchor, std::span<const ImWchar> ranges, float r) {
-    const float from = std::round(anchor.Ascent);
-    const float to = std::round(font.Ascent);
-    for (std::size_t i = 0; i + 1 < ranges.size() && ranges[i] != 0; i += 2) {
-        for (unsigned c = ranges[i]; c <= ranges[i + 1]; ++c) {
-            const auto wc = static_cast<ImWchar>(c);
-            if (font.FindGlyphNoFallback(wc) != nullptr) continue;
-            const ImFontGlyph* g = anchor.FindGlyphNoFallback(wc);
-            if (g == nullptr) continue;
-            font.AddGlyph(nullptr, wc, g->X0 * r, (g->Y0 - from) * r + to, g->X1 * r,
-                          (g->Y1 - from) * r + to, g->U0, g->V0, g->U1, g->V1, g->AdvanceX * r);
-        }
-    }
-}
-
-// A face as several families hold it: the same data and face index.
-struct FaceKey {
+struct GlyphKey {
     const std::uint8_t* bytes = nullptr;
     std::uint32_t face = 0;
-    bool operator==(const FaceKey&) const = default;
+    float pixels = 0.0F;
+    int oversample = 0;
+    char32_t c = 0;
+    bool operator==(const GlyphKey&) const = default;
 };
 
-struct PlannedMember {
-    std::string name;
-    FontData data;
-    float scale = 1.0F;  // of the family's sizes, for a fallback face
-    std::optional<stbtt_fontinfo> info;
-    [[nodiscard]] FaceKey key() const { return {data.bytes.data(), data.face_index}; }
-};
-
-// A family to bake: its usable fonts in order and its sizes, ascending.
-struct PlannedFamily {
-    const FontFamilyFonts* family = nullptr;
-    std::vector<PlannedMember> members;
-    std::vector<float> sizes;
-
-    // The member whose glyph `c` draws: the first that has it.
-    [[nodiscard]] const PlannedMember* provider(char32_t c) const {
-        for (const PlannedMember& m : members) {
-            if (m.info && stbtt_FindGlyphIndex(&*m.info, static_cast<int>(c)) != 0) return &m;
-        }
-        return nullptr;
-    }
-    [[nodiscard]] const PlannedMember* member(const FaceKey& key) const {
-        for (const PlannedMember& m : members) {
-            if (m.info && m.key() == key) return &m;
-        }
-        return nullptr;
+struct GlyphKeyHash {
+    std::size_t operator()(const GlyphKey& k) const {
+        std::uint32_t pixels = 0;
+        std::memcpy(&pixels, &k.pixels, sizeof pixels);
+        std::size_t h = std::hash<const void*>{}(k.bytes);
+        for (const std::size_t v : {std::size_t{k.face}, std::size_t{pixels},
+                                    static_cast<std::size_t>(k.oversample), std::size_t{k.c}})
+            h = h * 1000003U ^ v;
+        return h;
     }
 };
 
-// Extra characters that several families draw from one face (the CJK
-// fallback behind every family, for one): their bitmaps differ only by the
-// pixel size the face is rasterised at, so they are rasterised at a few
-// anchor sizes over all those families, and every other font scales the
-// bitmaps of the next larger anchor, at most 15 % away.
-struct SharedGlyphs {
-    FaceKey key;
-    std::vector<char32_t> chars;
-    std::vector<ImWchar> ranges;  // zero-terminated
+// A rasterised glyph as stb_truetype's packer describes it.
+struct GlyphBitmap {
+    int width = 0;
+    int height = 0;
+    float xoff = 0, yoff = 0, xoff2 = 0, yoff2 = 0;
+    float advance = 0;
+    std::vector<std::uint8_t> pixels;  // width x height, empty until rasterised
 };
 
-// The extra characters that every family holding a face draws from it, per
-// face that more than one family holds.
-std::vector<SharedGlyphs> shared_glyphs(const std::vector<PlannedFamily>& families,
-                                        const std::vector<char32_t>& extra) {
-    std::vector<SharedGlyphs> out;
-    for (const char32_t c : extra) {
-        const PlannedMember* first = nullptr;
-        for (const PlannedFamily& f : families) {
-            first = f.provider(c);
-            if (first != nullptr) break;
+struct Face {
+    const std::uint8_t* bytes = nullptr;
+    std::uint32_t face = 0;
+    stbtt_fontinfo info{};
+    bool ok = false;
+};
+
+// One rectangle of the atlas: a glyph bitmap shared by every font that draws
+// that character from the same face at the same pixel size.
+struct Slot {
+    GlyphKey key;
+    const Face* face = nullptr;
+    int glyph = 0;
+    float scale = 0.0F;
+    GlyphBitmap bitmap;
+    bool cached = false;
+    int x = 0;
+    int y = 0;
+    bool packed = false;
+};
+
+struct Placed {
+    std::size_t slot = 0;
+    std::size_t source = 0;
+};
+
+// Runs `work(i)` for every i below `count`, on the caller's thread and up to
+// `threads - 1` more, in chunks; stops early once `stopped()`.
+template <typename Work, typename Stopped>
+void parallel_for(std::size_t count, std::size_t threads, Work work, Stopped stopped) {
+    constexpr std::size_t kChunk = 64;
+    std::atomic<std::size_t> next{0};
+    const auto run = [&] {
+        for (;;) {
+            if (stopped()) return;
+            const std::size_t begin = next.fetch_add(kChunk);
+            if (begin >= count) return;
+            for (std::size_t i = begin; i < std::min(begin + kChunk, count); ++i) work(i);
         }
-        if (first == nullptr) continue;
-        const FaceKey key = first->key();
-        int holders = 0;
-        bool same_everywhere = true;
-        for (const PlannedFamily& f : families) {
-            if (f.member(key) == nullptr) continue;
-            ++holders;
-            const PlannedMember* p = f.provider(c);
-            same_everywhere = same_everywhere && p != nullptr && p->key() == key;
-        }
-        if (holders < 2 || !same_everywhere) continue;
-        auto it = std::find_if(out.begin(), out.end(),
-                               [&](const SharedGlyphs& g) { return g.key == key; });
-        if (it == out.end()) it = out.insert(out.end(), SharedGlyphs{key, {}, {}});
-        it->chars.push_back(c);
+    };
+    const std::size_t helpers = std::min(threads > 0 ? threads - 1 : 0, count / (4 * kChunk));
+    std::vector<std::thread> pool;
+    try {
+        for (std::size_t i = 0; i < helpers; ++i) pool.emplace_back(run);
+    } catch (const std::system_error&) {
+        // Fewer helpers: the caller's thread does the rest.
     }
-    for (SharedGlyphs& g : out) g.ranges = extra_ranges(g.chars);
-    return out;
+    run();
+    for (std::thread& t : pool) t.join();
 }
 
-// A baked font (family and size) that takes a shared set's glyphs from an
-// anchor, `ratio` times their size.
-struct SharedBorrow {
-    std::size_t set = 0;
-    std::size_t family = 0;
-    std::size_t size = 0;
-    std::size_t anchor_family = 0;
-    std::size_t anchor_size = 0;
-    float ratio = 1.0F;
-};
-
-struct SharedAnchors {
-    // Per family and size: the shared sets it rasterises.
-    std::vector<std::vector<std::vector<std::size_t>>> anchored;
-    std::vector<SharedBorrow> borrows;
-};
-
-// Over every family that holds a shared face, its sizes by the pixel size
-// the face is rasterised at, largest first: each is an anchor when more than
-// 15 % smaller than the last anchor, and borrows from it otherwise.
-SharedAnchors plan_shared_anchors(const std::vector<PlannedFamily>& families,
-                                  const std::vector<SharedGlyphs>& shared) {
-    SharedAnchors out;
-    for (const PlannedFamily& f : families) out.anchored.emplace_back(f.sizes.size());
-    for (std::size_t set = 0; set < shared.size(); ++set) {
-        struct Size {
-            std::size_t family;
-            std::size_t size;
-            float pixels;
-        };
-        std::vector<Size> sizes;
-        for (std::size_t fi = 0; fi < families.size(); ++fi) {
-            const PlannedMember* m = families[fi].member(shared[set].key);
-            if (m == nullptr) continue;
-            for (std::size_t i = 0; i < families[fi].sizes.size(); ++i)
-                sizes.push_back({fi, i, families[fi].sizes[i] * m->scale});
-        }
-        std::stable_sort(sizes.begin(), sizes.end(),
-                         [](const Size& a, const Size& b) { return a.pixels > b.pixels; });
-        std::optional<Size> anchor;
-        for (const Size& s : sizes) {
-            if (!anchor || s.pixels < anchor->pixels * 0.85F) {
-                anchor = s;
-                out.anchored[s.family][s.size].push_back(set);
-            } else {
-                out.borrows.push_back({set, s.family, s.size, anchor->family, anchor->size,
-                                       s.pixels / anchor->pixels});
-            }
-        }
+// What ImFont::BuildLookupTable makes of the glyphs: the glyphs with a tab
+// (four spaces wide), the advance and glyph of every character up to the
+// largest, the 4K pages in use, and the fallback (the missing-glyph box).
+void build_lookup(BakedFont& font) {
+    std::vector<ImFontGlyph>& glyphs = font.im_glyphs;
+    glyphs.reserve(font.glyph_list.size() + 1);
+    int max_codepoint = 0;
+    for (const BakedGlyph& g : font.glyph_list) {
+        ImFontGlyph& out = glyphs.emplace_back();
+        out.Colored = 0;
+        out.Visible = (g.x0 != g.x1) && (g.y0 != g.y1) ? 1 : 0;
+        out.Codepoint = g.c;
+        out.AdvanceX = g.advance;
+        out.X0 = g.x0;
+        out.Y0 = g.y0;
+        out.X1 = g.x1;
+        out.Y1 = g.y1;
+        out.U0 = g.u0;
+        out.V0 = g.v0;
+        out.U1 = g.u1;
+        out.V1 = g.v1;
+        max_codepoint = std::max(max_codepoint, static_cast<int>(g.c));
     }
-    return out;
-}
-
-// Adds the runs of zero-terminated `ranges` to `to`, without the zero.
-void append_runs(std::vector<ImWchar>& to, const std::vector<ImWchar>& ranges) {
-    if (!ranges.empty()) to.insert(to.end(), ranges.begin(), ranges.end() - 1);
-}
-
-// The box's place in the atlas for each baked font, reserved before the build.
-struct BoxRect {
-    ImFont* font = nullptr;
-    int rect = -1;
-};
-
-// A hollow rectangle the size of a capital, one pixel thick.
-int reserve_box(ImFontAtlas& atlas, ImFont* font, float size) {
-    const float advance = std::max(std::round(size * 0.6F), 4.0F);
-    const int width = std::max(static_cast<int>(advance) - 2, 3);
-    const int height = std::max(static_cast<int>(std::round(size * 0.72F)), 4);
-    return atlas.AddCustomRectFontGlyph(font, static_cast<ImWchar>(kMissingGlyphBox), width, height,
-                                        advance, ImVec2(1.0F, 0.0F));
-}
-
-// Draws the boxes into the built atlas, stands them on the baseline and makes
-// them what each font draws for a character it lacks.
-void finish_boxes(ImFontAtlas& atlas, const std::vector<BoxRect>& boxes) {
-    for (const BoxRect& box : boxes) {
-        const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(box.rect);
-        if (atlas.TexPixelsAlpha8 != nullptr) {
-            for (int y = 0; y < r->Height; ++y) {
-                for (int x = 0; x < r->Width; ++x) {
-                    const bool edge = x == 0 || y == 0 || x == r->Width - 1 || y == r->Height - 1;
-                    atlas.TexPixelsAlpha8[(r->Y + y) * atlas.TexWidth + r->X + x] = edge ? 0xFF : 0;
-                }
-            }
-        }
-        ImFont& font = *box.font;
-        for (ImFontGlyph& g : font.Glyphs) {
-            if (g.Codepoint != kMissingGlyphBox) continue;
-            const float baseline = std::round(font.Ascent);
-            g.Y0 = baseline - static_cast<float>(r->Height);
-            g.Y1 = baseline;
-        }
-        font.FallbackChar = static_cast<ImWchar>(kMissingGlyphBox);
-        font.BuildLookupTable();
+    const auto size = static_cast<std::size_t>(max_codepoint) + 1;
+    font.index_advance.assign(size, -1.0F);
+    font.index_lookup.assign(size, static_cast<ImWchar>(-1));
+    const auto index = [&](std::size_t at) {
+        const std::size_t c = glyphs[at].Codepoint;
+        font.index_advance[c] = glyphs[at].AdvanceX;
+        font.index_lookup[c] = static_cast<ImWchar>(at);
+    };
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        index(i);
+        const std::size_t page = glyphs[i].Codepoint / 4096;
+        font.used_pages[page >> 3] |= static_cast<ImU8>(1U << (page & 7));
     }
-}
-
-std::vector<float> usable_sizes(const std::vector<float>& sizes) {
-    std::vector<float> out;
-    for (const float s : sizes) {
-        if (std::isfinite(s) && s >= 1.0F && s <= 256.0F) out.push_back(s);
+    const auto find = [&](char32_t c) -> ImFontGlyph* {
+        if (c >= font.index_lookup.size() || font.index_lookup[c] == static_cast<ImWchar>(-1))
+            return nullptr;
+        return &glyphs[font.index_lookup[c]];
+    };
+    if (const ImFontGlyph* space = find(U' ')) {
+        ImFontGlyph tab = *space;
+        tab.Codepoint = '\t';
+        tab.AdvanceX *= 4.0F;
+        glyphs.push_back(tab);
+        index(glyphs.size() - 1);
     }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    if (out.empty()) out.push_back(default_size);
-    return out;
-}
-
-ImFont* add_to_atlas(ImFontAtlas& atlas, const std::string& name, const FontData& data, float size,
-                     const ImWchar* ranges, bool merge, float scale = 1.0F) {
-    ImFontConfig config;
-    config.FontDataOwnedByAtlas = false;
-    config.MergeMode = merge;
-    config.SizePixels = size * scale;
-    config.GlyphRanges = ranges;
-    config.FontNo = static_cast<int>(data.face_index);
-    // Two horizontal samples keep sub-pixel placement at half the atlas of
-    // three, for fallbacks as for a family's first font: ideographs at one
-    // sample drew visibly softer than the Latin text beside them.
-    config.OversampleH = 2;
-    config.OversampleV = 1;
-    std::snprintf(config.Name, sizeof config.Name, "%s %.1f", name.c_str(),
-                  static_cast<double>(size));
-    if (data.builtin_default) {
-        // The built-in font is a pixel font: crisp only on whole pixels.
-        config.OversampleH = 1;
-        config.PixelSnapH = true;
-        return atlas.AddFontDefault(&config);
+    for (const char32_t c : {U' ', U'\t'}) {
+        if (ImFontGlyph* g = find(c)) g->Visible = 0;
     }
-    // ImGui copies data that it does not own, megabytes for every family and
-    // size; marked as its own, it reads the data in place (it never writes
-    // through the pointer). State::release_borrowed_fonts takes it back before
-    // ImGui would free it.
-    config.FontDataOwnedByAtlas = true;
-    void* bytes = const_cast<std::uint8_t*>(data.bytes.data());
-    return atlas.AddFontFromMemoryTTF(bytes, static_cast<int>(data.bytes.size()), config.SizePixels,
-                                      &config);
+    for (const char32_t c : {kMissingGlyphBox, U'\uFFFD', U'?', U' '}) {
+        if (find(c) == nullptr) continue;
+        font.fallback_char = static_cast<ImWchar>(c);
+        font.fallback = font.index_lookup[c];
+        break;
+    }
+    if (font.fallback < 0) return;
+    font.fallback_advance = glyphs[static_cast<std::size_t>(font.fallback)].AdvanceX;
+    for (float& advance : font.index_advance) {
+        if (advance < 0.0F) advance = font.fallback_advance;
+    }
 }
 
 }  // namespace
 
-void Context::State::release_borrowed_fonts() {
-    for (ImFontConfig& config : imgui->IO.Fonts->ConfigData) {
-        if (std::find(borrowed_font_data.begin(), borrowed_font_data.end(), config.FontData) !=
-            borrowed_font_data.end())
-            config.FontDataOwnedByAtlas = false;
-    }
-    borrowed_font_data.clear();
-}
+struct GlyphCache::Impl {
+    std::unordered_map<GlyphKey, GlyphBitmap, GlyphKeyHash> bitmaps;
+};
 
-void Context::State::build_fonts() {
-    ImFontAtlas& atlas = *imgui->IO.Fonts;
-    release_borrowed_fonts();
-    atlas.Clear();
-    fonts.clear();
-    baked_ranges.clear();
-    atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
-    base_only.assign(std::begin(base_ranges), std::end(base_ranges));
-    base_only.push_back(0);
-    // The on-demand sets stay with their family across rebuilds.
-    std::vector<std::shared_ptr<FamilyGlyphs>> kept;
-    kept.swap(family_glyphs);
-    std::vector<PlannedFamily> planned;
-    for (const auto& family : font_definitions.families) {
-        std::vector<std::pair<std::string, FontData>> members;
-        for (const auto& name : family.fonts) {
-            const FontData* data = font_definitions.find_data(name);
-            if (data != nullptr && usable(*data)) members.emplace_back(name, *data);
-        }
-        if (members.empty()) continue;
-        std::shared_ptr<FamilyGlyphs> glyphs;
-        for (auto& k : kept) {
-            if (k && k->family == family.family && k->name == family.name) glyphs = std::move(k);
-        }
-        if (!glyphs) {
-            glyphs = std::make_shared<FamilyGlyphs>();
-            glyphs->family = family.family;
-            glyphs->name = family.name;
-        }
-        glyphs->set_faces(members);
-        family_glyphs.push_back(glyphs);
-        PlannedFamily f{&family, {}, usable_sizes(family.sizes)};
-        for (const auto& [name, data] : members) {
-            PlannedMember m{name, data, 1.0F, std::nullopt};
-            if (!f.members.empty()) m.scale = fallback_scale(members.front().second, data);
-            stbtt_fontinfo info;
-            if (!data.builtin_default &&
-                stbtt_InitFont(&info, data.bytes.data(), face_offset(data)) != 0)
-                m.info = info;
-            f.members.push_back(std::move(m));
-        }
-        planned.push_back(std::move(f));
-    }
-    const std::vector<char32_t> extra = bakeable(extra_glyphs);
-    const std::vector<SharedGlyphs> shared = shared_glyphs(planned, extra);
-    const SharedAnchors shared_anchors = plan_shared_anchors(planned, shared);
+GlyphCache::GlyphCache() : impl_(std::make_unique<Impl>()) {}
+GlyphCache::~GlyphCache() = default;
 
-    std::vector<BoxRect> boxes;
-    // Each baked font and the one of its family whose extra glyphs it borrows.
-    std::vector<std::pair<std::size_t, std::size_t>> borrowers;
-    // The index in `fonts` of each family's sizes; none for a size left out.
-    std::vector<std::vector<std::optional<std::size_t>>> baked(planned.size());
-    for (std::size_t fi = 0; fi < planned.size(); ++fi) {
-        const PlannedFamily& family = planned[fi];
-        FamilyGlyphs& glyphs = *family_glyphs[fi];
-        // Its own extra characters: those the shared sets do not bring, and
-        // those text met.
-        std::vector<char32_t> own = extra;
-        for (const SharedGlyphs& set : shared) {
-            if (family.member(set.key) == nullptr) continue;
-            std::erase_if(own, [&](char32_t c) {
-                return std::binary_search(set.chars.begin(), set.chars.end(), c);
-            });
-        }
-        own.insert(own.end(), glyphs.demand.begin(), glyphs.demand.end());
-        glyphs.extra = extra_ranges(std::move(own));
+std::optional<AtlasBake> bake_atlas(const BakePlan& plan, const BakeOptions& options) {
+    const auto stopped = [&] {
+        return options.stop != nullptr && options.stop->load(std::memory_order_relaxed);
+    };
+    GlyphCache::Impl* cache = options.cache != nullptr ? &options.cache->impl() : nullptr;
 
-        const std::vector<float>& sizes = family.sizes;
-        const std::vector<bool> anchors = extra_glyph_anchors(sizes);
-        baked[fi].resize(sizes.size());
-        std::optional<std::size_t> anchor;
-        for (std::size_t i = sizes.size(); i-- > 0;) {
-            std::vector<ImWchar>& ranges = baked_ranges.emplace_back(base_only);
-            ranges.pop_back();
-            if (anchors[i]) append_runs(ranges, glyphs.extra);
-            for (const std::size_t set : shared_anchors.anchored[fi][i])
-                append_runs(ranges, shared[set].ranges);
-            ranges.push_back(0);
-            ImFont* font = nullptr;
-            for (const PlannedMember& m : family.members) {
-                if (!m.data.builtin_default)
-                    borrowed_font_data.push_back(const_cast<std::uint8_t*>(m.data.bytes.data()));
-                ImFont* added = add_to_atlas(atlas, m.name, m.data, sizes[i], ranges.data(),
-                                             font != nullptr, m.scale);
-                if (font == nullptr) font = added;
+    // The faces, each read once.
+    std::vector<std::unique_ptr<Face>> faces;
+    const auto face_of = [&](const BakeSource& s) -> const Face* {
+        for (const auto& f : faces) {
+            if (f->bytes == s.bytes.data() && f->face == s.face) return f.get();
+        }
+        auto f = std::make_unique<Face>();
+        f->bytes = s.bytes.data();
+        f->face = s.face;
+        const int offset = stbtt_GetFontOffsetForIndex(s.bytes.data(), static_cast<int>(s.face));
+        f->ok = offset >= 0 && stbtt_InitFont(&f->info, s.bytes.data(), offset) != 0;
+        faces.push_back(std::move(f));
+        return faces.back().get();
+    };
+
+    // Every font's characters, each from the first source that has it.
+    std::vector<Slot> slots;
+    std::unordered_map<GlyphKey, std::size_t, GlyphKeyHash> slot_of;
+    std::vector<std::vector<std::pair<char32_t, Placed>>> placed(plan.fonts.size());
+    for (std::size_t fi = 0; fi < plan.fonts.size(); ++fi) {
+        const BakeFontPlan& font = plan.fonts[fi];
+        std::vector<const Face*> source_faces;
+        for (const BakeSource& s : font.sources) source_faces.push_back(face_of(s));
+        for (const char32_t c : font.chars) {
+            for (std::size_t si = 0; si < font.sources.size(); ++si) {
+                const Face* face = source_faces[si];
+                if (!face->ok) continue;
+                const int glyph = stbtt_FindGlyphIndex(&face->info, static_cast<int>(c));
+                if (glyph == 0) continue;
+                const BakeSource& s = font.sources[si];
+                const GlyphKey key{s.bytes.data(), s.face, s.pixels, s.oversample, c};
+                auto [it, added] = slot_of.try_emplace(key, slots.size());
+                if (added) slots.push_back({key, face, glyph, 0.0F, {}, false, 0, 0, false});
+                placed[fi].push_back({c, {it->second, si}});
+                break;
             }
-            if (font == nullptr) continue;
-            if (anchors[i]) {
-                anchor = fonts.size();
-            } else if (anchor) {
-                borrowers.emplace_back(fonts.size(), *anchor);
+        }
+    }
+    if (stopped()) return std::nullopt;
+
+    // Their boxes, from the cache or measured as stb_truetype's packer does
+    // (for outlines in CFF that means running the glyph's program).
+    for (Slot& slot : slots) {
+        slot.scale = stbtt_ScaleForPixelHeight(&slot.face->info, slot.key.pixels);
+        if (cache == nullptr) continue;
+        const auto it = cache->bitmaps.find(slot.key);
+        if (it == cache->bitmaps.end()) continue;
+        slot.bitmap = std::move(it->second);
+        cache->bitmaps.erase(it);
+        slot.cached = true;
+    }
+    const auto measure = [&](std::size_t i) {
+        Slot& slot = slots[i];
+        if (slot.cached) return;
+        const int h_over = slot.key.oversample;
+        int x0 = 0;
+        int y0 = 0;
+        int x1 = 0;
+        int y1 = 0;
+        stbtt_GetGlyphBitmapBoxSubpixel(&slot.face->info, slot.glyph,
+                                        slot.scale * static_cast<float>(h_over), slot.scale, 0.0F,
+                                        0.0F, &x0, &y0, &x1, &y1);
+        int advance = 0;
+        int lsb = 0;
+        stbtt_GetGlyphHMetrics(&slot.face->info, slot.glyph, &advance, &lsb);
+        GlyphBitmap& b = slot.bitmap;
+        b.width = x1 - x0 + h_over - 1;
+        b.height = y1 - y0;
+        const float recip_h = 1.0F / static_cast<float>(h_over);
+        const float sub_x = static_cast<float>(-(h_over - 1)) / (2.0F * static_cast<float>(h_over));
+        const float sub_y = -0.0F;
+        b.advance = slot.scale * static_cast<float>(advance);
+        b.xoff = static_cast<float>(x0) * recip_h + sub_x;
+        b.yoff = static_cast<float>(y0) * 1.0F + sub_y;
+        b.xoff2 = static_cast<float>(x0 + b.width) * recip_h + sub_x;
+        b.yoff2 = static_cast<float>(y0 + b.height) * 1.0F + sub_y;
+    };
+    parallel_for(slots.size(), options.threads, measure, stopped);
+    if (stopped()) return std::nullopt;
+    if (cache != nullptr) cache->bitmaps.clear();  // what this bake did not use
+
+    // The rectangles: the white pixel, the baked lines, a box per font, the
+    // glyphs. The width as ImGui picks it from the glyphs' surface.
+    struct Box {
+        int width = 0;
+        int height = 0;
+        float advance = 0.0F;
+    };
+    std::vector<Box> boxes;
+    for (const BakeFontPlan& font : plan.fonts) {
+        const float advance = std::max(std::round(font.size * 0.6F), 4.0F);
+        boxes.push_back({std::max(static_cast<int>(advance) - 2, 3),
+                         std::max(static_cast<int>(std::round(font.size * 0.72F)), 4), advance});
+    }
+    std::vector<stbrp_rect> rects;
+    const auto add_rect = [&](int w, int h) {
+        stbrp_rect r{};
+        r.id = static_cast<int>(rects.size());
+        r.w = w + kPadding;
+        r.h = h + kPadding;
+        rects.push_back(r);
+    };
+    add_rect(2, 2);
+    add_rect(kLinesWidth, kBakedLineRows);
+    for (const Box& b : boxes) add_rect(b.width, b.height);
+    const std::size_t first_glyph = rects.size();
+    double surface = 0.0;
+    for (const Slot& slot : slots) {
+        add_rect(slot.bitmap.width, slot.bitmap.height);
+        surface += static_cast<double>(rects.back().w) * rects.back().h;
+    }
+    const int surface_sqrt = static_cast<int>(std::sqrt(surface)) + 1;
+    const int width = surface_sqrt >= 4096 * 0.7   ? 4096
+                      : surface_sqrt >= 2048 * 0.7 ? 2048
+                      : surface_sqrt >= 1024 * 0.7 ? 1024
+                                                   : 512;
+    std::vector<stbrp_node> nodes(static_cast<std::size_t>(width));
+    stbrp_context packer{};
+    stbrp_init_target(&packer, width - kPadding, kMaxHeight - kPadding, nodes.data(),
+                      static_cast<int>(nodes.size()));
+    stbrp_pack_rects(&packer, rects.data(), static_cast<int>(rects.size()));
+    int height = 0;
+    for (const stbrp_rect& r : rects) {
+        if (r.was_packed != 0) height = std::max(height, r.y + r.h);
+    }
+    height += 1;
+    if (stopped()) return std::nullopt;
+
+    AtlasBake out;
+    out.width = width;
+    out.height = height;
+    out.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    const float u_scale = 1.0F / static_cast<float>(width);
+    const float v_scale = 1.0F / static_cast<float>(height);
+    const auto pixel = [&](int x, int y) -> std::uint8_t& {
+        return out.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                          static_cast<std::size_t>(x)];
+    };
+    // Rectangles are sorted by the packer; find each by its id.
+    std::vector<const stbrp_rect*> by_id(rects.size());
+    for (const stbrp_rect& r : rects) by_id[static_cast<std::size_t>(r.id)] = &r;
+
+    const stbrp_rect& white = *by_id[0];
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 2; ++x) pixel(white.x + kPadding + x, white.y + kPadding + y) = 0xFF;
+    }
+    out.white_u = (static_cast<float>(white.x + kPadding) + 0.5F) * u_scale;
+    out.white_v = (static_cast<float>(white.y + kPadding) + 0.5F) * v_scale;
+    // As ImGui draws them: a row per width, its pixels solid between two
+    // empty ones.
+    const stbrp_rect& lines = *by_id[1];
+    for (int n = 0; n < kBakedLineRows; ++n) {
+        const int x = lines.x + kPadding;
+        const int y = lines.y + kPadding + n;
+        const int pad_left = (kLinesWidth - n) / 2;
+        for (int i = 0; i < n; ++i) pixel(x + pad_left + i, y) = 0xFF;
+        const float u0 = static_cast<float>(x + pad_left - 1) * u_scale;
+        const float u1 = static_cast<float>(x + pad_left + n + 1) * u_scale;
+        const float v =
+            (static_cast<float>(y) * v_scale + static_cast<float>(y + 1) * v_scale) * 0.5F;
+        out.lines[static_cast<std::size_t>(n)] = {u0, v, u1, v};
+    }
+
+    // Rasterised in place, in parallel over disjoint rectangles.
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const stbrp_rect& r = *by_id[first_glyph + i];
+        slots[i].packed = r.was_packed != 0;
+        slots[i].x = r.x + kPadding;
+        slots[i].y = r.y + kPadding;
+    }
+    const auto rasterise = [&](std::size_t i) {
+        Slot& slot = slots[i];
+        if (!slot.packed) return;
+        GlyphBitmap& b = slot.bitmap;
+        std::uint8_t* at = &pixel(slot.x, slot.y);
+        if (slot.cached) {
+            for (int y = 0; y < b.height; ++y) {
+                std::memcpy(at + static_cast<std::ptrdiff_t>(y) * width,
+                            b.pixels.data() + static_cast<std::ptrdiff_t>(y) * b.width,
+                            static_cast<std::size_t>(b.width));
             }
-            baked[fi][i] = fonts.size();
-            boxes.push_back({font, reserve_box(atlas, font, sizes[i])});
-            fonts.push_back({family.family->family, family.family->name, sizes[i], font, fi});
+            return;
+        }
+        if (b.width <= 0 || b.height <= 0) return;
+        float sub_x = 0.0F;
+        float sub_y = 0.0F;
+        const int h_over = slot.key.oversample;
+        stbtt_MakeGlyphBitmapSubpixelPrefilter(&slot.face->info, at, b.width, b.height, width,
+                                               slot.scale * static_cast<float>(h_over), slot.scale,
+                                               0.0F, 0.0F, h_over, 1, &sub_x, &sub_y, slot.glyph);
+    };
+    parallel_for(slots.size(), options.threads, rasterise, stopped);
+    if (stopped()) return std::nullopt;
+
+    // Each font's glyphs, placed on its baseline as ImGui places them.
+    for (std::size_t fi = 0; fi < plan.fonts.size(); ++fi) {
+        const BakeFontPlan& font = plan.fonts[fi];
+        BakedFont& baked = out.fonts.emplace_back();
+        baked.family = font.family;
+        baked.name = font.name;
+        baked.size = font.size;
+        baked.glyphs = font.glyphs;
+        baked.ellipsis = font.ellipsis;
+        if (!font.sources.empty()) {
+            const BakeSource& first = font.sources.front();
+            baked.font_size = first.pixels;
+            const Face* face = face_of(first);
+            if (face->ok) {
+                const float scale = stbtt_ScaleForPixelHeight(&face->info, first.pixels);
+                int ascent = 0;
+                int descent = 0;
+                int gap = 0;
+                stbtt_GetFontVMetrics(&face->info, &ascent, &descent, &gap);
+                baked.ascent =
+                    truncated(static_cast<float>(ascent) * scale + (ascent > 0 ? 1.0F : -1.0F));
+                baked.descent =
+                    truncated(static_cast<float>(descent) * scale + (descent > 0 ? 1.0F : -1.0F));
+            }
+        }
+        const float baseline = rounded(baked.ascent);
+        baked.glyph_list.reserve(placed[fi].size() + 1);
+        for (const auto& [c, at] : placed[fi]) {
+            const Slot& slot = slots[at.slot];
+            if (!slot.packed) continue;
+            const BakeSource& s = font.sources[at.source];
+            const GlyphBitmap& b = slot.bitmap;
+            const float off_y = s.offset_y + baseline;
+            baked.glyph_list.push_back({static_cast<char16_t>(c), b.xoff, b.yoff + off_y, b.xoff2,
+                                        b.yoff2 + off_y, static_cast<float>(slot.x) * u_scale,
+                                        static_cast<float>(slot.y) * v_scale,
+                                        static_cast<float>(slot.x + b.width) * u_scale,
+                                        static_cast<float>(slot.y + b.height) * v_scale,
+                                        s.pixel_snap ? rounded(b.advance) : b.advance});
+        }
+        // The missing-glyph box: a hollow rectangle the size of a capital,
+        // standing on the baseline.
+        const Box& box = boxes[fi];
+        const stbrp_rect& r = *by_id[2 + fi];
+        if (r.was_packed != 0) {
+            const int x = r.x + kPadding;
+            const int y = r.y + kPadding;
+            for (int dy = 0; dy < box.height; ++dy) {
+                for (int dx = 0; dx < box.width; ++dx) {
+                    const bool edge =
+                        dx == 0 || dy == 0 || dx == box.width - 1 || dy == box.height - 1;
+                    pixel(x + dx, y + dy) = edge ? 0xFF : 0;
+                }
+            }
+            baked.glyph_list.push_back(
+                {static_cast<char16_t>(kMissingGlyphBox), 1.0F,
+                 baseline - static_cast<float>(box.height), 1.0F + static_cast<float>(box.width),
+                 baseline, static_cast<float>(x) * u_scale, static_cast<float>(y) * v_scale,
+                 static_cast<float>(x + box.width) * u_scale,
+                 static_cast<float>(y + box.height) * v_scale, box.advance});
         }
     }
-    const bool built = !fonts.empty() && atlas.Build();
-    if (built) {
-        for (const auto& [font, anchor] : borrowers) {
-            const ImFont& from = *fonts[anchor].font;
-            ImFont& to = *fonts[font].font;
-            borrow_glyphs(to, from, family_glyphs[fonts[font].glyphs]->extra,
-                          to.FontSize / from.FontSize);
+
+    // Borrowed glyphs: the same bitmaps, scaled, on the borrower's baseline.
+    for (const BakeBorrow& borrow : plan.borrows) {
+        BakedFont& to = out.fonts[borrow.to];
+        const BakedFont& from = out.fonts[borrow.from];
+        const float from_base = std::round(from.ascent);
+        const float to_base = std::round(to.ascent);
+        const float r = borrow.ratio;
+        std::vector<char16_t> have;
+        for (const BakedGlyph& g : to.glyph_list) have.push_back(g.c);
+        std::sort(have.begin(), have.end());
+        std::vector<BakedGlyph> added;
+        for (const BakedGlyph& g : from.glyph_list) {
+            if (!std::binary_search(borrow.chars.begin(), borrow.chars.end(), char32_t{g.c}) ||
+                std::binary_search(have.begin(), have.end(), g.c))
+                continue;
+            added.push_back({g.c, g.x0 * r, (g.y0 - from_base) * r + to_base, g.x1 * r,
+                             (g.y1 - from_base) * r + to_base, g.u0, g.v0, g.u1, g.v1,
+                             g.advance * r});
         }
-        for (const SharedBorrow& b : shared_anchors.borrows) {
-            const auto to = baked[b.family][b.size];
-            const auto from = baked[b.anchor_family][b.anchor_size];
-            if (to && from)
-                borrow_glyphs(*fonts[*to].font, *fonts[*from].font, shared[b.set].ranges, b.ratio);
-        }
-        finish_boxes(atlas, boxes);
-    } else {
-        // Never without a font: the built-in one alone.
-        release_borrowed_fonts();
-        atlas.Clear();
-        fonts.clear();
-        family_glyphs.clear();
-        auto glyphs = std::make_shared<FamilyGlyphs>();
-        glyphs->builtin = true;
-        family_glyphs.push_back(glyphs);
-        ImFont* font = add_to_atlas(atlas, "default", FontData::builtin(), default_size,
-                                    base_only.data(), false);
-        const BoxRect box{font, reserve_box(atlas, font, default_size)};
-        fonts.push_back({FontFamily::Proportional, {}, default_size, font, 0});
-        atlas.Build();
-        finish_boxes(atlas, {box});
+        to.glyph_list.insert(to.glyph_list.end(), added.begin(), added.end());
     }
-    imgui->IO.FontDefault =
-        font_entry(FontId{default_size, FontFamily::Proportional, {}}, nullptr).font;
-    std::size_t glyph_count = 0;
-    for (const ImFont* font : atlas.Fonts)
-        glyph_count += static_cast<std::size_t>(font->Glyphs.Size);
-    std::size_t on_demand = 0;
-    for (const auto& g : family_glyphs) on_demand += g->demand.size();
-    ++atlas_builds;
-    atlas_info = {
-        atlas.TexWidth,
-        atlas.TexHeight,
-        static_cast<std::size_t>(atlas.TexWidth) * static_cast<std::size_t>(atlas.TexHeight),
-        fonts.size(),
-        glyph_count,
-        on_demand,
-        atlas_builds};
-    fonts_dirty = false;
-    fonts_changed = true;
+
+    for (BakedFont& font : out.fonts) build_lookup(font);
+
+    // What this bake rasterised, for the next one.
+    if (cache != nullptr) {
+        for (Slot& slot : slots) {
+            if (!slot.packed) continue;
+            GlyphBitmap& b = slot.bitmap;
+            if (!slot.cached) {
+                b.pixels.resize(static_cast<std::size_t>(std::max(b.width, 0)) *
+                                static_cast<std::size_t>(std::max(b.height, 0)));
+                for (int y = 0; y < b.height; ++y) {
+                    std::memcpy(b.pixels.data() + static_cast<std::ptrdiff_t>(y) * b.width,
+                                &pixel(slot.x, slot.y + y), static_cast<std::size_t>(b.width));
+                }
+            }
+            cache->bitmaps.emplace(slot.key, std::move(b));
+        }
+    }
+    return out;
 }
 
 }  // namespace ondrel::gui

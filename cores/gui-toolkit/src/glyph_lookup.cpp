@@ -84,13 +84,6 @@ bool Context::State::admit_glyph_demand() {
     return changed;
 }
 
-void Context::State::ensure_fonts() {
-    // The atlas is locked while a frame runs: changes wait for the next one.
-    if (imgui->IO.Fonts->Locked) return;
-    if (admit_glyph_demand()) fonts_dirty = true;
-    if (fonts_dirty) build_fonts();
-}
-
 bool Context::State::note_text(std::string_view text, const FontEntry& entry, std::string* shown) {
     if (entry.glyphs >= family_glyphs.size()) return false;
     FamilyGlyphs& glyphs = *family_glyphs[entry.glyphs];
@@ -120,8 +113,14 @@ bool Context::State::note_text(std::string_view text, const FontEntry& entry, st
             glyphs.last_use[c] = frame_nr;
             if (ill_formed) replace(i, d.length, c);
         } else if (glyphs.has(c)) {
-            glyphs.queue(c);
-            queued = true;
+            // Once admitted it is being baked, and the bake's end asks for
+            // the frame that draws it.
+            if (glyphs.in_demand[c]) {
+                glyphs.last_use[c] = frame_nr;
+            } else {
+                glyphs.queue(c);
+                queued = true;
+            }
             if (ill_formed) replace(i, d.length, c);
         } else {
             replace(i, d.length, kMissingGlyphBox);
@@ -142,11 +141,13 @@ const FontDefinitions& Context::font_definitions() const {
 
 void Context::set_font_definitions(FontDefinitions definitions) {
     state_->font_definitions = std::move(definitions);
+    ++state_->definitions_version;
     state_->fonts_dirty = true;
 }
 
 void Context::add_font(std::string name, FontData data, std::span<const FontInsert> inserts) {
     state_->font_definitions.add_font(std::move(name), data, inserts);
+    ++state_->definitions_version;
     state_->fonts_dirty = true;
 }
 
@@ -154,22 +155,40 @@ std::span<const char32_t> Context::extra_glyphs() const {
     return state_->extra_glyphs;
 }
 
-void Context::set_extra_glyphs(std::vector<char32_t> glyphs) {
+namespace {
+
+std::vector<char32_t> glyph_set(std::vector<char32_t> glyphs) {
     std::erase(glyphs, kMissingGlyphBox);
     std::sort(glyphs.begin(), glyphs.end());
     glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
+    return glyphs;
+}
+
+}  // namespace
+
+void Context::set_extra_glyphs(std::vector<char32_t> glyphs) {
+    glyphs = glyph_set(std::move(glyphs));
     if (glyphs == state_->extra_glyphs) return;
     state_->extra_glyphs = std::move(glyphs);
-    state_->fonts_dirty = true;
+    state_->background_dirty = true;
+}
+
+std::span<const char32_t> Context::required_glyphs() const {
+    return state_->required_glyphs;
+}
+
+void Context::set_required_glyphs(std::vector<char32_t> glyphs) {
+    state_->required_glyphs = glyph_set(std::move(glyphs));
 }
 
 void Context::build_fonts() {
     ImGuiScope scope(state_->imgui);
-    state_->ensure_fonts();
+    state_->finish_fonts();
 }
 
 bool Context::take_fonts_changed() {
-    build_fonts();
+    ImGuiScope scope(state_->imgui);
+    state_->ensure_fonts();
     return std::exchange(state_->fonts_changed, false);
 }
 
