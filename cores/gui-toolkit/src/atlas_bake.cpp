@@ -116,7 +116,7 @@ void parallel_for(std::size_t count, std::size_t threads, Work work, Stopped sto
 // (four spaces wide), the advance and glyph of every character up to the
 // largest, the 4K pages in use, and the fallback (the missing-glyph box).
 void build_lookup(BakedFont& font) {
-    std::vector<ImFontGlyph>& glyphs = font.im_glyphs;
+    std::vector<ImFontGlyph> glyphs;
     glyphs.reserve(font.glyph_list.size() + 1);
     int max_codepoint = 0;
     for (const BakedGlyph& g : font.glyph_list) {
@@ -136,8 +136,10 @@ void build_lookup(BakedFont& font) {
         max_codepoint = std::max(max_codepoint, static_cast<int>(g.c));
     }
     const auto size = static_cast<std::size_t>(max_codepoint) + 1;
-    font.index_advance.assign(size, -1.0F);
-    font.index_lookup.assign(size, static_cast<ImWchar>(-1));
+    font.index_advance = HeapArray<float>(size);
+    font.index_lookup = HeapArray<ImWchar>(size);
+    std::fill(font.index_advance.begin(), font.index_advance.end(), -1.0F);
+    std::fill(font.index_lookup.begin(), font.index_lookup.end(), static_cast<ImWchar>(-1));
     const auto index = [&](std::size_t at) {
         const std::size_t c = glyphs[at].Codepoint;
         font.index_advance[c] = glyphs[at].AdvanceX;
@@ -169,11 +171,14 @@ void build_lookup(BakedFont& font) {
         font.fallback = font.index_lookup[c];
         break;
     }
-    if (font.fallback < 0) return;
-    font.fallback_advance = glyphs[static_cast<std::size_t>(font.fallback)].AdvanceX;
-    for (float& advance : font.index_advance) {
-        if (advance < 0.0F) advance = font.fallback_advance;
+    if (font.fallback >= 0) {
+        font.fallback_advance = glyphs[static_cast<std::size_t>(font.fallback)].AdvanceX;
+        for (float& advance : font.index_advance) {
+            if (advance < 0.0F) advance = font.fallback_advance;
+        }
     }
+    font.im_glyphs = HeapArray<ImFontGlyph>(glyphs.size());
+    std::copy(glyphs.begin(), glyphs.end(), font.im_glyphs.begin());
 }
 
 }  // namespace
@@ -322,7 +327,8 @@ std::optional<AtlasBake> bake_atlas(const BakePlan& plan, const BakeOptions& opt
     AtlasBake out;
     out.width = width;
     out.height = height;
-    out.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    out.pixels =
+        HeapArray<std::uint8_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     const float u_scale = 1.0F / static_cast<float>(width);
     const float v_scale = 1.0F / static_cast<float>(height);
     const auto pixel = [&](int x, int y) -> std::uint8_t& {

@@ -8,10 +8,14 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -19,6 +23,51 @@
 #include "ondrel/gui/fonts.hpp"
 
 namespace ondrel::gui {
+
+// An array from malloc. ImGui is given malloc and free as its allocator
+// (install_atlas), so the atlas takes over what a bake made off the UI thread
+// without copying it: the lookup tables alone run to megabytes.
+template <typename T>
+class HeapArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+  public:
+    HeapArray() = default;
+    // Zeroed.
+    explicit HeapArray(std::size_t n) {
+        if (n == 0) return;
+        data_ = static_cast<T*>(std::calloc(n, sizeof(T)));
+        if (data_ == nullptr) throw std::bad_alloc();
+        size_ = n;
+    }
+    HeapArray(const HeapArray&) = delete;
+    HeapArray& operator=(const HeapArray&) = delete;
+    HeapArray(HeapArray&& o) noexcept
+        : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)) {}
+    HeapArray& operator=(HeapArray&& o) noexcept {
+        std::swap(data_, o.data_);
+        std::swap(size_, o.size_);
+        return *this;
+    }
+    ~HeapArray() { std::free(data_); }
+
+    [[nodiscard]] T* data() { return data_; }
+    [[nodiscard]] const T* data() const { return data_; }
+    [[nodiscard]] std::size_t size() const { return size_; }
+    [[nodiscard]] T& operator[](std::size_t i) { return data_[i]; }
+    [[nodiscard]] const T& operator[](std::size_t i) const { return data_[i]; }
+    [[nodiscard]] T* begin() { return data_; }
+    [[nodiscard]] T* end() { return data_ + size_; }
+    // The caller frees it with free().
+    [[nodiscard]] T* release() {
+        size_ = 0;
+        return std::exchange(data_, nullptr);
+    }
+
+  private:
+    T* data_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 // One font file's face rasterised into a baked font.
 struct BakeSource {
@@ -76,9 +125,9 @@ struct BakedFont {
     std::vector<BakedGlyph> glyph_list;
     // As ImGui's ImFont holds them once its lookup tables are built: made
     // here, so that putting the atlas in use only copies them.
-    std::vector<ImFontGlyph> im_glyphs;
-    std::vector<float> index_advance;
-    std::vector<ImWchar> index_lookup;
+    HeapArray<ImFontGlyph> im_glyphs;
+    HeapArray<float> index_advance;
+    HeapArray<ImWchar> index_lookup;
     std::array<ImU8, sizeof(ImFont::Used4kPagesMap)> used_pages{};
     ImWchar fallback_char = 0;
     int fallback = -1;
@@ -91,7 +140,7 @@ inline constexpr int kBakedLineRows = 64;
 struct AtlasBake {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> pixels;  // coverage, one byte a pixel
+    HeapArray<std::uint8_t> pixels;  // coverage, one byte a pixel
     float white_u = 0.0F;
     float white_v = 0.0F;
     std::array<std::array<float, 4>, kBakedLineRows> lines{};

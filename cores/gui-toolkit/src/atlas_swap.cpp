@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -27,7 +28,29 @@ bool covers(const std::vector<char32_t>& baked, const std::vector<char32_t>& wan
 
 }  // namespace
 
-void Context::State::install_atlas(const AtlasBake& bake) {
+namespace {
+
+void* heap_alloc(std::size_t size, void*) {
+    return std::malloc(size);
+}
+void heap_free(void* p, void*) {
+    std::free(p);
+}
+
+// Takes the array over: ImGui frees it with free().
+template <typename T>
+void adopt(ImVector<T>& to, HeapArray<T>& from) {
+    to.clear();
+    to.Size = to.Capacity = static_cast<int>(from.size());
+    to.Data = from.release();
+}
+
+}  // namespace
+
+void Context::State::install_atlas(AtlasBake& bake) {
+    // ImGui's own allocator is malloc and free too; said here, because the
+    // atlas takes over arrays made with malloc.
+    ImGui::SetAllocatorFunctions(&heap_alloc, &heap_free, nullptr);
     ImFontAtlas& atlas = *imgui->IO.Fonts;
     atlas.Clear();
     fonts.clear();
@@ -35,8 +58,7 @@ void Context::State::install_atlas(const AtlasBake& bake) {
     atlas.TexHeight = bake.height;
     atlas.TexUvScale =
         ImVec2(1.0F / static_cast<float>(bake.width), 1.0F / static_cast<float>(bake.height));
-    atlas.TexPixelsAlpha8 = static_cast<unsigned char*>(IM_ALLOC(bake.pixels.size()));
-    std::memcpy(atlas.TexPixelsAlpha8, bake.pixels.data(), bake.pixels.size());
+    atlas.TexPixelsAlpha8 = bake.pixels.release();
     atlas.TexUvWhitePixel = ImVec2(bake.white_u, bake.white_v);
     for (std::size_t n = 0; n < bake.lines.size(); ++n) {
         const auto& l = bake.lines[n];
@@ -44,20 +66,16 @@ void Context::State::install_atlas(const AtlasBake& bake) {
     }
     atlas.TexReady = true;
     std::size_t glyph_count = 0;
-    for (const BakedFont& baked : bake.fonts) {
+    for (BakedFont& baked : bake.fonts) {
         ImFont* font = IM_NEW(ImFont)();
         font->FontSize = baked.font_size;
         font->ContainerAtlas = &atlas;
         font->Ascent = baked.ascent;
         font->Descent = baked.descent;
         font->EllipsisChar = static_cast<ImWchar>(baked.ellipsis);
-        const auto copy = [](auto& to, const auto& from) {
-            to.resize(static_cast<int>(from.size()));
-            if (!from.empty()) std::memcpy(to.Data, from.data(), from.size() * sizeof(from[0]));
-        };
-        copy(font->Glyphs, baked.im_glyphs);
-        copy(font->IndexAdvanceX, baked.index_advance);
-        copy(font->IndexLookup, baked.index_lookup);
+        adopt(font->Glyphs, baked.im_glyphs);
+        adopt(font->IndexAdvanceX, baked.index_advance);
+        adopt(font->IndexLookup, baked.index_lookup);
         std::memcpy(font->Used4kPagesMap, baked.used_pages.data(), baked.used_pages.size());
         font->FallbackChar = baked.fallback_char;
         font->FallbackGlyph = baked.fallback >= 0 ? &font->Glyphs[baked.fallback] : nullptr;
@@ -86,7 +104,7 @@ void Context::State::bake_now() {
     (void)admit_glyph_demand();
     std::vector<char32_t> extra = bakeable(required_glyphs);
     const BakePlan plan = plan_fonts(extra);
-    const std::optional<AtlasBake> bake = bake_atlas(plan, {nullptr, bake_threads(), nullptr});
+    std::optional<AtlasBake> bake = bake_atlas(plan, {nullptr, bake_threads(), nullptr});
     if (!bake) return;
     install_atlas(*bake);
     installed_generation = ++bake_generation;
@@ -110,7 +128,7 @@ void Context::State::build_fonts() {
         glyphs->builtin = true;
         family_glyphs.push_back(glyphs);
     }
-    if (const auto bake = bake_atlas(plan, {nullptr, 1, nullptr})) install_atlas(*bake);
+    if (auto bake = bake_atlas(plan, {nullptr, 1, nullptr})) install_atlas(*bake);
     fonts_dirty = true;
 }
 

@@ -203,7 +203,7 @@ struct Context::State {
     [[nodiscard]] bool lacks_required_glyphs() const;
     void submit_background_bake();
     [[nodiscard]] BakePlan plan_fonts(const std::vector<char32_t>& extra);
-    void install_atlas(const AtlasBake& bake);
+    void install_atlas(AtlasBake& bake);
     [[nodiscard]] const std::shared_ptr<const std::vector<std::uint8_t>>& pixel_font_data();
     // Takes the characters queued by note_text into the families' on-demand
     // sets, evicting the least recently used ones beyond the limit; true when
