@@ -22,21 +22,24 @@ FontBaker::~FontBaker() {
 void FontBaker::submit(BakeJob job) {
     std::unique_lock lock(mutex_);
     pending_ = std::move(job);
-    if (!thread_.joinable()) {
-        try {
-            thread_ = std::thread([this] { run(); });
-        } catch (const std::system_error&) {
-            // No thread to be had: baked here, at once.
-            BakeJob now = std::move(*pending_);
-            pending_.reset();
-            baking_ = true;
-            lock.unlock();
-            bake(std::move(now));
-            return;
-        }
+    if (running_) {
+        lock.unlock();
+        changed_.notify_all();
+        return;
     }
-    lock.unlock();
-    changed_.notify_all();
+    // The thread ends when it runs out of work; a new one takes the next.
+    if (thread_.joinable()) thread_.join();
+    try {
+        thread_ = std::thread([this] { run(); });
+        running_ = true;
+    } catch (const std::system_error&) {
+        // No thread to be had: baked here, at once.
+        BakeJob now = std::move(*pending_);
+        pending_.reset();
+        baking_ = true;
+        lock.unlock();
+        bake(std::move(now));
+    }
 }
 
 std::optional<FinishedBake> FontBaker::take_finished() {
@@ -56,9 +59,7 @@ void FontBaker::wait_idle() {
 
 void FontBaker::run() {
     std::unique_lock lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [&] { return quit_ || pending_.has_value(); });
-        if (quit_) return;
+    while (!quit_ && pending_) {
         BakeJob job = std::move(*pending_);
         pending_.reset();
         baking_ = true;
@@ -66,6 +67,7 @@ void FontBaker::run() {
         bake(std::move(job));
         lock.lock();
     }
+    running_ = false;
 }
 
 // Called with the lock released and `baking_` set; clears it.

@@ -30,7 +30,8 @@ struct FinishedBake {
 };
 
 // Bakes atlases on a thread of its own, the newest job first: a job
-// submitted while another waits replaces it. The finished atlas waits to be
+// submitted while another waits replaces it. The thread ends when no job is
+// left, so an idle program keeps none. The finished atlas waits to be
 // taken by the UI thread between frames, which a repaint request wakes.
 class FontBaker {
   public:
@@ -57,6 +58,7 @@ class FontBaker {
     std::condition_variable changed_;
     std::optional<BakeJob> pending_;
     bool baking_ = false;
+    bool running_ = false;  // the thread has not yet run out of work
     bool quit_ = false;
     std::optional<FinishedBake> finished_;
     std::atomic<bool> stop_{false};
