@@ -111,7 +111,9 @@ void Context::State::bake_now() {
     installed_definitions = definitions_version;
     installed_extra = std::move(extra);
     fonts_dirty = false;
-    background_dirty = true;
+    demand_dirty = false;
+    // The background has the other languages to bake, if there are any.
+    background_dirty = wanted_extra() != installed_extra;
 }
 
 void Context::State::build_fonts() {
@@ -141,12 +143,17 @@ void Context::State::submit_background_bake() {
         // Beside the UI thread, whose frames keep one core.
         baker = std::make_shared<FontBaker>(repaint, std::max<std::size_t>(bake_threads() - 1, 1));
     }
-    std::vector<char32_t> extra = extra_glyphs;
-    extra.insert(extra.end(), required_glyphs.begin(), required_glyphs.end());
-    extra = bakeable(std::move(extra));
+    std::vector<char32_t> extra = wanted_extra();
     BakeJob job{plan_fonts(extra), ++bake_generation, definitions_version, std::move(extra)};
     baker->submit(std::move(job));
     background_dirty = false;
+    demand_dirty = false;
+}
+
+std::vector<char32_t> Context::State::wanted_extra() const {
+    std::vector<char32_t> extra = extra_glyphs;
+    extra.insert(extra.end(), required_glyphs.begin(), required_glyphs.end());
+    return bakeable(std::move(extra));
 }
 
 void Context::State::ensure_fonts() {
@@ -161,9 +168,12 @@ void Context::State::ensure_fonts() {
             installed_extra = std::move(done->extra);
         }
     }
-    if (admit_glyph_demand()) background_dirty = true;
+    if (admit_glyph_demand()) demand_dirty = background_dirty = true;
     if (fonts_dirty || installed_definitions != definitions_version || lacks_required_glyphs())
         bake_now();
+    // Extra characters changed back to what is baked need no bake.
+    if (background_dirty && !demand_dirty && wanted_extra() == installed_extra)
+        background_dirty = false;
     if (background_dirty) submit_background_bake();
 }
 

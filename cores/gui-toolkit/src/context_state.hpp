@@ -158,6 +158,7 @@ struct Context::State {
     FontAtlasInfo atlas_info;
     bool fonts_dirty = true;       // the definitions changed
     bool background_dirty = true;  // the background bake's characters changed
+    bool demand_dirty = false;     // characters text met were admitted since the last bake
     bool fonts_changed = true;
     std::vector<GalleyRow> rows;
 
@@ -202,6 +203,9 @@ struct Context::State {
     void finish_fonts();
     [[nodiscard]] bool lacks_required_glyphs() const;
     void submit_background_bake();
+    // The extra characters a bake of everything holds: the extra and the
+    // required ones.
+    [[nodiscard]] std::vector<char32_t> wanted_extra() const;
     [[nodiscard]] BakePlan plan_fonts(const std::vector<char32_t>& extra);
     void install_atlas(AtlasBake& bake);
     [[nodiscard]] const std::shared_ptr<const std::vector<std::uint8_t>>& pixel_font_data();
