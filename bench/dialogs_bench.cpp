@@ -1,4 +1,4 @@
-// bench-links: ui-shell app-launch app-application engine-diagnosis
+// bench-links: ui-shell app-launch app-application engine-diagnosis text-core
 // The shell's dialogs in the headless harness, one whole frame of the
 // application each: the startup dialog steady and on the frame that opens it
 // (measured first, so drawn twice; goal under 3 ms), Preferences open (goal
@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@
 #include "ondrel/application/diagnostics_app.hpp"
 #include "ondrel/shell/main_window.hpp"
 #include "ondrel/test_support/gui_harness.hpp"
+#include "ondrel/text/utf8.hpp"
 
 namespace {
 
@@ -127,6 +129,8 @@ void BM_FirstFrameAfterLanguage(benchmark::State& state) {
     b.app->view.show_startup = false;
     b.app->view.active_modal = ActiveModal::Settings;
     b.frames(5);
+    // Once the background bake after start-up is done.
+    b.harness.ctx.build_fonts();
     for (auto _ : state) {
         (void)b.app->dispatch_action(actions::SetLanguage{language}, b.harness.ctx);
         state.SetIterationTime(b.frame());
@@ -138,6 +142,84 @@ void BM_FirstFrameAfterLanguage(benchmark::State& state) {
 BENCHMARK(BM_FirstFrameAfterLanguage)
     ->DenseRange(0, static_cast<int>(kSwitchLanguages.size()) - 1)
     ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A language picked on the first frame after start-up, before the background
+// bake can be done: from the pick to the end of the first whole frame (the
+// first after the pick, and any it asks for at once).
+void BM_FirstWholeFrameAfterEarlyLanguage(benchmark::State& state) {
+    const char* language = kSwitchLanguages.at(static_cast<std::size_t>(state.range(0)));
+    state.SetLabel(language);
+    const auto file = settings_file("dialogs-early-language", "en");
+    for (auto _ : state) {
+        auto b = std::make_unique<Bench>(file);
+        b->app->view.show_startup = false;
+        b->app->view.active_modal = ActiveModal::Settings;
+        (void)b->frame();
+        const auto start = Clock::now();
+        (void)b->app->dispatch_action(actions::SetLanguage{language}, b->harness.ctx);
+        (void)b->frame();
+        (void)b->harness.frames_on_own([&](gui::Ui& ui) { b->app->update(ui); }, 4);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        b.reset();
+    }
+}
+BENCHMARK(BM_FirstWholeFrameAfterEarlyLanguage)
+    ->DenseRange(0, static_cast<int>(kSwitchLanguages.size()) - 1)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// A character typed for the first time (into the URL field): the frame that
+// meets it, the next (which hands it to the background bake) and the frame
+// that puts the bake in use; the iteration's time is the longest of the
+// three, `whole_ms` the time from meeting it to drawing it.
+void BM_FramesWhileANewCharacterIsBaked(benchmark::State& state) {
+    Bench b("dialogs-new-character");
+    b.app->view.show_startup = false;
+    b.frames(3);
+    b.harness.ctx.build_fonts();
+    b.frames(2);
+    const auto scheduler = b.harness.ctx.repaint_scheduler();
+    char32_t next = 0x8000;  // ideographs no catalog text uses
+    double whole = 0.0;
+    double longest = 0.0;
+    double swapped = 0.0;  // iterations whose third frame put the bake in use
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string url = "rtsp://cam/";
+        for (;; ++next) {
+            std::string one;
+            text::append_utf8(one, next);
+            if (!b.harness.ctx.missing_glyphs(one, gui::FontId{}).empty()) {
+                url += one;
+                break;
+            }
+        }
+        b.app->view.probe_url = url;
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        double frame = b.frame();
+        // The next repaint asked for is the end of the bake.
+        scheduler->clear();
+        frame = std::max(frame, b.frame());
+        while (!scheduler->deadline()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const auto builds = b.harness.ctx.font_atlas_info().builds;
+        frame = std::max(frame, b.frame());
+        swapped += b.harness.ctx.font_atlas_info().builds > builds ? 1.0 : 0.0;
+        whole += std::chrono::duration<double>(Clock::now() - start).count();
+        longest = std::max(longest, frame);
+        state.SetIterationTime(frame);
+    }
+    state.counters["whole_ms"] =
+        benchmark::Counter(whole * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["longest_ms"] = longest * 1000.0;
+    state.counters["swapped"] = benchmark::Counter(swapped, benchmark::Counter::kAvgIterations);
+    report_atlas(state, b.harness.ctx);
+}
+BENCHMARK(BM_FramesWhileANewCharacterIsBaked)
+    ->UseManualTime()
+    ->Iterations(30)
     ->Unit(benchmark::kMillisecond);
 
 // From nothing to the first whole frame, as the window starts: the context,

@@ -1,5 +1,6 @@
 #include "ondrel/application/diagnostics_app.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -149,6 +150,10 @@ void DiagnosticsApp::update(gui::Ui& root) {
     }
     live_summary_ = live_summary_text(ctx, session, live);
 
+    // Until the ffmpeg check answers, the wall shows no "not found" notice,
+    // and the frames ask for another until it has.
+    const std::optional<bool> ffmpeg = wall->monitor().ffmpeg_checked();
+    if (!ffmpeg) ctx.request_repaint_after(std::chrono::milliseconds(50));
     const AppSnapshot snapshot{
         .hovered_file_name = hovered_file_name,
         .recipes = recipes,
@@ -170,7 +175,7 @@ void DiagnosticsApp::update(gui::Ui& root) {
         .probe_running = probe_job.has_value(),
         .export_running = export_job.has_value(),
         .scanning = wall->discovery_running,
-        .ffmpeg_available = wall->monitor().ffmpeg_available(),
+        .ffmpeg_available = ffmpeg.value_or(true),
     };
 
     if (!frame) internal_error("logical frame transaction begins before rendering");

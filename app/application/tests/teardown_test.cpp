@@ -141,6 +141,9 @@ TEST_F(TearDownTest, WithAWatchedCameraNoChildIsLeftAndNothingReachesTheWindow) 
     ASSERT_FALSE(children.empty());
 
     const auto scheduler = h->ctx.repaint_scheduler();
+    // The toolkit's own background glyph bake asks for a frame when it ends;
+    // done first, so that what follows is the application's alone.
+    h->ctx.build_fonts();
     app.reset();
     scheduler->clear();
     std::this_thread::sleep_for(300ms);

@@ -53,11 +53,28 @@ std::optional<std::string> recorder_error_text(const std::optional<std::string>&
 
 LiveVideoMonitor::LiveVideoMonitor(std::function<void()> repaint, MonitorOptions options)
     : repaint_(std::make_shared<const std::function<void()>>(std::move(repaint))),
-      options_(options),
-      ffmpeg_available_(check_ffmpeg()) {}
+      options_(options) {
+    std::promise<bool> answer;
+    ffmpeg_ = answer.get_future().share();
+    try {
+        ffmpeg_check_ = std::thread(
+            [answer = std::move(answer)]() mutable { answer.set_value(check_ffmpeg()); });
+    } catch (const std::system_error&) {
+        // No thread to be had: `answer` was not taken; asked here, at once.
+        std::promise<bool> now;
+        ffmpeg_ = now.get_future().share();
+        now.set_value(check_ffmpeg());
+    }
+}
 
 LiveVideoMonitor::~LiveVideoMonitor() {
     stop_all();
+    if (ffmpeg_check_.joinable()) ffmpeg_check_.join();
+}
+
+std::optional<bool> LiveVideoMonitor::ffmpeg_checked() const {
+    if (ffmpeg_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return std::nullopt;
+    return ffmpeg_.get();
 }
 
 void LiveVideoMonitor::repaint() const {
@@ -74,7 +91,7 @@ void LiveVideoMonitor::start_watching(const std::string& camera_id, const std::s
     auto& info = watcher->state->info;
     info.camera_id = camera_id;
     info.status = WatchStatus::Connecting;
-    if (!ffmpeg_available_) {
+    if (!ffmpeg_available()) {
         info.status = WatchStatus::Error;
         info.status_text = kNoFfmpegText;
     } else if (!is_camera_url(url)) {
@@ -201,7 +218,7 @@ bool LiveVideoMonitor::copy_frame_since(const std::string& camera_id, std::uint6
 tl::expected<void, std::string> LiveVideoMonitor::start_recording(
     const std::string& camera_id, const std::string& url, model::Transport transport,
     const std::filesystem::path& output_path) {
-    if (!ffmpeg_available_) {
+    if (!ffmpeg_available()) {
         return tl::unexpected(
             std::string("FFmpeg is required for local MP4 recording (not found in PATH)."));
     }

@@ -128,6 +128,22 @@ TEST_F(StubFfmpeg, WithoutFfmpegEveryCameraIsInErrorWithAWatcher) {
     }
 }
 
+// The ffmpeg check runs beside the monitor, so the window's start does not
+// wait for ffmpeg to load: while "ffmpeg -version" has not answered, the
+// monitor says it does not know yet; then it gives the answer.
+TEST_F(StubFfmpeg, TheFfmpegCheckDoesNotHoldTheMonitorsMaking) {
+    const auto gate = dir_ / "version-gate";
+    ::setenv("STUB_FFMPEG_VERSION_GATE", gate.c_str(), 1);
+    {
+        LiveVideoMonitor m([] {}, {10ms});
+        EXPECT_FALSE(m.ffmpeg_checked().has_value());
+        std::ofstream(gate) << "go";
+        EXPECT_TRUE(m.ffmpeg_available());
+        EXPECT_EQ(m.ffmpeg_checked(), std::optional<bool>(true));
+    }
+    ::unsetenv("STUB_FFMPEG_VERSION_GATE");
+}
+
 TEST_F(StubFfmpeg, OnlyRtspUrlsStartADecoder) {
     WatchedMonitor monitor;
     for (const std::string url : {"file:/etc/passwd", "http://cam/x", "/dev/video0", "-h"}) {
@@ -312,9 +328,9 @@ TEST_F(StubFfmpeg, RunEndsBeforeTheReconnectText) {
 
 TEST_F(StubFfmpeg, ADecoderThatCannotStartEndsTheReader) {
     WatchedMonitor monitor;
-    fs::remove(dir_ / "bin" / "ffmpeg");  // gone after the check at construction
+    monitor.with([](LiveVideoMonitor& m) { EXPECT_TRUE(m.ffmpeg_available()); });
+    fs::remove(dir_ / "bin" / "ffmpeg");  // gone after the check
     monitor.with([](LiveVideoMonitor& m) {
-        EXPECT_TRUE(m.ffmpeg_available());
         m.start_watching("cam", "rtsp://stub/frames=1", Transport::Tcp);
     });
     ASSERT_TRUE(monitor.wait_history(

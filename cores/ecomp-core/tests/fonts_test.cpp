@@ -278,9 +278,10 @@ TEST_F(KitFonts, TextInAnyScriptIsBakedInEveryFamilyWithinOneRebuild) {
     };
     h.frame(draw);
     const auto builds = h.ctx.font_atlas_info().builds;
-    h.frame(draw);
+    h.ctx.build_fonts();
     EXPECT_EQ(h.ctx.font_atlas_info().builds, builds + 1);
     h.frame(draw);
+    h.ctx.build_fonts();
     EXPECT_EQ(h.ctx.font_atlas_info().builds, builds + 1) << "settled";
 
     std::size_t boxes = 0;
@@ -321,10 +322,42 @@ TEST_F(KitFonts, TextInAnyScriptIsBakedInEveryFamilyWithinOneRebuild) {
     EXPECT_TRUE(h.ctx.missing_glyphs("前门摄像头", families.front()).empty());
 }
 
-// Every catalog text of every language is baked at start-up: picking one
-// draws its first frame without rebuilding the atlas, whichever comes first.
+// Start-up bakes the saved language's characters before the first frame and
+// leaves the other languages to the background; a language picked before the
+// background is done still draws its first frame whole.
+TEST_F(KitFonts, TheFirstFrameHasTheSavedLanguageAndAnEarlySwitchItsOwn) {
+    const CatalogRef ja{window_labels.entries, window_labels.translations, LanguageId::Japanese};
+    const CatalogRef ko{window_labels.entries, window_labels.translations, LanguageId::Korean};
+    const auto missing = [&](gui::Ui& ui, const CatalogRef& ref) {
+        std::size_t count = 0;
+        for (const auto& entry : window_labels.entries) {
+            auto lacking = ui.ctx().missing_glyphs(ref.lookup(entry.key), gui::FontId{});
+            std::erase(lacking, kPlayTriangle);
+            count += lacking.size();
+        }
+        return count;
+    };
+    set_language(h.ctx, LanguageId::Japanese);
+    // Inside a frame the atlas is the one the frame draws with.
+    h.frame([&](gui::Ui& ui) {
+        EXPECT_EQ(missing(ui, ja), 0U);
+        EXPECT_GT(missing(ui, ko), 0U) << "Korean is left to the background";
+    });
+    set_language(h.ctx, LanguageId::Korean);
+    h.frame([&](gui::Ui& ui) { EXPECT_EQ(missing(ui, ko), 0U); });
+    h.ctx.build_fonts();
+    h.frame([&](gui::Ui& ui) {
+        EXPECT_EQ(missing(ui, ja), 0U);
+        EXPECT_EQ(missing(ui, ko), 0U);
+    });
+}
+
+// Every catalog text of every language is baked once the background bake
+// after start-up is done: picking one then draws its first frame without
+// rebuilding the atlas, whichever comes first.
 TEST_F(KitFonts, PickingAnyLanguageAfterStartUpNeedsNoRebuild) {
     h.frame([](gui::Ui&) {});
+    h.ctx.build_fonts();
     (void)h.ctx.take_fonts_changed();
     const auto builds = h.ctx.font_atlas_info().builds;
     const CatalogTables catalogs[] = {{kit_catalog_entries(), kit_catalog_translations()},

@@ -85,7 +85,6 @@ Context::Context() : state_(std::make_unique<State>()) {
 
 Context::~Context() {
     if (state_->imgui != nullptr) {
-        state_->release_borrowed_fonts();
         ImGuiContext* previous = ImGui::GetCurrentContext();
         ImGui::DestroyContext(state_->imgui);
         ImGui::SetCurrentContext(previous == state_->imgui ? nullptr : previous);

@@ -67,8 +67,11 @@ struct FontEntry {
 };
 
 // A family's character maps and the characters baked for it on demand
-// (fonts.cpp).
+// (font_faces.hpp).
 struct FamilyGlyphs;
+struct BakePlan;
+struct AtlasBake;
+class FontBaker;
 
 struct Context::State {
     ImGuiContext* imgui = nullptr;
@@ -133,21 +136,29 @@ struct Context::State {
     TextOptions dark_text_options;
     TextOptions light_text_options;
 
-    // Fonts and text.
+    // Fonts and text. The atlas in use, baked from the definitions of
+    // `definitions_version` with the extra characters `installed_extra`; the
+    // frame needs `required_glyphs` in it, and the background bakes the
+    // others.
     FontDefinitions font_definitions = FontDefinitions::defaults();
+    std::uint64_t definitions_version = 0;
     std::vector<char32_t> extra_glyphs;
+    std::vector<char32_t> required_glyphs;
     // Per family, in the order of the definitions; kept over rebuilds.
     std::vector<std::shared_ptr<FamilyGlyphs>> family_glyphs;
     std::size_t glyph_demand_limit = kGlyphDemandLimit;
     std::uint64_t atlas_builds = 0;
-    // Glyph ranges: the atlas reads them while it builds.
-    std::vector<ImWchar> base_only;
-    std::vector<std::vector<ImWchar>> baked_ranges;  // per baked font
     std::vector<FontEntry> fonts;
-    // Caller data the atlas reads in place and must never free.
-    std::vector<void*> borrowed_font_data;
+    std::shared_ptr<const std::vector<std::uint8_t>> pixel_font;
+    std::shared_ptr<FontBaker> baker;  // made with the first background bake
+    std::uint64_t bake_generation = 0;
+    std::uint64_t installed_generation = 0;
+    std::uint64_t installed_definitions = 0;
+    std::vector<char32_t> installed_extra;
     FontAtlasInfo atlas_info;
-    bool fonts_dirty = true;
+    bool fonts_dirty = true;       // the definitions changed
+    bool background_dirty = true;  // the background bake's characters changed
+    bool demand_dirty = false;     // characters text met were admitted since the last bake
     bool fonts_changed = true;
     std::vector<GalleyRow> rows;
 
@@ -177,11 +188,27 @@ struct Context::State {
     }
     // The baked font nearest to the size in the family (else proportional).
     [[nodiscard]] const FontEntry& font_entry(const FontId& font, std::uint16_t* index) const;
+    // The first atlas, before the definitions are baked: the toolkit's pixel
+    // font alone.
     void build_fonts();
-    void release_borrowed_fonts();
-    // Builds pending font changes, glyphs met in the last frame among them,
-    // unless a frame holds the atlas.
+    // Bakes on this thread what the next frame needs (the base ranges, the
+    // required and the on-demand characters) and puts it in use; the full
+    // set follows from the background.
+    void bake_now();
+    // Between frames: puts a finished background bake in use, admits the
+    // characters text met, bakes at once when the frame needs it, and hands
+    // the background what changed. Never waits for the background.
     void ensure_fonts();
+    // Waits for the background bake and puts its atlas in use.
+    void finish_fonts();
+    [[nodiscard]] bool lacks_required_glyphs() const;
+    void submit_background_bake();
+    // The extra characters a bake of everything holds: the extra and the
+    // required ones.
+    [[nodiscard]] std::vector<char32_t> wanted_extra() const;
+    [[nodiscard]] BakePlan plan_fonts(const std::vector<char32_t>& extra);
+    void install_atlas(AtlasBake& bake);
+    [[nodiscard]] const std::shared_ptr<const std::vector<std::uint8_t>>& pixel_font_data();
     // Takes the characters queued by note_text into the families' on-demand
     // sets, evicting the least recently used ones beyond the limit; true when
     // a set changed.

@@ -107,14 +107,22 @@ TEST(Fonts, ChangesInsideAFrameWaitForTheNext) {
     (void)h.ctx.take_fonts_changed();
     h.frame([&](Ui& ui) {
         h.ctx.set_extra_glyphs({U'Ж'});
+        h.ctx.set_required_glyphs({U'λ'});
         // The atlas is in use: still the old one.
-        EXPECT_FALSE(ui.ctx().missing_glyphs("Ж", FontId{}).empty());
+        EXPECT_FALSE(ui.ctx().missing_glyphs("Жλ", FontId{}).empty());
     });
+    // A required character is in the atlas the next frame draws with; an
+    // extra one comes from the background, which the kit call waits for.
+    h.frame([&](Ui& ui) { EXPECT_TRUE(ui.ctx().missing_glyphs("λ", FontId{}).empty()); });
+    h.ctx.build_fonts();
     EXPECT_TRUE(h.ctx.take_fonts_changed());
-    EXPECT_TRUE(h.ctx.missing_glyphs("Ж", FontId{}).empty());
+    EXPECT_TRUE(h.ctx.missing_glyphs("Жλ", FontId{}).empty());
     EXPECT_FALSE(h.ctx.take_fonts_changed());
     // The same glyphs again change nothing.
     h.ctx.set_extra_glyphs({U'Ж', U'Ж'});
+    h.ctx.set_required_glyphs({U'λ', U'λ'});
+    EXPECT_FALSE(h.ctx.take_fonts_changed());
+    h.ctx.build_fonts();
     EXPECT_FALSE(h.ctx.take_fonts_changed());
 }
 
@@ -137,6 +145,7 @@ class OnDemand : public ::testing::Test {
         if (dejavu().empty()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
         h.ctx.add_font("dejavu", FontData{dejavu(), 0, false}, std::vector{first});
         h.frame([](Ui&) {});
+        h.ctx.build_fonts();
         h.ctx.repaint_scheduler()->clear();
     }
     // One frame drawing `text`; the atlas builds it meant are in the next.
@@ -165,6 +174,29 @@ TEST_F(OnDemand, ACharacterTheFamilyHasIsBakedBeforeTheNextFrame) {
     EXPECT_FALSE(h.ctx.family_has_glyph(FontId{13.0F, FontFamily::Proportional, {}}, U'中'));
 }
 
+// A character met for the first time is baked off the UI thread: the frame
+// drawn meanwhile shows the box and asks for nothing, and the end of the bake
+// asks for the frame that draws it.
+TEST_F(OnDemand, ACharacterMetIsBakedInTheBackgroundAndItsFrameAskedFor) {
+    const auto text = [](Ui& ui) { ui.label("Жук λ"); };
+    h.frame(text);
+    EXPECT_TRUE(h.ctx.repaint_scheduler()->deadline().has_value());
+    h.ctx.repaint_scheduler()->clear();
+    const auto before = builds();
+    h.frame([&](Ui& ui) {
+        text(ui);
+        EXPECT_EQ(ui.ctx().missing_glyphs("Жук λ", FontId{}).size(), 4U);
+    });
+    EXPECT_EQ(builds(), before) << "nothing is baked on the UI thread";
+    h.ctx.build_fonts();
+    EXPECT_TRUE(h.ctx.repaint_scheduler()->deadline().has_value());
+    EXPECT_EQ(builds(), before + 1);
+    // The frame it asked for draws the text whole, and no other follows.
+    EXPECT_EQ(h.frames_on_own(text), 1);
+    EXPECT_TRUE(h.ctx.missing_glyphs("Жук λ", FontId{}).empty());
+    EXPECT_EQ(drawn_text(h.ctx), "Жук λ");
+}
+
 TEST_F(OnDemand, WhatNoFontHasDrawsTheBoxAndIllFormedBytesDrawReplacementCharacters) {
     const auto before = builds();
     struct Case {
@@ -187,6 +219,7 @@ TEST_F(OnDemand, WhatNoFontHasDrawsTheBoxAndIllFormedBytesDrawReplacementCharact
     for (const Case& c : cases) {
         draw(c.text);
         draw(c.text);
+        h.ctx.build_fonts();
         EXPECT_EQ(drawn_text(h.ctx), c.shown) << c.text;
         EXPECT_EQ(builds(), c.builds) << c.text;
     }
@@ -201,10 +234,12 @@ TEST_F(OnDemand, TheLeastRecentlyDrawnGiveWayAtTheLimit) {
     h.ctx.set_glyph_demand_limit(4);
     draw("ЖЗИЙ");
     draw("ЖЗИЙ");
+    h.ctx.build_fonts();
     EXPECT_EQ(h.ctx.font_atlas_info().on_demand, 4U);
     // Two of them still shown, two new: the two not drawn any more go.
     draw("ЖЗ αβ");
     draw("ЖЗ αβ");
+    h.ctx.build_fonts();
     EXPECT_TRUE(h.ctx.missing_glyphs("ЖЗαβ", FontId{}).empty());
     EXPECT_EQ(h.ctx.missing_glyphs("ИЙ", FontId{}).size(), 2U);
     EXPECT_EQ(h.ctx.font_atlas_info().on_demand, 4U);
@@ -213,12 +248,14 @@ TEST_F(OnDemand, TheLeastRecentlyDrawnGiveWayAtTheLimit) {
     draw("ЖЗαβ γδεζ");
     const auto builds_now = builds();
     for (int i = 0; i < 3; ++i) draw("ЖЗαβ γδεζ");
+    h.ctx.build_fonts();
     EXPECT_EQ(builds(), builds_now);
     EXPECT_EQ(h.ctx.missing_glyphs("γδεζ", FontId{}).size(), 4U);
     EXPECT_TRUE(h.ctx.missing_glyphs("ЖЗαβ", FontId{}).empty());
     // Once the old text is gone they take its place.
     draw("γδεζ");
     draw("γδεζ");
+    h.ctx.build_fonts();
     EXPECT_TRUE(h.ctx.missing_glyphs("γδεζ", FontId{}).empty());
 }
 

@@ -1,6 +1,7 @@
 // Stands in for ffmpeg. "-version" exits with $STUB_FFMPEG_VERSION_EXIT (0 by
-// default). Otherwise the path of the URL after "-i" says what to do, one
-// step a segment: rtsp://stub/frames=3/err=some%20text/exit=1
+// default), once the file $STUB_FFMPEG_VERSION_GATE exists where that is set.
+// Otherwise the path of the URL after "-i" says what to do, one step a
+// segment: rtsp://stub/frames=3/err=some%20text/exit=1
 //   frames=N   write N raw frames (frame k is filled with bytes k, k+1, k+2)
 //   fps=F      pace the frames at F a second (default: as fast as possible)
 //   color=RRGGBB  make the frames that follow one solid colour instead
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -60,6 +62,9 @@ int main(int argc, char** argv) {
         for (const auto& arg : args) file << arg << '\0';
     }
     if (args.size() == 1 && args[0] == "-version") {
+        if (const char* gate = std::getenv("STUB_FFMPEG_VERSION_GATE")) {
+            for (int i = 0; i < 5000 && !std::filesystem::exists(gate); ++i) usleep(2000);
+        }
         std::puts("ffmpeg version stub");
         const char* code = std::getenv("STUB_FFMPEG_VERSION_EXIT");
         return code ? std::atoi(code) : 0;

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "ondrel/ecomp/catalog.hpp"
 #include "ondrel/ecomp/fonts.hpp"
 #include "ondrel/text/utf8.hpp"
 
@@ -45,22 +46,32 @@ std::vector<char32_t> all_catalog_glyphs(std::span<const CatalogTables> catalogs
     return glyphs;
 }
 
+namespace {
+
+std::vector<CatalogTables> font_catalogs(const gui::Context& ctx) {
+    return ctx.get_temp<std::vector<CatalogTables>>(catalogs_id())
+        .value_or(std::vector<CatalogTables>{});
+}
+
+}  // namespace
+
 void add_font_catalog(gui::Context& ctx, CatalogTables catalog) {
-    std::vector<CatalogTables> catalogs;
-    ctx.write_memory([&](gui::Memory& memory) {
-        catalogs = memory.get_temp<std::vector<CatalogTables>>(catalogs_id())
-                       .value_or(std::vector<CatalogTables>{});
-        if (std::find(catalogs.begin(), catalogs.end(), catalog) == catalogs.end())
-            catalogs.push_back(catalog);
-        memory.insert_temp(catalogs_id(), catalogs);
-    });
-    // Every language's, not the active one's: a switch then draws its first
-    // frame at once, where rebuilding the atlas for the language's glyphs
-    // took a few hundred milliseconds. The set is known and finite (about a
-    // thousand ideographs, kana and Hangul), and the atlas rasterises each
-    // at a few anchor sizes only. The toolkit compares and only marks the
-    // atlas for a rebuild on a change.
+    std::vector<CatalogTables> catalogs = font_catalogs(ctx);
+    if (std::find(catalogs.begin(), catalogs.end(), catalog) == catalogs.end())
+        catalogs.push_back(catalog);
+    ctx.write_memory([&](gui::Memory& memory) { memory.insert_temp(catalogs_id(), catalogs); });
+    // Every language's, not the active one's alone: a switch then draws its
+    // first frame at once, where rebuilding the atlas for the language's
+    // glyphs took a few hundred milliseconds. The set is known and finite
+    // (about a thousand ideographs, kana and Hangul) and is baked off the UI
+    // thread; the active language's characters are baked before the next
+    // frame.
     ctx.set_extra_glyphs(all_catalog_glyphs(catalogs));
+    require_catalog_glyphs(ctx, active_language(ctx));
+}
+
+void require_catalog_glyphs(gui::Context& ctx, LanguageId language) {
+    ctx.set_required_glyphs(catalog_glyphs(font_catalogs(ctx), language));
 }
 
 }  // namespace ondrel::ecomp

@@ -76,8 +76,10 @@ void store_language_selection(gui::Context& ctx, LanguageId language) {
 }
 
 void set_language(gui::Context& ctx, LanguageId language) {
-    // The atlas already holds every language's glyphs.
+    // The background bakes every language's glyphs; until it is done the
+    // next frame waits for this one's.
     store_language_selection(ctx, language);
+    require_catalog_glyphs(ctx, language);
     ctx.request_repaint();
 }
 

@@ -53,9 +53,14 @@ struct Languages : ShellWindow, ::testing::WithParamInterface<std::string_view> 
     void act_now(application::Action action) {
         (void)app->dispatch_action(std::move(action), win->ctx());
     }
+    // Characters a screen meets beyond the catalogs (names, captured texts)
+    // are baked in the background: the kit call waits for that bake, so the
+    // frames after it show every glyph.
     void settle() {
         app->notice.reset();
-        frames(5);
+        frames(2);
+        win->ctx().build_fonts();
+        frames(3);
     }
     void resize(int width, int height) {
         SDL_SetWindowSize(SDL_GetWindowFromID(1), width, height);

@@ -21,6 +21,9 @@ class CameraMonitor {
   public:
     virtual ~CameraMonitor() = default;
     [[nodiscard]] virtual bool ffmpeg_available() const = 0;
+    // The answer once the check has given it, none before: what a frame
+    // shows without waiting.
+    [[nodiscard]] virtual std::optional<bool> ffmpeg_checked() const { return ffmpeg_available(); }
     virtual void start_watching(const std::string& camera_id, const std::string& url,
                                 model::Transport transport) = 0;
     virtual void stop_watching(const std::string& camera_id) = 0;
@@ -45,6 +48,7 @@ class LiveCameraMonitor final : public CameraMonitor {
         : monitor_(std::move(repaint), options) {}
 
     bool ffmpeg_available() const override { return monitor_.ffmpeg_available(); }
+    std::optional<bool> ffmpeg_checked() const override { return monitor_.ffmpeg_checked(); }
     void start_watching(const std::string& camera_id, const std::string& url,
                         model::Transport transport) override {
         monitor_.start_watching(camera_id, url, transport);

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include <tl/expected.hpp>
@@ -26,13 +28,18 @@ struct MonitorOptions {
 // the UI thread; readers reach the UI only through the repaint callback.
 class LiveVideoMonitor {
   public:
-    // Runs "ffmpeg -version" once, blocking, to learn whether ffmpeg works.
+    // Runs "ffmpeg -version" once, on a thread of its own, to learn whether
+    // ffmpeg works: loading ffmpeg takes a few hundred milliseconds that the
+    // window's start need not wait for.
     explicit LiveVideoMonitor(std::function<void()> repaint, MonitorOptions options = {});
     ~LiveVideoMonitor();
     LiveVideoMonitor(const LiveVideoMonitor&) = delete;
     LiveVideoMonitor& operator=(const LiveVideoMonitor&) = delete;
 
-    [[nodiscard]] bool ffmpeg_available() const { return ffmpeg_available_; }
+    // Waits for the check's answer.
+    [[nodiscard]] bool ffmpeg_available() const { return ffmpeg_.get(); }
+    // The answer once it has come; none while the check runs.
+    [[nodiscard]] std::optional<bool> ffmpeg_checked() const;
 
     // url carries the credentials; it is handed to ffmpeg and kept nowhere else.
     void start_watching(const std::string& camera_id, const std::string& url,
@@ -65,7 +72,8 @@ class LiveVideoMonitor {
 
     std::shared_ptr<const std::function<void()>> repaint_;
     MonitorOptions options_;
-    bool ffmpeg_available_ = false;
+    std::shared_future<bool> ffmpeg_;
+    std::thread ffmpeg_check_;
     std::unordered_map<std::string, std::unique_ptr<CameraWatcher>> watchers_;
 };
 

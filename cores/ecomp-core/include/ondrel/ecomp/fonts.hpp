@@ -50,8 +50,9 @@ void install_cjk_fallback(gui::Context& ctx);
 [[nodiscard]] std::vector<gui::FontId> kit_font_families(float size);
 
 // A catalog whose texts need glyphs in the atlas (the kit's own is added by
-// install_fonts; the application adds its own). Its texts in every language
-// are baked, so that picking a language needs no rebuild of the atlas.
+// install_fonts; the application adds its own). Its texts in the active
+// language are baked before the next frame, those of every other language in
+// the background, so that picking a language later needs no rebuild.
 struct CatalogTables {
     std::span<const CatalogEntry> entries;
     std::span<const CatalogTranslation> translations;
@@ -63,6 +64,9 @@ struct CatalogTables {
     }
 };
 void add_font_catalog(gui::Context& ctx, CatalogTables catalog);
+// The catalogs' characters in `language` become the ones the next frame
+// needs (set_language calls it).
+void require_catalog_glyphs(gui::Context& ctx, LanguageId language);
 // The characters beyond ASCII that the catalogs' texts use in the language,
 // sorted, each once (English texts stand in for missing rows, as in lookups).
 [[nodiscard]] std::vector<char32_t> catalog_glyphs(std::span<const CatalogTables> catalogs,

@@ -202,15 +202,26 @@ class Context {
     // none before its first showing (that pass only measures it).
     [[nodiscard]] std::optional<Rect> remembered_area(Id id) const;
 
-    // Fonts and text. Font changes are baked into the atlas before the next
-    // frame (or at once by build_fonts, between frames).
+    // Fonts and text. Changed fonts are baked into the atlas before the next
+    // frame, with the toolkit's own ranges (Latin, punctuation, arrows), the
+    // required characters and those text met; the extra characters, and
+    // characters text meets later, are baked off the UI thread and put in
+    // use between frames when ready (a frame that lacks one draws the
+    // missing-glyph box and the end of the bake asks for the next frame).
     [[nodiscard]] const FontDefinitions& font_definitions() const;
     void set_font_definitions(FontDefinitions definitions);
     // Adds font data (kept alive by the caller) and puts it into families.
     void add_font(std::string name, FontData data, std::span<const FontInsert> inserts);
-    // Characters baked besides the toolkit's own ranges (Latin, punctuation, arrows).
+    // Characters baked besides the toolkit's own ranges, in the background.
     [[nodiscard]] std::span<const char32_t> extra_glyphs() const;
     void set_extra_glyphs(std::vector<char32_t> glyphs);
+    // Characters the next frame must draw: when the atlas lacks one, the
+    // next frame waits until it is baked.
+    [[nodiscard]] std::span<const char32_t> required_glyphs() const;
+    void set_required_glyphs(std::vector<char32_t> glyphs);
+    // Bakes every pending change, background bakes included, and puts the
+    // result in use: what a headless check that needs every glyph calls
+    // (between frames; inside one it changes nothing).
     void build_fonts();
     [[nodiscard]] FontAtlasInfo font_atlas_info() const;
     // The size the atlas holds for the font's family nearest to its size.
@@ -227,8 +238,9 @@ class Context {
     [[nodiscard]] std::span<const GalleyRow> rows(const Galley& galley) const;
     [[nodiscard]] std::string_view row_text(const GalleyRow& row) const;
     [[nodiscard]] float row_height(const FontId& font) const;
-    // Builds pending font changes, then: true once after the font atlas
-    // changed, so the renderer re-uploads it.
+    // Puts pending font changes in use as a frame would (a finished
+    // background bake, or a bake at once of what the next frame needs), then:
+    // true once after the font atlas changed, so the renderer re-uploads it.
     [[nodiscard]] bool take_fonts_changed();
 
     // Logs of the last pass (the rendered one once the frame is done).
