@@ -16,12 +16,8 @@ program=${1:-$root/build/release/ui/program/ondrel}
 capture=${2:-$root/testdata/captures/h264-digest-auth.pcap}
 output=${3:-$root/docs/diagnosis.png}
 
-for tool in Xvfb xdotool xwininfo ffmpeg; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (scripts/install-deps.sh)"
-    exit 77
-  fi
-done
+source "$root/scripts/x11-session.sh"
+need_tools Xvfb xdotool xwininfo ffmpeg
 [ -x "$program" ] || { echo "no program at $program (make program)" >&2; exit 1; }
 [ -r "$capture" ] || { echo "no capture at $capture" >&2; exit 1; }
 
@@ -39,31 +35,14 @@ fail() {
   [ -s "$work/app.log" ] && cat "$work/app.log" >&2
   exit 1
 }
-wait_for() {
-  local limit=$1
-  shift
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
 
 # Default settings, no recent sources, no portal: the picture is the same on
 # every machine.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+private_home
 
 # A screen a little larger than the window, so the pointer can rest outside it.
-Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp -noreset 3>"$work/display" \
-  >/dev/null 2>&1 &
-pids+=($!)
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
-display=":$(head -n1 "$work/display")"
-export DISPLAY=$display SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1
+start_xvfb 1440x900x24
+display=$DISPLAY
 xdotool mousemove 1439 899
 
 "$program" "$capture" >"$work/app.log" 2>&1 &
