@@ -10,6 +10,8 @@ capture="$2"
 shots="$3"
 probe="$4"
 
+source "$(dirname "$0")/../../../scripts/x11-session.sh"
+
 work="$(mktemp -d)"
 mkdir -p "$shots"
 pids=()
@@ -27,24 +29,8 @@ fail() {
   SHOW_APP_LOG=1
   exit 1
 }
-wait_for() {
-  local limit="$1"
-  shift
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.05
-  done
-}
 
-# Every file the program keeps goes under the test's own folder.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
-# No bus of the user's either: the login socket would be found under
-# XDG_RUNTIME_DIR when the variable is unset.
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset DBUS_SESSION_BUS_ADDRESS
+private_home
 
 # Without a display: the could-not-start line and status 1.
 status=0
@@ -54,20 +40,8 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$program" "$capture" \
 grep -q '^Error: "Ondrel could not start: ' "$work/nodisplay.err" ||
   fail "without a display: $(cat "$work/nodisplay.err")"
 
-for tool in Xvfb openbox xdotool xprop xwininfo; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (scripts/install-deps.sh)"
-    exit 77
-  fi
-done
-
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$work/display" \
-  >/dev/null 2>&1 &
-pids+=($!)
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY
-export SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1
+need_tools Xvfb openbox xdotool xprop xwininfo
+start_xvfb 1600x1000x24
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }

@@ -8,12 +8,8 @@ app="$1"
 shots="$2"
 probe="$3"
 icon="$4"
-for tool in Xvfb openbox xdotool xprop xwininfo python3; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (scripts/install-deps.sh)"
-    exit 77
-  fi
-done
+source "$(dirname "$0")/../../../../scripts/x11-session.sh"
+need_tools Xvfb openbox xdotool xprop xwininfo python3
 
 work="$(mktemp -d)"
 pids=()
@@ -31,25 +27,7 @@ fail() {
   exit 1
 }
 
-# Polls a command until it succeeds, for at most $1 seconds.
-wait_for() {
-  local limit="$1"
-  shift
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.05
-  done
-}
-
-# A display number of the server's own choosing.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
-  >/dev/null 2>&1 &
-pids+=($!)
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY
-export SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1
+start_xvfb 1024x768x24
 
 HOME="$work" openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
