@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Feeds the doc-link check small trees and expects its verdicts."""
 import os
-import subprocess
 import sys
-import tempfile
+
+from check_cases import run_cases
 
 CHECK = sys.argv[1]
 
@@ -29,23 +29,15 @@ CASES = [
 PAGE = "# The page\n\n## A/B Compare\n\n## Keys\n\n## Keys\n"
 
 
-def run(case):
+def build(root, case):
     path, text, refused = case
-    with tempfile.TemporaryDirectory() as root:
-        os.makedirs(os.path.join(root, "docs"))
-        files = {"README.md": "# Title\n", "docs/page.md": PAGE, "docs/picture.png": ""}
-        files[path] = files.get(path, "") + "\n" + text + "\n"
-        for name, content in files.items():
-            with open(os.path.join(root, name), "w") as out:
-                out.write(content)
-        result = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
-        if (result.returncode != 0) != refused:
-            return f"{path} with {text!r}: expected {'refusal' if refused else 'pass'}, got:\n{result.stdout}"
-    return None
+    os.makedirs(os.path.join(root, "docs"))
+    files = {"README.md": "# Title\n", "docs/page.md": PAGE, "docs/picture.png": ""}
+    files[path] = files.get(path, "") + "\n" + text + "\n"
+    for name, content in files.items():
+        with open(os.path.join(root, name), "w") as out:
+            out.write(content)
+    return f"{path} with {text!r}", refused
 
 
-failures = [f for f in map(run, CASES) if f]
-for failure in failures:
-    print(failure)
-print(f"{len(CASES) - len(failures)} of {len(CASES)} cases as expected")
-sys.exit(1 if failures else 0)
+sys.exit(run_cases(CHECK, CASES, build))
