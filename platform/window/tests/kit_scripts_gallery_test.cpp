@@ -69,10 +69,13 @@ TEST(KitScriptsGallery, MixedScriptCellsDrawTheirOwnGlyphsInBothThemes) {
         });
     };
     testing::run_themed_halves(window, table);
-    // The frames above met the glyphs; the rebuilt atlas draws them.
+    // The frames above met the glyphs, which are baked in the background:
+    // once that bake is in use the atlas draws them and stays as it is.
+    window.ctx().build_fonts();
     const auto builds = window.ctx().font_atlas_info().builds;
     testing::run_themed_halves(window, table);
-    EXPECT_EQ(window.ctx().font_atlas_info().builds, builds) << "settled after one rebuild";
+    window.ctx().build_fonts();
+    EXPECT_EQ(window.ctx().font_atlas_info().builds, builds) << "settled after one bake";
 
     // The shape log names each cell's characters: a covered one is never the
     // box, the emoji is, the bad byte is U+FFFD where a font has it.
