@@ -68,10 +68,9 @@ TEST(KitScriptsGallery, MixedScriptCellsDrawTheirOwnGlyphsInBothThemes) {
                                          });
         });
     };
+    // The frames met the glyphs, and the last drew them from the background
+    // bake: from then on the atlas stays as it is.
     testing::run_themed_halves(window, table);
-    // The frames above met the glyphs, which are baked in the background:
-    // once that bake is in use the atlas draws them and stays as it is.
-    window.ctx().build_fonts();
     const auto builds = window.ctx().font_atlas_info().builds;
     testing::run_themed_halves(window, table);
     window.ctx().build_fonts();
