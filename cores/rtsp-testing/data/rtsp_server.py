@@ -52,6 +52,12 @@ server.set_service("0")
 factory = GstRtspServer.RTSPMediaFactory()
 factory.set_launch("( " + VIDEO[args.codec] + AUDIO[args.audio] + " )")
 factory.set_shared(True)
+# A camera's live stream cannot be sought. Left seekable, every PLAY with a
+# Range header flushes the shared pipeline, and GStreamer 1.22 aborts the
+# server now and then when a stream's segment is not back by the time it
+# answers (gst_rtsp_media_get_rates: assertion failed). Publishing the clock
+# with its offset makes the media unseekable.
+factory.set_publish_clock_mode(GstRtspServer.RTSPPublishClockMode.CLOCK_AND_OFFSET)
 if args.tcp_only:
     factory.set_protocols(GstRtsp.RTSPLowerTrans.TCP)
 factory.add_role_from_structure(Gst.Structure.from_string(

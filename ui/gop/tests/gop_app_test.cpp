@@ -177,7 +177,20 @@ TEST_P(ExtractProbe, TheReceivedVideoIsWrittenAsAStreamFfprobeReads) {
     // picture is none.
     for (const auto& f : app->session.access_units) EXPECT_TRUE(holds_picture(f)) << f.index;
     EXPECT_EQ(app->session.video_spec.total_frames, units);
-    EXPECT_EQ(probe, std::string(GetParam().ffprobe) + "," + std::to_string(units));
+    const auto& frames = app->session.access_units;
+    const auto key = std::find_if(frames.begin(), frames.end(), [](const auto& f) {
+        return f.kind == model::FrameKind::KeyframeIdr;
+    });
+    ASSERT_NE(key, frames.end()) << "no keyframe in " << units << " access units";
+    // Like a camera's, the server's stream is joined within a GOP: a decoder
+    // may drop the frames before the first keyframe, and reads every one
+    // from it on.
+    unsigned read_frames = 0;
+    char codec[16] = {};
+    ASSERT_EQ(std::sscanf(probe.c_str(), "%15[^,],%u", codec, &read_frames), 2) << probe;
+    EXPECT_EQ(std::string(codec), GetParam().ffprobe);
+    EXPECT_GE(read_frames, static_cast<unsigned>(frames.end() - key)) << probe;
+    EXPECT_LE(read_frames, units) << probe;
 }
 
 TEST_F(GopApp, ChartClicksReachTheViewStateOnce) {
