@@ -15,6 +15,7 @@
 #include "ondrel/ecomp/fonts.hpp"
 #include "ondrel/export/client_recipes.hpp"
 #include "ondrel/i18n/product_catalog.hpp"
+#include "ondrel/platform/start_trace.hpp"
 #include "ondrel/text/utf8.hpp"
 #include "ondrel/transaction/probe_form.hpp"
 #include "path_names.hpp"
@@ -69,6 +70,7 @@ DiagnosticsApp::DiagnosticsApp(gui::Context& ctx, std::optional<std::string> sta
       notices_(notices_text()) {
     ecomp::install_fonts(ctx);
     ecomp::add_font_catalog(ctx, i18n::product_catalog_tables());
+    platform::trace_start("fonts-installed");
 
     if (auto loaded = settings_store_.load()) {
         if (*loaded) settings = std::move(**loaded);
@@ -78,6 +80,7 @@ DiagnosticsApp::DiagnosticsApp(gui::Context& ctx, std::optional<std::string> sta
     }
 
     ecomp::set_language(ctx, parse_language_code(settings.language_code));
+    platform::trace_start("settings-read");
 
     session = model::StreamSession::empty();
     diagnosis = verdict_of(session);
@@ -94,6 +97,7 @@ DiagnosticsApp::DiagnosticsApp(gui::Context& ctx, std::optional<std::string> sta
     wall.emplace(std::move(monitor), textures);
 
     startup_path = std::move(startup);
+    platform::trace_start("app-created");
 }
 
 DiagnosticsApp::~DiagnosticsApp() {

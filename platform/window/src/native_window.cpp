@@ -6,13 +6,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <fmt/format.h>
 #include <imgui_impl_opengl3.h>
 
 #include "ondrel/gui/imgui_scope.hpp"
 #include "ondrel/platform/desktop_theme.hpp"
+#include "ondrel/platform/start_trace.hpp"
 #include "rounded_outline.hpp"
 #include "sdl_input.hpp"
 #include "x11_drag.hpp"
@@ -133,6 +136,7 @@ struct NativeWindow::Impl {
     Uint32 wake_event = 0;
     bool close = false;
     bool first_frame = true;
+    std::uint64_t frames_traced = 0;
     bool dirty = true;
     bool backend_ready = false;
     // The font atlas as one channel; none where the context lacks swizzles
@@ -281,6 +285,7 @@ struct NativeWindow::Impl {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) close = true;
+                if (e.window.event == SDL_WINDOWEVENT_SHOWN) platform::trace_start("window-mapped");
                 if (e.window.event == SDL_WINDOWEVENT_MOVED ||
                     e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     remember_normal_geometry();
@@ -294,6 +299,17 @@ struct NativeWindow::Impl {
             events.push_back(std::move(*event));
             dirty = true;
         }
+    }
+
+    // A frame is whole when it asks for no other at once.
+    void trace_frame(const gui::FrameOutput& out) {
+        ++frames_traced;
+        const auto due = ctx->repaint_scheduler()->deadline();
+        const bool whole = !due || *due > gui::RepaintScheduler::Clock::now();
+        std::string detail = fmt::format("{} passes={} {}", frames_traced, out.passes,
+                                         whole ? "whole" : "asks-for-another");
+        for (const std::string& reason : ctx->discard_reasons()) detail += " " + reason;
+        platform::trace_start("frame-shown", detail);
     }
 
     void apply(const gui::FrameOutput& out) {
@@ -403,6 +419,7 @@ tl::expected<std::unique_ptr<NativeWindow>, std::string> NativeWindow::open(
     impl->window = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
     if (impl->window == nullptr)
         return tl::unexpected(std::string("cannot open a window: ") + SDL_GetError());
+    platform::trace_start("window-created");
     SDL_SetWindowMinimumSize(impl->window, min_w, min_h);
     if (options.icon && options.icon->width > 0 &&
         options.icon->pixels.size() ==
@@ -422,10 +439,12 @@ tl::expected<std::unique_ptr<NativeWindow>, std::string> NativeWindow::open(
         return tl::unexpected(std::string("cannot create an OpenGL context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(impl->window, impl->gl);
     SDL_GL_SetSwapInterval(1);
+    platform::trace_start("gl-context");
     // The fonts and the first frame take a moment; until then the desktop
     // shows whatever was painted last.
     paint_background(options.background);
     SDL_GL_SwapWindow(impl->window);
+    platform::trace_start("background-shown");
     impl->remember_normal_geometry();
     if (saved.geometry) impl->normal = *saved.geometry;
 
@@ -479,6 +498,7 @@ tl::expected<std::unique_ptr<NativeWindow>, std::string> NativeWindow::open(
                 },
                 impl.get()) == 0;
     }
+    platform::trace_start("renderer-ready");
     return std::unique_ptr<NativeWindow>(new NativeWindow(std::move(impl)));
 }
 
@@ -593,6 +613,7 @@ void NativeWindow::run_frame(const Build& build) {
         } else {
             ImGui_ImplOpenGL3_CreateFontsTexture();
         }
+        platform::trace_start("atlas-uploaded");
     }
     s.first_frame = false;
     s.dirty = false;
@@ -622,6 +643,7 @@ void NativeWindow::run_frame(const Build& build) {
         }
     }
     SDL_GL_SwapWindow(s.window);
+    if (platform::start_traced()) s.trace_frame(out);
 }
 
 void NativeWindow::run(const Build& build) {
