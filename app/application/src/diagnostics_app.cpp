@@ -1,6 +1,5 @@
 #include "ondrel/application/diagnostics_app.hpp"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -154,10 +153,9 @@ void DiagnosticsApp::update(gui::Ui& root) {
     }
     live_summary_ = live_summary_text(ctx, session, live);
 
-    // Until the ffmpeg check answers, the wall shows no "not found" notice,
-    // and the frames ask for another until it has.
+    // Until the ffmpeg check answers, the wall shows no "not found" notice;
+    // the answer asks for the frame that shows it.
     const std::optional<bool> ffmpeg = wall->monitor().ffmpeg_checked();
-    if (!ffmpeg) ctx.request_repaint_after(std::chrono::milliseconds(50));
     const AppSnapshot snapshot{
         .hovered_file_name = hovered_file_name,
         .recipes = recipes,
