@@ -301,11 +301,13 @@ struct NativeWindow::Impl {
         }
     }
 
-    // A frame is whole when it asks for no other at once.
-    void trace_frame(const gui::FrameOutput& out) {
+    // A frame is whole when its passes asked for no other at once (a
+    // request for later, or one from another thread while it was drawn,
+    // does not count).
+    void trace_frame(const gui::FrameOutput& out, gui::RepaintScheduler::Clock::time_point built) {
         ++frames_traced;
         const auto due = ctx->repaint_scheduler()->deadline();
-        const bool whole = !due || *due > gui::RepaintScheduler::Clock::now();
+        const bool whole = !due || *due > built;
         std::string detail = fmt::format("{} passes={} {}", frames_traced, out.passes,
                                          whole ? "whole" : "asks-for-another");
         for (const std::string& reason : ctx->discard_reasons()) detail += " " + reason;
@@ -618,6 +620,7 @@ void NativeWindow::run_frame(const Build& build) {
     s.first_frame = false;
     s.dirty = false;
     const auto out = s.ctx->run(std::move(raw), build);
+    const auto built = gui::RepaintScheduler::Clock::now();
     s.apply(out);
 
     ImDrawData* dd = s.ctx->draw_data();
@@ -643,7 +646,7 @@ void NativeWindow::run_frame(const Build& build) {
         }
     }
     SDL_GL_SwapWindow(s.window);
-    if (platform::start_traced()) s.trace_frame(out);
+    if (platform::start_traced()) s.trace_frame(out, built);
 }
 
 void NativeWindow::run(const Build& build) {
