@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Feeds the include-direction check small trees and expects its verdicts."""
 import os
-import subprocess
 import sys
-import tempfile
+
+from check_cases import run_cases
 
 CHECK = sys.argv[1]
 
@@ -42,23 +42,15 @@ CASES = [
 ]
 
 
-def run(case):
+def build(root, case):
     path, included, refused = case
-    with tempfile.TemporaryDirectory() as root:
-        for folder, name in LIBRARIES.items():
-            os.makedirs(os.path.join(root, folder, "include", "ondrel", name))
-        full = os.path.join(root, path)
-        os.makedirs(os.path.dirname(full), exist_ok=True)
-        with open(full, "w") as source:
-            source.write(f"#include <{included}>\n")
-        result = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
-        if (result.returncode != 0) != refused:
-            return f"{path} including {included}: expected {'refusal' if refused else 'pass'}, got:\n{result.stdout}"
-    return None
+    for folder, name in LIBRARIES.items():
+        os.makedirs(os.path.join(root, folder, "include", "ondrel", name))
+    full = os.path.join(root, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w") as source:
+        source.write(f"#include <{included}>\n")
+    return f"{path} including {included}", refused
 
 
-failures = [f for f in map(run, CASES) if f]
-for failure in failures:
-    print(failure)
-print(f"{len(CASES) - len(failures)} of {len(CASES)} cases as expected")
-sys.exit(1 if failures else 0)
+sys.exit(run_cases(CHECK, CASES, build))

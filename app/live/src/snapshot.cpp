@@ -5,12 +5,13 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
+#include <new>
 #include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "ondrel/platform/file_output.hpp"
 #include "ondrel/text/utf8.hpp"
 
 namespace ondrel::live {
@@ -22,6 +23,12 @@ struct PngFailure {
     std::jmp_buf jump;
 };
 
+// Where the encoder's bytes go; the vector belongs to the caller of encode, so
+// no longjmp ever skips its destructor.
+struct PngSink {
+    std::vector<std::uint8_t>* bytes = nullptr;
+};
+
 [[noreturn]] void on_png_error(png_structp png, png_const_charp message) {
     auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
     std::snprintf(failure->message, sizeof failure->message, "%s", message ? message : "");
@@ -30,10 +37,24 @@ struct PngFailure {
 
 void on_png_warning(png_structp, png_const_charp) {}
 
+void on_png_write(png_structp png, png_bytep data, png_size_t length) {
+    auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+    bool stored = true;
+    try {
+        sink->bytes->insert(sink->bytes->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        stored = false;
+    }
+    // Raised outside the handler: a longjmp must not leave a live exception behind.
+    if (!stored) png_error(png, "out of memory");
+}
+
+void on_png_flush(png_structp) {}
+
 enum class Stage { header, data, done };
 
 // Kept free of objects with destructors: libpng reports errors by longjmp.
-Stage encode(std::FILE* file, std::uint32_t width, std::uint32_t height, const std::uint8_t* rgb,
+Stage encode(PngSink& sink, std::uint32_t width, std::uint32_t height, const std::uint8_t* rgb,
              PngFailure& failure) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
@@ -49,7 +70,7 @@ Stage encode(std::FILE* file, std::uint32_t width, std::uint32_t height, const s
         png_destroy_write_struct(&png, info ? &info : nullptr);
         return stage;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &sink, on_png_write, on_png_flush);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     // Camera pictures gain little from harder compression; speed matters more.
@@ -66,6 +87,21 @@ Stage encode(std::FILE* file, std::uint32_t width, std::uint32_t height, const s
 
 std::string system_text(int error) {
     return std::error_code(error, std::system_category()).message();
+}
+
+// In the system's words, as a direct write to the target would have put it.
+std::string cause_text(const platform::IoError& error) {
+    if (error.os_error) return system_text(*error.os_error);
+    if (error.kind == platform::IoErrorKind::is_a_directory) return system_text(EISDIR);
+    if (error.kind == platform::IoErrorKind::permission_denied) return system_text(EACCES);
+    return error.text;
+}
+
+// Failures that only writing the bytes out meets, not making the file.
+bool failed_writing(const platform::IoError& error) {
+    if (error.kind == platform::IoErrorKind::write_zero) return true;
+    const int number = error.os_error.value_or(0);
+    return number == ENOSPC || number == EDQUOT || number == EFBIG || number == EIO;
 }
 
 }  // namespace
@@ -87,29 +123,27 @@ tl::expected<std::uint64_t, std::string> write_png_snapshot(const std::filesyste
         std::filesystem::create_directories(parent, error);
         if (error) return tl::unexpected(fmt::format("create snapshot dir: {}", error.message()));
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return tl::unexpected(
-            fmt::format("create PNG {}: {}", display_path(path), system_text(errno)));
+    std::vector<std::uint8_t> bytes;
+    PngSink sink{&bytes};
+    try {
+        // Room for a picture that does not compress at all: no regrowth while
+        // encoding, and pages never written cost nothing.
+        bytes.reserve(rgb.size() + height + 4096);
+    } catch (const std::bad_alloc&) {
+        return tl::unexpected(std::string("PNG header: out of memory"));
     }
-    std::vector<char> buffer(8192);  // outlives the stream, as setvbuf needs
-    std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
     PngFailure failure;
-    const Stage stage = encode(file, width, height, rgb.data(), failure);
-    // A failed flush on close means the picture is not on disk whole.
-    const bool flushed = std::fflush(file) == 0;
-    const int flush_error = errno;
-    const bool closed = std::fclose(file) == 0;
+    const Stage stage = encode(sink, width, height, rgb.data(), failure);
     if (stage == Stage::header)
         return tl::unexpected(fmt::format("PNG header: {}", failure.message));
     if (stage == Stage::data) return tl::unexpected(fmt::format("PNG data: {}", failure.message));
-    if (!flushed || !closed) {
+    if (auto written = platform::write_file_atomic(path, bytes); !written) {
+        if (failed_writing(written.error()))
+            return tl::unexpected(fmt::format("PNG data: {}", cause_text(written.error())));
         return tl::unexpected(
-            fmt::format("PNG data: {}", system_text(flushed ? EIO : flush_error)));
+            fmt::format("create PNG {}: {}", display_path(path), cause_text(written.error())));
     }
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    return error ? 0 : static_cast<std::uint64_t>(size);
+    return bytes.size();
 }
 
 }  // namespace ondrel::live

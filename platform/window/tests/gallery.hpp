@@ -63,6 +63,10 @@ inline void run_themed_halves(NativeWindow& window,
         if (after) after(ui);
     };
     for (int i = 0; i < 3; ++i) window.run_frame(build);
+    // Characters the frames met are baked in the background: wait for the
+    // bake, so that the last frame, the one photographed, draws them.
+    window.ctx().build_fonts();
+    window.run_frame(build);
 }
 
 }  // namespace ondrel::window::testing

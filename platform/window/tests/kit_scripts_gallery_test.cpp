@@ -68,11 +68,13 @@ TEST(KitScriptsGallery, MixedScriptCellsDrawTheirOwnGlyphsInBothThemes) {
                                          });
         });
     };
+    // The frames met the glyphs, and the last drew them from the background
+    // bake: from then on the atlas stays as it is.
     testing::run_themed_halves(window, table);
-    // The frames above met the glyphs; the rebuilt atlas draws them.
     const auto builds = window.ctx().font_atlas_info().builds;
     testing::run_themed_halves(window, table);
-    EXPECT_EQ(window.ctx().font_atlas_info().builds, builds) << "settled after one rebuild";
+    window.ctx().build_fonts();
+    EXPECT_EQ(window.ctx().font_atlas_info().builds, builds) << "settled after one bake";
 
     // The shape log names each cell's characters: a covered one is never the
     // box, the emoji is, the bad byte is U+FFFD where a font has it.

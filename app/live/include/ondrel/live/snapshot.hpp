@@ -9,8 +9,8 @@
 
 namespace ondrel::live {
 
-// Writes an 8-bit RGB PNG, creating missing folders; returns the file's size
-// (0 when it cannot be read back).
+// Writes an 8-bit RGB PNG, creating missing folders; returns the file's size.
+// The file is replaced whole or not at all, with mode 0600 (less the umask).
 [[nodiscard]] tl::expected<std::uint64_t, std::string> write_png_snapshot(
     const std::filesystem::path& path, std::uint32_t width, std::uint32_t height,
     std::span<const std::uint8_t> rgb);
