@@ -90,12 +90,17 @@ struct Context::State {
     bool activating = false;
     bool held_for_focus = false;
     InputFrame input;
-    std::size_t max_passes = 2;
+    // A measuring pass, the pass laid out by what it measured, and one more
+    // for what depends on that layout (a dialog centred by its size).
+    std::size_t max_passes = 3;
     std::size_t pass_index = 0;
     std::uint64_t cumulative_passes = 0;
     std::uint64_t frame_nr = 0;
     bool discard = false;
     std::vector<std::string> discard_reasons;
+    // The frame's input does something when a pass runs (a click, a key, a
+    // wheel turn, a drag), so that a pass run again would do it again.
+    bool input_acts = false;
     FrameOutput output;
 
     // Interaction: the state at the frame's start and the working copy a pass

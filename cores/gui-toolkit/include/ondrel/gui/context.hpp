@@ -115,6 +115,13 @@ class Context {
     [[nodiscard]] std::uint64_t cumulative_pass_nr() const;
     [[nodiscard]] std::uint64_t frame_nr() const;
     void request_discard(std::string_view reason);
+    // What this pass measured differs from what it was laid out with. The
+    // pass is run again from the new measurement, so the frame is shown laid
+    // out by it, when the frame's input does nothing a second run would do
+    // again (a click, a key, a wheel turn, a drag): a frame the window draws
+    // on its own. Otherwise, as when no pass is left, the next frame is asked
+    // for.
+    void request_relayout(std::string_view reason);
     // The current pass will be thrown away and run again.
     [[nodiscard]] bool will_discard() const;
     [[nodiscard]] std::span<const std::string> discard_reasons() const;
