@@ -53,6 +53,11 @@ class DiagnosticsApp::SchedulerSink final : public worker::RepaintSink {
     std::shared_ptr<gui::RepaintScheduler> scheduler_;
 };
 
+void install_app_fonts(gui::Context& ctx) {
+    ecomp::install_fonts(ctx);
+    ecomp::add_font_catalog(ctx, i18n::product_catalog_tables());
+}
+
 DiagnosticsApp::DiagnosticsApp(gui::Context& ctx, std::optional<std::string> startup,
                                MainWindowView main_window, cameras::TextureStore& textures,
                                AppServices services)
@@ -67,8 +72,7 @@ DiagnosticsApp::DiagnosticsApp(gui::Context& ctx, std::optional<std::string> sta
       main_window_(std::move(main_window)),
       settings_store_(std::move(services.settings_store)),
       notices_(notices_text()) {
-    ecomp::install_fonts(ctx);
-    ecomp::add_font_catalog(ctx, i18n::product_catalog_tables());
+    install_app_fonts(ctx);
     platform::trace_start("fonts-installed");
 
     if (auto loaded = settings_store_.load()) {

@@ -369,6 +369,8 @@ tl::expected<std::unique_ptr<NativeWindow>, std::string> NativeWindow::open(
         ::setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 1);
         ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 1);
     }
+    auto ctx = std::make_unique<gui::Context>();
+    if (options.prepare) options.prepare(*ctx);
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -450,7 +452,7 @@ tl::expected<std::unique_ptr<NativeWindow>, std::string> NativeWindow::open(
     impl->remember_normal_geometry();
     if (saved.geometry) impl->normal = *saved.geometry;
 
-    impl->ctx = std::make_unique<gui::Context>();
+    impl->ctx = std::move(ctx);
     {
         gui::ImGuiScope scope(impl->ctx->imgui());
         if (!ImGui_ImplOpenGL3_Init("#version 150"))
@@ -606,7 +608,10 @@ void NativeWindow::run_frame(const Build& build) {
     gui::ImGuiScope scope(s.ctx->imgui());
     SDL_GL_MakeCurrent(s.window, s.gl);
     // Before the backend's first frame, which uploads the atlas as it is then.
+    const bool traced = s.first_frame && platform::start_traced();
+    if (traced) platform::trace_start("first-frame-begins");
     const bool fonts_changed = s.ctx->take_fonts_changed();
+    if (traced) platform::trace_start("fonts-baked");
     ImGui_ImplOpenGL3_NewFrame();
     if (fonts_changed) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
@@ -621,6 +626,7 @@ void NativeWindow::run_frame(const Build& build) {
     s.dirty = false;
     const auto out = s.ctx->run(std::move(raw), build);
     const auto built = gui::RepaintScheduler::Clock::now();
+    if (traced) platform::trace_start("first-frame-built");
     s.apply(out);
 
     ImDrawData* dd = s.ctx->draw_data();

@@ -226,6 +226,11 @@ class Context {
     // next frame waits until it is baked.
     [[nodiscard]] std::span<const char32_t> required_glyphs() const;
     void set_required_glyphs(std::vector<char32_t> glyphs);
+    // Starts baking what the next frame needs, by the fonts and characters
+    // set now, on a thread of its own: a window opening meanwhile finds it
+    // baked at its first frame. Fonts changed or characters required after
+    // it are baked at the frame as usual.
+    void bake_fonts_ahead();
     // Bakes every pending change, background bakes included, and puts the
     // result in use: what a headless check that needs every glyph calls
     // (between frames; inside one it changes nothing).
