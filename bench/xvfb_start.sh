@@ -23,13 +23,7 @@ rounds=${5:-5}
 source "$(dirname "$0")/../scripts/x11-session.sh"
 work=$(mktemp -d)
 pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap end_session EXIT
 fail() {
   echo "FAIL: $*" >&2
   exit 1
