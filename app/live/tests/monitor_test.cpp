@@ -38,8 +38,12 @@ class WatchedMonitor {
     explicit WatchedMonitor(MonitorOptions options = {10ms}) : shared_(std::make_shared<Shared>()) {
         monitor_ = std::make_unique<LiveVideoMonitor>([shared = shared_] { shared->on_repaint(); },
                                                       options);
-        std::lock_guard lock(shared_->mutex);
+        std::unique_lock lock(shared_->mutex);
         shared_->monitor = monitor_.get();
+        // The ffmpeg check's answer asks for a repaint, which reads every
+        // status: waited for here, so that it takes no status a test reads
+        // once (a recording that ended).
+        shared_->changed.wait_for(lock, 15s, [&] { return shared_->repaints > 0; });
     }
     ~WatchedMonitor() {
         std::lock_guard lock(shared_->mutex);
