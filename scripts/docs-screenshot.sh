@@ -23,13 +23,7 @@ need_tools Xvfb xdotool xwininfo ffmpeg
 
 work=$(mktemp -d)
 pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap end_session EXIT
 fail() {
   echo "FAIL: $*" >&2
   [ -s "$work/app.log" ] && cat "$work/app.log" >&2

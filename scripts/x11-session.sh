@@ -2,6 +2,14 @@
 # caller keeps a temporary folder in $work, the processes to end in the array
 # $pids, and a fail function that reports and exits.
 
+# Ends the processes in $pids and removes $work: the callers' exit trap.
+end_session() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+
 # Exits 77, the tests' skip status, when a tool is missing.
 need_tools() {
   local tool

@@ -7,6 +7,7 @@
 #include <ondrel/export/acceptance_smoke.hpp>
 #include <ondrel/launch/launch.hpp>
 #include <ondrel/platform/io_error.hpp>
+#include <ondrel/platform/start_trace.hpp>
 #include <ondrel/shell/main_window.hpp>
 
 namespace {
@@ -21,6 +22,7 @@ bool write_out(std::FILE* stream, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ondrel::platform::trace_start("main");
     // Arguments stay raw bytes: paths need not be UTF-8.
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);

@@ -1,6 +1,5 @@
 #include "ondrel/application/diagnostics_app.hpp"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "ondrel/ecomp/fonts.hpp"
 #include "ondrel/export/client_recipes.hpp"
 #include "ondrel/i18n/product_catalog.hpp"
+#include "ondrel/platform/start_trace.hpp"
 #include "ondrel/text/utf8.hpp"
 #include "ondrel/transaction/probe_form.hpp"
 #include "path_names.hpp"
@@ -53,6 +53,11 @@ class DiagnosticsApp::SchedulerSink final : public worker::RepaintSink {
     std::shared_ptr<gui::RepaintScheduler> scheduler_;
 };
 
+void install_app_fonts(gui::Context& ctx) {
+    ecomp::install_fonts(ctx);
+    ecomp::add_font_catalog(ctx, i18n::product_catalog_tables());
+}
+
 DiagnosticsApp::DiagnosticsApp(gui::Context& ctx, std::optional<std::string> startup,
                                MainWindowView main_window, cameras::TextureStore& textures,
                                AppServices services)
@@ -67,8 +72,8 @@ DiagnosticsApp::DiagnosticsApp(gui::Context& ctx, std::optional<std::string> sta
       main_window_(std::move(main_window)),
       settings_store_(std::move(services.settings_store)),
       notices_(notices_text()) {
-    ecomp::install_fonts(ctx);
-    ecomp::add_font_catalog(ctx, i18n::product_catalog_tables());
+    install_app_fonts(ctx);
+    platform::trace_start("fonts-installed");
 
     if (auto loaded = settings_store_.load()) {
         if (*loaded) settings = std::move(**loaded);
@@ -78,6 +83,7 @@ DiagnosticsApp::DiagnosticsApp(gui::Context& ctx, std::optional<std::string> sta
     }
 
     ecomp::set_language(ctx, parse_language_code(settings.language_code));
+    platform::trace_start("settings-read");
 
     session = model::StreamSession::empty();
     diagnosis = verdict_of(session);
@@ -94,6 +100,7 @@ DiagnosticsApp::DiagnosticsApp(gui::Context& ctx, std::optional<std::string> sta
     wall.emplace(std::move(monitor), textures);
 
     startup_path = std::move(startup);
+    platform::trace_start("app-created");
 }
 
 DiagnosticsApp::~DiagnosticsApp() {
@@ -150,10 +157,9 @@ void DiagnosticsApp::update(gui::Ui& root) {
     }
     live_summary_ = live_summary_text(ctx, session, live);
 
-    // Until the ffmpeg check answers, the wall shows no "not found" notice,
-    // and the frames ask for another until it has.
+    // Until the ffmpeg check answers, the wall shows no "not found" notice;
+    // the answer asks for the frame that shows it.
     const std::optional<bool> ffmpeg = wall->monitor().ffmpeg_checked();
-    if (!ffmpeg) ctx.request_repaint_after(std::chrono::milliseconds(50));
     const AppSnapshot snapshot{
         .hovered_file_name = hovered_file_name,
         .recipes = recipes,

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "ondrel/application/diagnostics_app.hpp"
+#include "ondrel/platform/start_trace.hpp"
 #include "ondrel/text/readable_number.hpp"
 #include "ondrel/text/utf8.hpp"
 #include "size_text.hpp"
@@ -59,6 +60,7 @@ void DiagnosticsApp::handle_worker_event(worker::WorkerEvent event) {
                 }
                 if (body.second && !baseline_pinned) baseline = std::move(*body.second);
                 apply_session(std::move(*body.session));
+                platform::trace_start("session-applied");
                 active_tab = WorkspaceTab::Overview;
                 notice =
                     StatusNotice{"Diagnosis complete", diagnosis.headline,

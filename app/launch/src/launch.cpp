@@ -2,9 +2,12 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "ondrel/app/app_icon.hpp"
+#include "ondrel/application/status_texts.hpp"
+#include "ondrel/ecomp/catalog.hpp"
 #include "ondrel/ecomp/theme.hpp"
 #include "ondrel/ecomp/window_chrome.hpp"
 #include "ondrel/gl_textures/gl_texture_store.hpp"
@@ -54,6 +57,17 @@ tl::expected<void, std::string> launch_native_window(std::optional<std::string> 
     }
     window::WindowOptions options = native_options("ondrel", "Ondrel");
     options.background = first_paint_background(settings::SettingsStore());
+    // The saved language's fonts bake while the window and its GL context
+    // are made; the application finds them installed.
+    std::string language_code;
+    if (auto loaded = settings::SettingsStore().load(); loaded && *loaded)
+        language_code = (**loaded).language_code;
+    options.prepare = [language =
+                           application::parse_language_code(language_code)](gui::Context& ctx) {
+        application::install_app_fonts(ctx);
+        ecomp::set_language(ctx, language);
+        ctx.bake_fonts_ahead();
+    };
     auto opened = window::NativeWindow::open(std::move(options));
     if (!opened) return tl::unexpected(std::move(opened.error()));
     window::NativeWindow& win = **opened;

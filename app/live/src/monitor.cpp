@@ -57,8 +57,13 @@ LiveVideoMonitor::LiveVideoMonitor(std::function<void()> repaint, MonitorOptions
     std::promise<bool> answer;
     ffmpeg_ = answer.get_future().share();
     try {
+        // The answer wakes the window, whose frame then shows it.
         ffmpeg_check_ = std::thread(
-            [answer = std::move(answer)]() mutable { answer.set_value(check_ffmpeg()); });
+            [answer = std::move(answer), repaint = repaint_, done = ffmpeg_check_done_]() mutable {
+                answer.set_value(check_ffmpeg());
+                if (*repaint) (*repaint)();
+                done->store(true);
+            });
     } catch (const std::system_error&) {
         // No thread to be had: `answer` was not taken; asked here, at once.
         std::promise<bool> now;
@@ -69,7 +74,16 @@ LiveVideoMonitor::LiveVideoMonitor(std::function<void()> repaint, MonitorOptions
 
 LiveVideoMonitor::~LiveVideoMonitor() {
     stop_all();
-    if (ffmpeg_check_.joinable()) ffmpeg_check_.join();
+    // As with the readers: a check still running, or still calling the
+    // repaint, may wait for a lock that the caller holds while it lets the
+    // monitor go; it is left to end alone, holding nothing of the monitor.
+    if (ffmpeg_check_.joinable()) {
+        if (ffmpeg_check_done_->load()) {
+            ffmpeg_check_.join();
+        } else {
+            ffmpeg_check_.detach();
+        }
+    }
 }
 
 std::optional<bool> LiveVideoMonitor::ffmpeg_checked() const {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,12 @@ class WatchedMonitor {
     explicit WatchedMonitor(MonitorOptions options = {10ms}) : shared_(std::make_shared<Shared>()) {
         monitor_ = std::make_unique<LiveVideoMonitor>([shared = shared_] { shared->on_repaint(); },
                                                       options);
-        std::lock_guard lock(shared_->mutex);
+        std::unique_lock lock(shared_->mutex);
         shared_->monitor = monitor_.get();
+        // The ffmpeg check's answer asks for a repaint, which reads every
+        // status: waited for here, so that it takes no status a test reads
+        // once (a recording that ended).
+        shared_->changed.wait_for(lock, 15s, [&] { return shared_->repaints > 0; });
     }
     ~WatchedMonitor() {
         std::lock_guard lock(shared_->mutex);
@@ -130,16 +135,21 @@ TEST_F(StubFfmpeg, WithoutFfmpegEveryCameraIsInErrorWithAWatcher) {
 
 // The ffmpeg check runs beside the monitor, so the window's start does not
 // wait for ffmpeg to load: while "ffmpeg -version" has not answered, the
-// monitor says it does not know yet; then it gives the answer.
+// monitor says it does not know yet; then it gives the answer, and asks for
+// the frame that shows it (nothing else wakes an idle window).
 TEST_F(StubFfmpeg, TheFfmpegCheckDoesNotHoldTheMonitorsMaking) {
     const auto gate = dir_ / "version-gate";
     ::setenv("STUB_FFMPEG_VERSION_GATE", gate.c_str(), 1);
     {
-        LiveVideoMonitor m([] {}, {10ms});
+        const auto repaints = std::make_shared<std::atomic<int>>(0);
+        LiveVideoMonitor m([repaints] { ++*repaints; }, {10ms});
         EXPECT_FALSE(m.ffmpeg_checked().has_value());
+        EXPECT_EQ(repaints->load(), 0);
         std::ofstream(gate) << "go";
         EXPECT_TRUE(m.ffmpeg_available());
         EXPECT_EQ(m.ffmpeg_checked(), std::optional<bool>(true));
+        for (int i = 0; i < 5000 && repaints->load() == 0; ++i) std::this_thread::sleep_for(2ms);
+        EXPECT_EQ(repaints->load(), 1);
     }
     ::unsetenv("STUB_FFMPEG_VERSION_GATE");
 }

@@ -107,9 +107,12 @@ TEST(Dialog, MeasuringPassIsDiscardedOnceAndTheFirstVisiblePassIsCentred) {
         const auto footer = block(30.0F);
         first = show_dialog(ui.ctx(), o, body, gui::FunctionRef<void(gui::Ui&)>(footer));
     });
+    // The measuring pass also measured the body and the footer; the second
+    // pass uses what it measured.
     EXPECT_EQ(out.passes, 2U);
-    ASSERT_EQ(t.h.ctx.discard_reasons().size(), 1U);
+    ASSERT_FALSE(t.h.ctx.discard_reasons().empty());
     EXPECT_EQ(t.h.ctx.discard_reasons()[0], kDialogMeasureReason);
+    EXPECT_FALSE(repaint_pending(t.h.ctx));
     EXPECT_FLOAT_EQ(first.rect.width(), 620.0F);
     EXPECT_NEAR(first.rect.center().x, 500.0F, 0.01F);
     EXPECT_NEAR(first.rect.center().y, 350.0F, 0.01F);
@@ -128,23 +131,36 @@ TEST(Dialog, MeasuringPassIsDiscardedOnceAndTheFirstVisiblePassIsCentred) {
     }
 }
 
-TEST(Dialog, WithoutMeasureBeforeShowTheFirstFrameShowsNothing) {
-    ThemedHarness t;
-    DialogOptions o = startup_options();
-    o.measure_before_show = false;
-    t.frame([](gui::Ui&) {});
-    const gui::FrameOutput out = t.frame([&](gui::Ui& ui) {
-        const auto body = block(40.0F);
-        (void)show_dialog(ui.ctx(), o, body);
-    });
-    EXPECT_EQ(out.passes, 1U);
-    EXPECT_TRUE(t.shapes().empty());
-    const DialogResponse r = draw(t, o, 40.0F, std::nullopt);
-    EXPECT_FALSE(t.shapes().empty());
-    EXPECT_NEAR(r.rect.center().x, 400.0F, 0.01F);
+// Without a measuring pass of its own, a dialog's first pass is still laid
+// out from its corner: a frame the window draws on its own runs it again and
+// shows it centred; a frame whose input acts shows nothing and asks for the
+// next one, which does.
+TEST(Dialog, WithoutMeasureBeforeShowTheFirstFrameIsCentredOrShowsNothing) {
+    for (const bool key : {false, true}) {
+        ThemedHarness t;
+        DialogOptions o = startup_options();
+        o.measure_before_show = false;
+        t.frame([](gui::Ui&) {});
+        t.h.ctx.repaint_scheduler()->clear();
+        if (key) t.h.key(gui::Key::ArrowDown);
+        DialogResponse first;
+        const gui::FrameOutput out = t.frame([&](gui::Ui& ui) {
+            const auto body = block(40.0F);
+            first = show_dialog(ui.ctx(), o, body);
+        });
+        EXPECT_EQ(out.passes, key ? 1U : 2U) << key;
+        EXPECT_EQ(t.shapes().empty(), key) << key;
+        EXPECT_EQ(repaint_pending(t.h.ctx), key) << key;
+        if (!key) {
+            EXPECT_NEAR(first.rect.center().x, 400.0F, 0.01F);
+        }
+        const DialogResponse r = draw(t, o, 40.0F, std::nullopt);
+        EXPECT_FALSE(t.shapes().empty());
+        EXPECT_NEAR(r.rect.center().x, 400.0F, 0.01F) << key;
+    }
 }
 
-TEST(Dialog, FooterHeightIsRememberedAndCorrectsTheBodyOnTheNextFrame) {
+TEST(Dialog, FooterHeightIsRememberedAndCorrectsTheBodyInTheFrameOrTheNext) {
     ThemedHarness t;
     t.h.screen = {800, 400};
     DialogOptions o = startup_options();
@@ -155,9 +171,21 @@ TEST(Dialog, FooterHeightIsRememberedAndCorrectsTheBodyOnTheNextFrame) {
     // so 80 with its separator.
     (void)draw(t, o, 2000.0F, 55.0F);  // the hidden first frame
     EXPECT_EQ(load_temp_f32(t.h.ctx, footer_id), 80.0F);
+    // A frame drawn on its own corrects the body, and centres the corrected
+    // dialog, in the passes it runs again.
+    ThemedHarness alone;
+    alone.h.screen = {800, 400};
+    alone.h.ctx.repaint_scheduler()->clear();
+    const DialogResponse a = draw(alone, o, 2000.0F, 55.0F);
+    EXPECT_FLOAT_EQ(a.rect.height(), 382.0F);
+    EXPECT_FLOAT_EQ(a.rect.center().y, 200.0F);
+    EXPECT_FALSE(repaint_pending(alone.h.ctx));
+
+    // In a frame whose input acts (a key) the first pass is kept.
     ThemedHarness fresh;
     fresh.h.screen = {800, 400};
     fresh.h.ctx.repaint_scheduler()->clear();
+    fresh.h.key(gui::Key::ArrowDown);
     const DialogResponse first = draw(fresh, o, 2000.0F, 55.0F);
     EXPECT_TRUE(repaint_pending(fresh.h.ctx));
     // Budgeted with 64 on the first frame: 16 too tall.
@@ -171,10 +199,15 @@ TEST(Dialog, FooterHeightIsRememberedAndCorrectsTheBodyOnTheNextFrame) {
     EXPECT_FLOAT_EQ(settled.rect.center().y, 200.0F);
     EXPECT_FALSE(repaint_pending(fresh.h.ctx)) << "a settled dialog asks for nothing";
 
-    // Measured before it shows, the first visible frame is already right.
+    // Measured before it shows, the first visible frame is already right,
+    // and centred by that size: it asks for no other.
     ThemedHarness measured;
     measured.h.screen = {800, 400};
-    EXPECT_FLOAT_EQ(draw(measured, startup_options(), 2000.0F, 55.0F).rect.height(), 382.0F);
+    measured.h.ctx.repaint_scheduler()->clear();
+    const DialogResponse m = draw(measured, startup_options(), 2000.0F, 55.0F);
+    EXPECT_FLOAT_EQ(m.rect.height(), 382.0F);
+    EXPECT_FLOAT_EQ(m.rect.center().y, 200.0F);
+    EXPECT_FALSE(repaint_pending(measured.h.ctx));
 
     // A band of 52 (a row of the comfortable interaction height, 28) is
     // remembered as 64, not 53; the body keeps the 64 budget.

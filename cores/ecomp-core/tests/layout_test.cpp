@@ -1,6 +1,6 @@
-// The kit's measured layouts: what one frame measures, the next one uses, and
-// the frame that measured asks for that next one, so the frames a window
-// draws on its own end whole, and then stop.
+// The kit's measured layouts: what one pass measures, the next one uses. A
+// frame the window draws on its own runs the pass again and is whole; a frame
+// whose input acts asks for the next one. Then they stop.
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -48,30 +48,34 @@ struct WrapScene {
     }
 };
 
-TEST(WrapRow, AsksForTheFramesThatBreakItsLinesByWhatItMeasuredThenStops) {
+TEST(WrapRow, BreaksItsLinesByWhatItMeasuredInTheFrameThatMeasuresIt) {
     Harness h;
     WrapScene scene;
     const auto build = [&](gui::Ui& ui) { scene.draw(ui); };
-    h.frame(build);
-    // Nothing measured yet: one line, and the frame asks for another.
-    EXPECT_EQ(scene.lines(), (std::vector<int>{5}));
-    const int first = h.frames_on_own(build, kLimit);
-    EXPECT_GE(first, 1);
-    EXPECT_LT(first, kLimit) << "the row never settles";
+    // Nothing measured yet: the pass that measures is run again, and the
+    // frame shows the lines by what it measured.
+    EXPECT_EQ(h.frame(build).passes, 2U);
     EXPECT_EQ(scene.lines(), (std::vector<int>{3, 2}));
     EXPECT_EQ(scene.items[3].min, (gui::Vec2{10.0F, 34.0F}));
+    EXPECT_EQ(h.frames_on_own(build, kLimit), 0);
 
-    // Wider items, as after a change of language: the frames drawn on their
-    // own rebreak the lines.
+    // Wider items, as after a change of language: the same frame rebreaks.
     scene.width = 150.0F;
-    h.frame(build);
-    const int second = h.frames_on_own(build, kLimit);
-    EXPECT_GE(second, 1);
-    EXPECT_LT(second, kLimit);
+    EXPECT_EQ(h.frame(build).passes, 2U);
     EXPECT_EQ(scene.lines(), (std::vector<int>{2, 2, 1}));
+    EXPECT_EQ(h.frames_on_own(build, kLimit), 0);
 
-    // Nothing changed: no frame is asked for.
-    h.frame(build);
+    // In a frame whose input acts (a key here) a second pass would act on it
+    // again: the frame keeps the old breaks and asks for the next one.
+    scene.width = 100.0F;
+    h.key(gui::Key::ArrowDown);
+    EXPECT_EQ(h.frame(build).passes, 1U);
+    EXPECT_EQ(scene.lines(), (std::vector<int>{2, 2, 1}));
+    EXPECT_EQ(h.frames_on_own(build, kLimit), 1);
+    EXPECT_EQ(scene.lines(), (std::vector<int>{3, 2}));
+
+    // Nothing changed: one pass, no frame asked for.
+    EXPECT_EQ(h.frame(build).passes, 1U);
     EXPECT_EQ(h.frames_on_own(build, kLimit), 0);
 }
 
@@ -116,26 +120,30 @@ struct ScrollScene {
     }
 };
 
-TEST(MeasuredScroll, ShowsItsContentAfterTheFramesItAsksForThenStops) {
+TEST(MeasuredScroll, ShowsItsContentInTheFrameThatMeasuresIt) {
     Harness h;
     ScrollScene scene;
     const auto build = [&](gui::Ui& ui) { scene.draw(ui); };
-    h.frame(build);
-    EXPECT_FLOAT_EQ(scene.out.viewport.height(), 0.0F);
-    const int first = h.frames_on_own(build, kLimit);
-    EXPECT_GE(first, 1);
-    EXPECT_LT(first, kLimit);
+    EXPECT_EQ(h.frame(build).passes, 2U);
     EXPECT_FLOAT_EQ(scene.out.viewport.height(), 60.0F);
+    EXPECT_EQ(h.frames_on_own(build, kLimit), 0);
 
     // A longer list (another session): shown whole up to the maximum, with the
     // scroll range of what it holds.
     scene.rows = 15;
-    h.frame(build);
-    EXPECT_GE(h.frames_on_own(build, kLimit), 1);
+    EXPECT_EQ(h.frame(build).passes, 2U);
     EXPECT_FLOAT_EQ(scene.out.viewport.height(), 200.0F);
     EXPECT_FLOAT_EQ(scene.out.max_offset, 100.0F);
+    EXPECT_EQ(h.frames_on_own(build, kLimit), 0);
 
-    h.frame(build);
+    // Shorter in a frame with a click: the next frame shows it.
+    scene.rows = 2;
+    h.click({500.0F, 500.0F});
+    EXPECT_EQ(h.frame(build).passes, 1U);
+    EXPECT_EQ(h.frames_on_own(build, kLimit), 1);
+    EXPECT_FLOAT_EQ(scene.out.viewport.height(), 40.0F);
+
+    EXPECT_EQ(h.frame(build).passes, 1U);
     EXPECT_EQ(h.frames_on_own(build, kLimit), 0);
 }
 

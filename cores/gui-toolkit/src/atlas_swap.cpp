@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <thread>
 
 #include <imgui_internal.h>
@@ -101,10 +102,19 @@ void Context::State::install_atlas(AtlasBake& bake) {
 }
 
 void Context::State::bake_now() {
-    (void)admit_glyph_demand();
+    const bool demand = admit_glyph_demand() || demand_dirty;
     std::vector<char32_t> extra = bakeable(required_glyphs);
-    const BakePlan plan = plan_fonts(extra);
-    std::optional<AtlasBake> bake = bake_atlas(plan, {nullptr, bake_threads(), nullptr});
+    std::optional<AtlasBake> bake;
+    if (ahead) {
+        // Waited for even when it no longer fits: its thread ends here.
+        std::optional<AtlasBake> early = ahead->atlas.get();
+        if (!demand && ahead->definitions == definitions_version && covers(ahead->extra, extra)) {
+            bake = std::move(early);
+            extra = std::move(ahead->extra);
+        }
+        ahead.reset();
+    }
+    if (!bake) bake = bake_atlas(plan_fonts(extra), {nullptr, bake_threads(), nullptr});
     if (!bake) return;
     install_atlas(*bake);
     installed_generation = ++bake_generation;
@@ -114,6 +124,19 @@ void Context::State::bake_now() {
     demand_dirty = false;
     // The background has the other languages to bake, if there are any.
     background_dirty = wanted_extra() != installed_extra;
+}
+
+void Context::State::start_ahead_bake() {
+    if (ahead) (void)ahead->atlas.get();
+    std::vector<char32_t> extra = bakeable(required_glyphs);
+    BakePlan plan = plan_fonts(extra);
+    // Beside the UI thread, which makes the window meanwhile.
+    const std::size_t threads = std::max<std::size_t>(bake_threads() - 1, 1);
+    ahead = AheadBake{std::async(std::launch::async,
+                                 [plan = std::move(plan), threads] {
+                                     return bake_atlas(plan, {nullptr, threads, nullptr});
+                                 }),
+                      definitions_version, std::move(extra)};
 }
 
 void Context::State::build_fonts() {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include <imgui.h>
 
+#include "atlas_bake.hpp"
 #include "ondrel/gui/context.hpp"
 #include "ondrel/gui/fonts.hpp"
 #include "ondrel/gui/ui.hpp"
@@ -69,8 +72,6 @@ struct FontEntry {
 // A family's character maps and the characters baked for it on demand
 // (font_faces.hpp).
 struct FamilyGlyphs;
-struct BakePlan;
-struct AtlasBake;
 class FontBaker;
 
 struct Context::State {
@@ -90,12 +91,17 @@ struct Context::State {
     bool activating = false;
     bool held_for_focus = false;
     InputFrame input;
-    std::size_t max_passes = 2;
+    // A measuring pass, the pass laid out by what it measured, and one more
+    // for what depends on that layout (a dialog centred by its size).
+    std::size_t max_passes = 3;
     std::size_t pass_index = 0;
     std::uint64_t cumulative_passes = 0;
     std::uint64_t frame_nr = 0;
     bool discard = false;
     std::vector<std::string> discard_reasons;
+    // The frame's input does something when a pass runs (a click, a key, a
+    // wheel turn, a drag), so that a pass run again would do it again.
+    bool input_acts = false;
     FrameOutput output;
 
     // Interaction: the state at the frame's start and the working copy a pass
@@ -155,6 +161,14 @@ struct Context::State {
     std::uint64_t installed_generation = 0;
     std::uint64_t installed_definitions = 0;
     std::vector<char32_t> installed_extra;
+    // A bake of what the first frame needs, started before it
+    // (bake_fonts_ahead), of the definitions of `definitions` with `extra`.
+    struct AheadBake {
+        std::future<std::optional<AtlasBake>> atlas;
+        std::uint64_t definitions = 0;
+        std::vector<char32_t> extra;
+    };
+    std::optional<AheadBake> ahead;
     FontAtlasInfo atlas_info;
     bool fonts_dirty = true;       // the definitions changed
     bool background_dirty = true;  // the background bake's characters changed
@@ -195,6 +209,8 @@ struct Context::State {
     // required and the on-demand characters) and puts it in use; the full
     // set follows from the background.
     void bake_now();
+    // Starts `ahead`: what bake_now would bake, on a thread of its own.
+    void start_ahead_bake();
     // Between frames: puts a finished background bake in use, admits the
     // characters text met, bakes at once when the frame needs it, and hands
     // the background what changed. Never waits for the background.

@@ -16,6 +16,19 @@ namespace {
 // Input events that may wait for later frames before motion gives way.
 constexpr std::size_t kWaitingLimit = 4096;
 
+// Whether a pass acts on the input: pointer motion does only while a button
+// is held (a drag); a lost pointer or a change of the window's focus only
+// sets what the next pass sees too.
+bool input_acts(const std::vector<Event>& events, const InteractionState& start) {
+    const bool held = std::any_of(std::begin(start.buttons_down), std::end(start.buttons_down),
+                                  [](bool down) { return down; });
+    return std::any_of(events.begin(), events.end(), [&](const Event& e) {
+        if (std::holds_alternative<PointerMovedEvent>(e)) return held;
+        return !std::holds_alternative<PointerGoneEvent>(e) &&
+               !std::holds_alternative<WindowFocusEvent>(e);
+    });
+}
+
 }  // namespace
 
 // Steps of a frame that reach into the input frame.
@@ -227,6 +240,7 @@ FrameOutput Context::run(RawInput input, FunctionRef<void(Ui&)> build) {
     ++s.frame_nr;
     s.frame_start = s.now;
     s.discard_reasons.clear();
+    s.input_acts = input_acts(s.raw.events, s.frame_start);
     const Rect screen{{0.0F, 0.0F}, s.raw.screen_size};
     for (std::size_t pass = 0;; ++pass) {
         s.pass_index = pass;
@@ -281,6 +295,14 @@ void Context::request_discard(std::string_view reason) {
     s.discard = true;
     s.discard_reasons.emplace_back(reason);
     if (s.pass_index + 1 >= s.max_passes) request_repaint();
+}
+
+void Context::request_relayout(std::string_view reason) {
+    if (state_->input_acts) {
+        request_repaint();
+    } else {
+        request_discard(reason);
+    }
 }
 
 bool Context::will_discard() const {

@@ -181,6 +181,11 @@ void Context::set_required_glyphs(std::vector<char32_t> glyphs) {
     state_->required_glyphs = glyph_set(std::move(glyphs));
 }
 
+void Context::bake_fonts_ahead() {
+    ImGuiScope scope(state_->imgui);
+    state_->start_ahead_bake();
+}
+
 void Context::build_fonts() {
     ImGuiScope scope(state_->imgui);
     state_->finish_fonts();

@@ -41,6 +41,7 @@ Rect show_modal(Context& ctx, const ModalOptions& options,
     Vec2 pos = content.min;
     if (last_pass != nullptr) {
         const Vec2 size = last_pass->rect.size();
+        info.centred_size = size;
         pos = content.center() - size * 0.5F;
         pos.x = std::max(std::min(pos.x, content.max.x - size.x), content.min.x);
         pos.y = std::max(std::min(pos.y, content.max.y - size.y), content.min.y);

@@ -1,4 +1,5 @@
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -124,6 +125,47 @@ TEST(Fonts, ChangesInsideAFrameWaitForTheNext) {
     EXPECT_FALSE(h.ctx.take_fonts_changed());
     h.ctx.build_fonts();
     EXPECT_FALSE(h.ctx.take_fonts_changed());
+}
+
+// A bake started before the first frame is what that frame draws with, unless
+// the fonts or the characters it needs changed since: then the frame bakes
+// them as it would have.
+TEST(Fonts, ABakeStartedAheadServesTheFirstFrameUnlessItsFontsChangedSince) {
+    if (dejavu().empty()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    struct Case {
+        const char* name;
+        std::function<void(Context&)> after;
+        std::string_view drawn;
+        float baked_at_40;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](Context&) {}, "λ", 13.0F},
+        {"another character",
+         [](Context& ctx) {
+             ctx.set_required_glyphs({U'λ', U'Ж'});
+         },
+         "λЖ", 13.0F},
+        {"other sizes",
+         [](Context& ctx) {
+             FontDefinitions d = ctx.font_definitions();
+             d.family_mut(FontFamily::Proportional).sizes = {20.0F};
+             ctx.set_font_definitions(d);
+         },
+         "λ", 20.0F},
+    };
+    for (const Case& c : cases) {
+        testing::Harness h;
+        h.ctx.add_font("dejavu", FontData{dejavu(), 0, false}, std::vector{first});
+        h.ctx.set_required_glyphs({U'λ'});
+        h.ctx.bake_fonts_ahead();
+        c.after(h.ctx);
+        h.frame([&](Ui& ui) {
+            EXPECT_TRUE(ui.ctx().missing_glyphs(c.drawn, FontId{}).empty()) << c.name;
+            EXPECT_EQ(ui.ctx().baked_size(FontId{40.0F, FontFamily::Proportional, {}}),
+                      c.baked_at_40)
+                << c.name;
+        });
+    }
 }
 
 // The text a label put into the shape log.

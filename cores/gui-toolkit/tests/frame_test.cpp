@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +52,60 @@ TEST(Passes, DiscardsStopAtTheLimitAndAskForAnotherFrame) {
     EXPECT_EQ(passes, 3U);
     EXPECT_EQ(out.passes, 3U);
     EXPECT_EQ(h.ctx.cumulative_pass_nr(), 3U);
+    EXPECT_TRUE(h.ctx.repaint_scheduler()->deadline().has_value());
+}
+
+// A pass that measured anew is run again within the frame when nothing of the
+// frame's input would be done twice by it; else the next frame is asked for.
+TEST(Passes, ARelayoutRunsThePassAgainUnlessTheFramesInputActs) {
+    struct Case {
+        const char* input;
+        std::function<void(Harness&)> give;
+        std::size_t passes;
+    };
+    const std::vector<Case> cases = {
+        {"none", [](Harness&) {}, 2},
+        {"pointer motion",
+         [](Harness& h) {
+             h.move({5, 5});
+         },
+         2},
+        {"pointer gone", [](Harness& h) { h.pending.emplace_back(PointerGoneEvent{}); }, 2},
+        {"window focus", [](Harness& h) { h.pending.emplace_back(WindowFocusEvent{true}); }, 2},
+        {"a click",
+         [](Harness& h) {
+             h.click({5, 5});
+         },
+         1},
+        {"a key", [](Harness& h) { h.key(Key::ArrowDown); }, 1},
+        {"text", [](Harness& h) { h.text("a"); }, 1},
+        {"a wheel turn",
+         [](Harness& h) {
+             h.pending.emplace_back(WheelEvent{{0.0F, -40.0F}, {}});
+         },
+         1},
+        {"motion with a button held",
+         [](Harness& h) {
+             h.press({5, 5});
+             h.frame([](Ui&) {});
+             h.move({30, 5});
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        c.give(h);
+        h.ctx.repaint_scheduler()->clear();
+        const auto out = h.frame([](Ui& ui) {
+            if (ui.ctx().pass_index() == 0) ui.ctx().request_relayout("measured");
+        });
+        EXPECT_EQ(out.passes, c.passes) << c.input;
+        EXPECT_EQ(h.ctx.repaint_scheduler()->deadline().has_value(), c.passes == 1) << c.input;
+    }
+    // No pass left: the next frame.
+    Harness h;
+    h.ctx.set_max_passes(1);
+    EXPECT_EQ(h.frame([](Ui& ui) { ui.ctx().request_relayout("measured"); }).passes, 1U);
     EXPECT_TRUE(h.ctx.repaint_scheduler()->deadline().has_value());
 }
 

@@ -6,13 +6,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <fmt/format.h>
 #include <imgui_impl_opengl3.h>
 
 #include "ondrel/gui/imgui_scope.hpp"
 #include "ondrel/platform/desktop_theme.hpp"
+#include "ondrel/platform/start_trace.hpp"
 #include "rounded_outline.hpp"
 #include "sdl_input.hpp"
 #include "x11_drag.hpp"
@@ -133,6 +136,7 @@ struct NativeWindow::Impl {
     Uint32 wake_event = 0;
     bool close = false;
     bool first_frame = true;
+    std::uint64_t frames_traced = 0;
     bool dirty = true;
     bool backend_ready = false;
     // The font atlas as one channel; none where the context lacks swizzles
@@ -281,6 +285,7 @@ struct NativeWindow::Impl {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) close = true;
+                if (e.window.event == SDL_WINDOWEVENT_SHOWN) platform::trace_start("window-mapped");
                 if (e.window.event == SDL_WINDOWEVENT_MOVED ||
                     e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     remember_normal_geometry();
@@ -294,6 +299,19 @@ struct NativeWindow::Impl {
             events.push_back(std::move(*event));
             dirty = true;
         }
+    }
+
+    // A frame is whole when its passes asked for no other at once (a
+    // request for later, or one from another thread while it was drawn,
+    // does not count).
+    void trace_frame(const gui::FrameOutput& out, gui::RepaintScheduler::Clock::time_point built) {
+        ++frames_traced;
+        const auto due = ctx->repaint_scheduler()->deadline();
+        const bool whole = !due || *due > built;
+        std::string detail = fmt::format("{} passes={} {}", frames_traced, out.passes,
+                                         whole ? "whole" : "asks-for-another");
+        for (const std::string& reason : ctx->discard_reasons()) detail += " " + reason;
+        platform::trace_start("frame-shown", detail);
     }
 
     void apply(const gui::FrameOutput& out) {
@@ -351,6 +369,8 @@ tl::expected<std::unique_ptr<NativeWindow>, std::string> NativeWindow::open(
         ::setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 1);
         ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 1);
     }
+    auto ctx = std::make_unique<gui::Context>();
+    if (options.prepare) options.prepare(*ctx);
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -403,6 +423,7 @@ tl::expected<std::unique_ptr<NativeWindow>, std::string> NativeWindow::open(
     impl->window = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
     if (impl->window == nullptr)
         return tl::unexpected(std::string("cannot open a window: ") + SDL_GetError());
+    platform::trace_start("window-created");
     SDL_SetWindowMinimumSize(impl->window, min_w, min_h);
     if (options.icon && options.icon->width > 0 &&
         options.icon->pixels.size() ==
@@ -422,14 +443,16 @@ tl::expected<std::unique_ptr<NativeWindow>, std::string> NativeWindow::open(
         return tl::unexpected(std::string("cannot create an OpenGL context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(impl->window, impl->gl);
     SDL_GL_SetSwapInterval(1);
+    platform::trace_start("gl-context");
     // The fonts and the first frame take a moment; until then the desktop
     // shows whatever was painted last.
     paint_background(options.background);
     SDL_GL_SwapWindow(impl->window);
+    platform::trace_start("background-shown");
     impl->remember_normal_geometry();
     if (saved.geometry) impl->normal = *saved.geometry;
 
-    impl->ctx = std::make_unique<gui::Context>();
+    impl->ctx = std::move(ctx);
     {
         gui::ImGuiScope scope(impl->ctx->imgui());
         if (!ImGui_ImplOpenGL3_Init("#version 150"))
@@ -479,6 +502,7 @@ tl::expected<std::unique_ptr<NativeWindow>, std::string> NativeWindow::open(
                 },
                 impl.get()) == 0;
     }
+    platform::trace_start("renderer-ready");
     return std::unique_ptr<NativeWindow>(new NativeWindow(std::move(impl)));
 }
 
@@ -584,7 +608,10 @@ void NativeWindow::run_frame(const Build& build) {
     gui::ImGuiScope scope(s.ctx->imgui());
     SDL_GL_MakeCurrent(s.window, s.gl);
     // Before the backend's first frame, which uploads the atlas as it is then.
+    const bool traced = s.first_frame && platform::start_traced();
+    if (traced) platform::trace_start("first-frame-begins");
     const bool fonts_changed = s.ctx->take_fonts_changed();
+    if (traced) platform::trace_start("fonts-baked");
     ImGui_ImplOpenGL3_NewFrame();
     if (fonts_changed) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
@@ -593,10 +620,13 @@ void NativeWindow::run_frame(const Build& build) {
         } else {
             ImGui_ImplOpenGL3_CreateFontsTexture();
         }
+        platform::trace_start("atlas-uploaded");
     }
     s.first_frame = false;
     s.dirty = false;
     const auto out = s.ctx->run(std::move(raw), build);
+    const auto built = gui::RepaintScheduler::Clock::now();
+    if (traced) platform::trace_start("first-frame-built");
     s.apply(out);
 
     ImDrawData* dd = s.ctx->draw_data();
@@ -622,6 +652,7 @@ void NativeWindow::run_frame(const Build& build) {
         }
     }
     SDL_GL_SwapWindow(s.window);
+    if (platform::start_traced()) s.trace_frame(out, built);
 }
 
 void NativeWindow::run(const Build& build) {

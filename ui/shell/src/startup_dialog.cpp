@@ -2,6 +2,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "dialogs.hpp"
@@ -32,6 +33,7 @@ using empty_state::label_width;
 namespace {
 
 constexpr float kBrandSide = 38.0F;
+constexpr std::string_view kTileTextMeasuredReason = "startup tile measured its text";
 constexpr std::size_t kRecentShown = 4;
 
 const gui::FontId kHeroTitleFont{14.0F, gui::FontFamily::Proportional, {}};
@@ -148,7 +150,7 @@ bool show_action_card(gui::Ui& ui, const ecomp::ThemeTokens& tokens, gui::Vec2 s
     const float used = column.min_rect().max.y - top;
     if (std::fabs(used - previous) > 0.5F) {
         ecomp::store_temp_f32(ui.ctx(), height_id, used);
-        ui.ctx().request_repaint();
+        ui.ctx().request_relayout(kTileTextMeasuredReason);
     }
     return r.clicked;
 }

@@ -1,11 +1,11 @@
 #include "ondrel/wall/wall_dock.hpp"
 
-#include <cmath>
 #include <memory>
 
 #include "dock/dock_views.hpp"
 #include "ondrel/analysis/palette.hpp"
 #include "ondrel/ecomp/card.hpp"
+#include "ondrel/ecomp/layout.hpp"
 #include "ondrel/gui/scroll_area.hpp"
 
 namespace ondrel::wall {
@@ -30,18 +30,12 @@ void show_wall_dock(gui::Ui& ui, const AppSnapshot& snapshot, ViewState& draft,
     analysis::use_analysis_scroll_style(ui);
     gui::ScrollAreaOptions area;
     area.id = gui::Id::from_text("rtsp-wall-dock-scroll");
-    // The cards' height is known only after drawing them: the last pass's
-    // measure sizes the scroll range.
-    const gui::Id measured_id = ui.id().with(area.id).with("content-height");
-    const float last_height = ui.ctx().get_temp<float>(measured_id).value_or(0.0F);
     area.max_height = ui.available_size().y;
     area.min_height = area.max_height;
-    area.content_height = last_height;
     area.shrink_to_content = false;
-    float height = last_height;
-    (void)gui::show_scroll_area(ui, area, [&](gui::Ui& inner, gui::Rect) {
+    // The cards' height is known only after drawing them.
+    (void)ecomp::show_measured_scroll(ui, area, [&](gui::Ui& inner, gui::Rect) {
         inner.set_item_spacing({inner.item_spacing().x, kCardGap});
-        const float top = inner.cursor().y;
         const ecomp::CardActions none;
         (void)ecomp::show_card(inner, dock_card(1), none, [&](gui::Ui& body) {
             show_lan_discovery_panel(body, snapshot, draft, actions);
@@ -52,12 +46,7 @@ void show_wall_dock(gui::Ui& ui, const AppSnapshot& snapshot, ViewState& draft,
         (void)ecomp::show_card(inner, dock_card(3), none, [&](gui::Ui& body) {
             show_saved_cameras(body, snapshot, draft, actions);
         });
-        height = inner.min_rect().max.y - top;
     });
-    if (std::abs(height - last_height) > 0.5F) {
-        ui.ctx().insert_temp<float>(measured_id, height);
-        ui.ctx().request_repaint();
-    }
     ui.set_style(saved);
 }
 

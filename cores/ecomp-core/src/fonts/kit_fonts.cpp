@@ -65,6 +65,8 @@ std::optional<gui::FontData> cjk_font_data() {
 }
 
 void install_fonts(gui::Context& ctx) {
+    // Once: installed again, the same fonts would ask for another bake.
+    if (ctx.font_definitions().find_data(kInterRegularFont) != nullptr) return;
     using gui::FontFamily;
     using gui::FontPriority;
     ctx.add_font(std::string(kInterRegularFont), inter_font_data(400.0F),

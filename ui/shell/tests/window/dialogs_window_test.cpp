@@ -3,9 +3,12 @@
 // GStreamer's server and its progress shows in the empty state, the example
 // and a recent capture open, Preferences and About show, and the About link
 // reaches the desktop's opener. Each state is photographed.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <string>
 
 #include <ondrel/rtsp_testing/gstreamer_server.hpp>
 
@@ -159,6 +162,60 @@ TEST_F(FirstRun, PreferencesAndAboutShowAndTheLinkReachesTheOpener) {
         20s));
     ::setenv("PATH", old_path.c_str(), 1);
     EXPECT_EQ(opened, kMakerPageUrl);
+}
+
+// Where each labelled widget of the last frame lies.
+std::map<std::string, gui::Rect> labelled_rects(const gui::AccessibilityLog& log) {
+    std::map<std::string, gui::Rect> rects;
+    for (const gui::AccessNode& n : log.nodes()) {
+        const std::string_view label = log.text(n.label);
+        if (!label.empty()) rects.emplace(label, n.rect);
+    }
+    return rects;
+}
+
+// How many pixels of two frames differ by more than `tolerance` in a channel.
+std::size_t pixels_apart(const window::RgbaImage& a, const window::RgbaImage& b, int tolerance) {
+    std::size_t apart = 0;
+    for (std::size_t i = 0; i + 3 < std::min(a.pixels.size(), b.pixels.size()); i += 4) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            if (std::abs(int{a.pixels[i + c]} - int{b.pixels[i + c]}) > tolerance) {
+                ++apart;
+                break;
+            }
+        }
+    }
+    return apart;
+}
+
+// The first frame at start, drawn on its own, uses what its passes measured
+// (the dialog's size, its tiles' texts, the scroll areas' content): every
+// widget lies where the frames after it put it.
+TEST_F(FirstRun, TheFirstFrameShowsTheStartupDialogAsTheFramesAfterIt) {
+    // The least window: the dialog's body takes the height its footer leaves.
+    window_size = {980.0F, 620.0F};
+    open();
+    frame();
+    const std::map<std::string, gui::Rect> first = labelled_rects(win->ctx().accessibility());
+    const std::uint32_t first_fill = hero_fill();
+    shots::save_gallery_shot(win->last_frame(), "startup_first_frame.png");
+    const window::RgbaImage first_image = win->last_frame();
+    settle();
+    // The atlas baked for every language meanwhile may shade a glyph's edge
+    // a step differently; nothing moved.
+    ASSERT_EQ(win->last_frame().pixels.size(), first_image.pixels.size());
+    EXPECT_EQ(pixels_apart(first_image, win->last_frame(), 8), 0U);
+    const std::map<std::string, gui::Rect> settled = labelled_rects(win->ctx().accessibility());
+    ASSERT_TRUE(first.contains("Enter Studio"));
+    std::size_t compared = 0;
+    for (const auto& [label, rect] : first) {
+        const auto later = settled.find(label);
+        if (later == settled.end()) continue;
+        EXPECT_EQ(rect, later->second) << label;
+        ++compared;
+    }
+    EXPECT_GE(compared, 10U);
+    EXPECT_EQ(first_fill, hero_fill());
 }
 
 TEST_F(FirstRun, CompactDensityPhotograph) {

@@ -165,6 +165,10 @@ class DiagnosticsApp {
     std::string live_summary_;
 };
 
+// The kit's fonts and the glyphs of the product's texts, as the application
+// installs them; a second call changes nothing.
+void install_app_fonts(gui::Context& ctx);
+
 // The application the windowing shell runs. `startup_path` is the raw first
 // argument after the program name, if any.
 [[nodiscard]] std::unique_ptr<DiagnosticsApp> create_app(gui::Context& ctx,

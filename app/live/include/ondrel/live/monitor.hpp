@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -30,7 +31,7 @@ class LiveVideoMonitor {
   public:
     // Runs "ffmpeg -version" once, on a thread of its own, to learn whether
     // ffmpeg works: loading ffmpeg takes a few hundred milliseconds that the
-    // window's start need not wait for.
+    // window's start need not wait for. The answer calls `repaint`.
     explicit LiveVideoMonitor(std::function<void()> repaint, MonitorOptions options = {});
     ~LiveVideoMonitor();
     LiveVideoMonitor(const LiveVideoMonitor&) = delete;
@@ -74,6 +75,8 @@ class LiveVideoMonitor {
     MonitorOptions options_;
     std::shared_future<bool> ffmpeg_;
     std::thread ffmpeg_check_;
+    std::shared_ptr<std::atomic<bool>> ffmpeg_check_done_ =
+        std::make_shared<std::atomic<bool>>(false);
     std::unordered_map<std::string, std::unique_ptr<CameraWatcher>> watchers_;
 };
 

@@ -40,6 +40,9 @@ struct DialogResponse {
 // The reason given when a dialog's measuring pass is thrown away.
 inline constexpr std::string_view kDialogMeasureReason =
     "measure startup dialog before presenting the workspace";
+// The reason given when the dialog asks for a relayout: it measured another
+// size (of its body, of its footer, of the whole) than it was laid out with.
+inline constexpr std::string_view kDialogResizedReason = "dialog measured another size";
 
 // A modal dialog centred over the window above a scrim, while the caller
 // keeps calling it; the caller closes it on `dismissed` (Escape, the close

@@ -1,13 +1,15 @@
 #pragma once
 
 // Layout pieces whose size is known only once they are drawn. Each keeps what
-// it measured in the toolkit's memory and asks for the next frame when that
-// changed, so a frame the window draws on its own after a change (a tab, a
-// session, a size, a language) is followed by one laid out from the new
-// measurement, without waiting for input.
+// it measured in the toolkit's memory and, when that changed, asks for a
+// relayout (gui::Context::request_relayout): a frame the window draws on its
+// own after a change (a first showing, a session, a size, a language) runs
+// its pass again and is shown laid out by the new measurement; a frame whose
+// input acts, or with no pass left, asks for the next frame instead.
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "ondrel/gui/color.hpp"
@@ -19,6 +21,10 @@
 #include "ondrel/gui/ui.hpp"
 
 namespace ondrel::ecomp {
+
+// The reasons given when these pieces ask for a relayout.
+inline constexpr std::string_view kWrapRowMeasuredReason = "wrap row measured its items";
+inline constexpr std::string_view kScrollMeasuredReason = "scroll area measured its content";
 
 // A box with a margin of its own on each side, filled and outlined beneath a
 // top-down body.
@@ -46,10 +52,10 @@ gui::Rect show_box(gui::Ui& ui, const BoxLook& look, const BoxSize& size,
 
 // Items left to right, `spacing` apart; an item that would cross the right
 // edge starts a new line. An item's width is known once drawn: the breaks
-// follow the widths of the previous frame, and a frame that measures other
-// widths or another line height asks for the next one. An item that draws
-// nothing takes no room. Items are centred on their line, which is
-// `line_height` high, else as high as the tallest item last frame.
+// follow the widths of the last pass, and a pass that measures other widths
+// or another line height asks for a relayout. An item that draws nothing
+// takes no room. Items are centred on their line, which is `line_height` high, else
+// as high as the tallest item in the last pass.
 struct WrapRowOptions {
     gui::Vec2 spacing;
     std::optional<float> line_height;
@@ -70,8 +76,8 @@ class WrapRow {
     gui::Id id_;
     WrapRowOptions options_;
     gui::Rect area_;
-    std::vector<float> widths_;  // last frame's
-    float line_height_ = 0.0F;   // last frame's
+    std::vector<float> widths_;  // the last pass's
+    float line_height_ = 0.0F;   // the last pass's
     std::vector<float> new_widths_;
     float new_line_height_ = 0.0F;
     gui::Vec2 cursor_;
@@ -79,7 +85,7 @@ class WrapRow {
 };
 
 // A vertical scroll area whose content height is the one its content took in
-// the previous frame; a frame that measures another asks for the next one.
+// the last pass; a pass that measures another asks for a relayout.
 // `options.content_height` is the guess before the first measurement.
 gui::ScrollAreaOutput show_measured_scroll(gui::Ui& ui, const gui::ScrollAreaOptions& options,
                                            gui::FunctionRef<void(gui::Ui&, gui::Rect)> content);

@@ -69,7 +69,7 @@ void show_body(gui::Ui& ui, const DialogOptions& options, gui::Vec2 spacing, flo
     });
     if (std::fabs(measured - stored) > 0.5F) {
         store_temp_f32(ctx, body_height_id(options.id_salt), measured);
-        ctx.request_repaint();
+        ctx.request_relayout(kDialogResizedReason);
     }
     const float wanted = std::min(max_height, measured);
     const float taken = ui.cursor().y - top;
@@ -237,7 +237,7 @@ void show_dialog_footer(gui::Ui& ui, const DialogOptions& options, const ThemeTo
     const float measured = std::max(band_h + 1.0F, kDefaultFooter);
     if (std::fabs(measured - load_temp_f32(ctx, id).value_or(kDefaultFooter)) > 0.5F) {
         store_temp_f32(ctx, id, measured);
-        ctx.request_repaint();
+        ctx.request_relayout(kDialogResizedReason);
     }
 }
 
@@ -309,12 +309,15 @@ DialogResponse show_dialog(gui::Context& ctx, const DialogOptions& options,
 
     if (options.close_on_escape && layer.topmost && !popup_before && consume_escape(ctx))
         out.dismissed = true;
-    if (layer.previous_size) {
+    // Centred by another size: placed again in another pass.
+    if (layer.centred_size) {
         const gui::Vec2 now = used.size();
-        if (std::fabs(now.x - layer.previous_size->x) > 0.5F ||
-            std::fabs(now.y - layer.previous_size->y) > 0.5F) {
-            ctx.request_repaint();
+        if (std::fabs(now.x - layer.centred_size->x) > 0.5F ||
+            std::fabs(now.y - layer.centred_size->y) > 0.5F) {
+            ctx.request_relayout(kDialogResizedReason);
         }
+    }
+    if (layer.previous_size) {
         if (options.dismiss_on_scrim_click &&
             dismiss_on_scrim_click(ctx, options.id_salt, layer.backdrop, out.rect, layer.layer)) {
             out.dismissed = true;

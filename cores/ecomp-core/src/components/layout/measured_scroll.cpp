@@ -19,7 +19,8 @@ gui::ScrollAreaOutput show_measured_scroll(gui::Ui& ui, const gui::ScrollAreaOpt
             used = std::max(inner.min_rect().max.y - top, 0.0F);
         });
     if (!known || std::abs(used - *known) > 0.5F) ui.ctx().insert_temp(memory, used);
-    if (std::abs(used - laid_out.content_height) > 0.5F) ui.ctx().request_repaint();
+    if (std::abs(used - laid_out.content_height) > 0.5F)
+        ui.ctx().request_relayout(kScrollMeasuredReason);
     return out;
 }
 

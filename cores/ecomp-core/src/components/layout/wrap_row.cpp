@@ -37,7 +37,7 @@ WrapRow::~WrapRow() {
     (void)parent_->allocate_rect(used_, gui::Sense::hover());
     gui::Context& ctx = parent_->ctx();
     if (!same_widths(widths_, new_widths_) || std::abs(line_height_ - new_line_height_) > 0.5F) {
-        ctx.request_repaint();
+        ctx.request_relayout(kWrapRowMeasuredReason);
     }
     ctx.insert_temp(id_, WrapMemory{std::move(new_widths_), new_line_height_});
 }

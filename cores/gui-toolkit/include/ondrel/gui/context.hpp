@@ -115,6 +115,13 @@ class Context {
     [[nodiscard]] std::uint64_t cumulative_pass_nr() const;
     [[nodiscard]] std::uint64_t frame_nr() const;
     void request_discard(std::string_view reason);
+    // What this pass measured differs from what it was laid out with. The
+    // pass is run again from the new measurement, so the frame is shown laid
+    // out by it, when the frame's input does nothing a second run would do
+    // again (a click, a key, a wheel turn, a drag): a frame the window draws
+    // on its own. Otherwise, as when no pass is left, the next frame is asked
+    // for.
+    void request_relayout(std::string_view reason);
     // The current pass will be thrown away and run again.
     [[nodiscard]] bool will_discard() const;
     [[nodiscard]] std::span<const std::string> discard_reasons() const;
@@ -219,6 +226,11 @@ class Context {
     // next frame waits until it is baked.
     [[nodiscard]] std::span<const char32_t> required_glyphs() const;
     void set_required_glyphs(std::vector<char32_t> glyphs);
+    // Starts baking what the next frame needs, by the fonts and characters
+    // set now, on a thread of its own: a window opening meanwhile finds it
+    // baked at its first frame. Fonts changed or characters required after
+    // it are baked at the frame as usual.
+    void bake_fonts_ahead();
     // Bakes every pending change, background bakes included, and puts the
     // result in use: what a headless check that needs every glyph calls
     // (between frames; inside one it changes nothing).

@@ -31,6 +31,9 @@ struct ModalLayer {
     bool measuring = false;
     // Its size at the end of the last frame; none on its first frame.
     std::optional<Vec2> previous_size;
+    // The size it is centred by: the one it had in the last pass; none while
+    // measuring.
+    std::optional<Vec2> centred_size;
     // No other modal layer lay above it in the last frame.
     bool topmost = false;
 };

@@ -46,6 +46,9 @@ struct WindowOptions {
     // Painted the moment the window exists and behind every frame, so the
     // window never shows black while the first frame is being prepared.
     gui::Color32 background = gui::Color32::from_rgb(0, 0, 0);
+    // Given the toolkit context before the window is made, so that what the
+    // first frame needs (a font bake started ahead) is prepared meanwhile.
+    std::function<void(gui::Context&)> prepare;
 };
 
 // A native SDL2 window with an OpenGL 3 context that hosts one toolkit
