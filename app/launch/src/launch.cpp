@@ -43,11 +43,14 @@ window::WindowOptions native_options(std::string_view identifier, std::string_vi
     return o;
 }
 
-gui::Color32 first_paint_background(settings::SettingsStore store) {
-    const auto loaded = store.load();
-    const bool light = loaded && *loaded && (**loaded).theme == settings::ThemePreference::Light;
-    return (light ? ecomp::ThemeTokens::light_preset() : ecomp::ThemeTokens::dark_preset())
-        .background;
+FirstPaint first_paint(settings::SettingsStore store) {
+    // The defaults, as the application takes them, when nothing can be read.
+    auto loaded = store.load();
+    const settings::Settings saved = loaded && *loaded ? std::move(**loaded) : settings::Settings{};
+    const bool light = saved.theme == settings::ThemePreference::Light;
+    return {
+        (light ? ecomp::ThemeTokens::light_preset() : ecomp::ThemeTokens::dark_preset()).background,
+        application::parse_language_code(saved.language_code)};
 }
 
 tl::expected<void, std::string> launch_native_window(std::optional<std::string> startup_path,
@@ -56,14 +59,11 @@ tl::expected<void, std::string> launch_native_window(std::optional<std::string> 
         return tl::unexpected(std::string(kNoDisplayError));
     }
     window::WindowOptions options = native_options("ondrel", "Ondrel");
-    options.background = first_paint_background(settings::SettingsStore());
+    const FirstPaint first = first_paint(settings::SettingsStore());
+    options.background = first.background;
     // The saved language's fonts bake while the window and its GL context
     // are made; the application finds them installed.
-    std::string language_code;
-    if (auto loaded = settings::SettingsStore().load(); loaded && *loaded)
-        language_code = (**loaded).language_code;
-    options.prepare = [language =
-                           application::parse_language_code(language_code)](gui::Context& ctx) {
+    options.prepare = [language = first.language](gui::Context& ctx) {
         application::install_app_fonts(ctx);
         ecomp::set_language(ctx, language);
         ctx.bake_fonts_ahead();

@@ -37,12 +37,12 @@ TEST(FirstPaint, IsTheSavedThemesBackground) {
             s.theme = *c.saved;
             ASSERT_TRUE(settings::SettingsStore(file).save(s));
         }
-        EXPECT_EQ(first_paint_background(settings::SettingsStore(file)), c.painted)
+        EXPECT_EQ(first_paint(settings::SettingsStore(file)).background, c.painted)
             << (c.saved ? static_cast<int>(*c.saved) : -1);
     }
     // A damaged file: the dark theme, as the application will read it.
     std::ofstream(dir / "settings.json") << "{ not json";
-    EXPECT_EQ(first_paint_background(settings::SettingsStore(dir / "settings.json")), dark);
+    EXPECT_EQ(first_paint(settings::SettingsStore(dir / "settings.json")).background, dark);
     std::filesystem::remove_all(dir);
 }
 

@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 
 #include "ondrel/platform/portal_chooser.hpp"
+#include "x11_wm_info.hpp"
 
 namespace ondrel::window {
 
@@ -56,19 +57,16 @@ std::vector<gui::DroppedFile> files_from_uri_list(std::string_view list) {
 }
 
 std::unique_ptr<X11DragWatcher> X11DragWatcher::start(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-        return nullptr;
-    }
-    Display* display = info.info.x11.display;
+    const auto info = x11_wm_info(window);
+    if (!info) return nullptr;
+    Display* display = info->info.x11.display;
     const auto atom = [display](const char* name) { return XInternAtom(display, name, False); };
     const Atoms atoms{atom("XdndEnter"),     atom("XdndPosition"),        atom("XdndLeave"),
                       atom("XdndDrop"),      atom("XdndSelection"),       atom("XdndTypeList"),
                       atom("text/uri-list"), atom("ONDREL_DRAGGED_FILES")};
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     return std::unique_ptr<X11DragWatcher>(
-        new X11DragWatcher(display, info.info.x11.window, atoms));
+        new X11DragWatcher(display, info->info.x11.window, atoms));
 }
 
 X11DragWatcher::~X11DragWatcher() {

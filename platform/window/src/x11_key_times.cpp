@@ -3,6 +3,8 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
+#include "x11_wm_info.hpp"
+
 namespace ondrel::window {
 
 namespace {
@@ -14,13 +16,10 @@ constexpr unsigned long kMinRepeatGapMs = 8;
 }  // namespace
 
 std::optional<X11KeyTimes> X11KeyTimes::start(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-        return std::nullopt;
-    }
+    const auto info = x11_wm_info(window);
+    if (!info) return std::nullopt;
     Bool supported = False;
-    XkbSetDetectableAutoRepeat(info.info.x11.display, True, &supported);
+    XkbSetDetectableAutoRepeat(info->info.x11.display, True, &supported);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     return X11KeyTimes(supported == True);
 }

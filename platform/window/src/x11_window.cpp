@@ -6,6 +6,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
 
+#include "x11_wm_info.hpp"
+
 namespace ondrel::window {
 
 namespace {
@@ -22,16 +24,13 @@ Display* display_of(void* d) {
 }  // namespace
 
 std::optional<X11Window> X11Window::of(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-        return std::nullopt;
-    }
-    Display* display = info.info.x11.display;
+    const auto info = x11_wm_info(window);
+    if (!info) return std::nullopt;
+    Display* display = info->info.x11.display;
     int event_base = 0;
     int error_base = 0;
     const bool shape = XShapeQueryExtension(display, &event_base, &error_base) != 0;
-    return X11Window(display, info.info.x11.window, shape);
+    return X11Window(display, info->info.x11.window, shape);
 }
 
 void X11Window::begin_move(SDL_Point press, SDL_Point origin) const {

@@ -11,6 +11,7 @@
 
 #include "ondrel/app/command_line.hpp"
 #include "ondrel/application/diagnostics_app.hpp"
+#include "ondrel/ecomp/catalog.hpp"
 #include "ondrel/gui/color.hpp"
 #include "ondrel/settings/settings_file.hpp"
 #include "ondrel/window/native_window.hpp"
@@ -31,10 +32,15 @@ inline constexpr std::string_view kNoDisplayError =
 [[nodiscard]] window::WindowOptions native_options(std::string_view identifier,
                                                    std::string_view title);
 
-// The background painted the moment the window exists, before the first
-// frame: the saved theme's, dark for the desktop's (not known yet) and when
-// the settings cannot be read.
-[[nodiscard]] gui::Color32 first_paint_background(settings::SettingsStore store);
+// What the window shows before the application reads the settings, from one
+// read of them: the background painted the moment the window exists (the
+// saved theme's, dark for the desktop's, not known yet, and when the settings
+// cannot be read) and the language whose fonts bake meanwhile.
+struct FirstPaint {
+    gui::Color32 background;
+    ecomp::LanguageId language;
+};
+[[nodiscard]] FirstPaint first_paint(settings::SettingsStore store);
 
 // Opens the window with the application and runs it until it is closed. The
 // error is the window system's, for the could-not-start line.
