@@ -90,6 +90,12 @@ run_one() {
   # What follows at once (a second frame) is in the trace too.
   sleep 0.4
   kill "$app" 2>/dev/null || true
+  # ffplay now and then lets a TERM pass unheeded: two seconds, then KILL.
+  for i in $(seq 40); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -KILL "$app" 2>/dev/null || true
   wait "$app" 2>/dev/null || true
   if [ -n "$watcher" ]; then
     kill "$watcher" 2>/dev/null || true
