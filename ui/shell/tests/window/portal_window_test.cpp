@@ -23,8 +23,15 @@ TEST_F(ShellWindow, SystemThemeFollowsTheDesktopOnTheNextFrame) {
     EXPECT_EQ(pixel(img, img.width / 2 + 200, 4), 0xF4F6F9U) << "light title bar";
     shots::save_gallery_shot(img, "shell_window_system_light.png");
 
-    // Idle until nothing is left to draw; the change alone brings a frame.
+    // Idle until nothing is left to draw, once what answers by itself after
+    // the start (the ffmpeg check, the background glyph bake) has answered and
+    // been drawn; the change alone brings a frame then.
     const auto build = [this](gui::Ui& ui) { app->update(ui); };
+    ASSERT_TRUE(gui::testing::frames_until(
+        [&] { (void)win->step(build, 10ms); },
+        [&] { return app->wall->monitor().ffmpeg_checked().has_value(); },
+        gui::testing::FrameBudget::lasting(60s), "the ffmpeg check's answer"));
+    win->ctx().build_fonts();
     for (int i = 0; i < 50 && win->step(build, 0ms); ++i) {
     }
     bus.emit_theme_change();
